@@ -1,0 +1,25 @@
+#pragma once
+#include "framework/clap/host.h"
+
+extern "C" {
+
+static const char CLAP_EXT_LOG[] = "clap.log";
+
+enum {
+    CLAP_LOG_DEBUG = 0,
+    CLAP_LOG_INFO = 1,
+    CLAP_LOG_WARNING = 2,
+    CLAP_LOG_ERROR = 3,
+    CLAP_LOG_FATAL = 4,
+    CLAP_LOG_HOST_MISBEHAVING = 5,
+    CLAP_LOG_PLUGIN_MISBEHAVING = 6,
+};
+typedef int32_t clap_log_severity;
+
+typedef struct clap_host_log {
+    void (*log)(const clap_host_t* host, clap_log_severity severity, const char* msg);
+} clap_host_log_t;
+
+}
+
+CLAP_ASSERT_LAYOUT(clap_host_log_t, 8, 8);
