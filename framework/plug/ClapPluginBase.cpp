@@ -1,0 +1,151 @@
+#include "framework/plug/ClapPluginBase.h"
+
+#include <cstdio>
+
+namespace clap::helpers {
+
+Plugin::Plugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : mHost(host) {
+    mPlugin.desc = desc;
+    mPlugin.plugin_data = this;
+    mPlugin.init = clapInit;
+    mPlugin.destroy = clapDestroy;
+    mPlugin.activate = clapActivate;
+    mPlugin.deactivate = clapDeactivate;
+    mPlugin.start_processing = clapStartProcessing;
+    mPlugin.stop_processing = clapStopProcessing;
+    mPlugin.reset = clapReset;
+    mPlugin.process = clapProcess;
+    mPlugin.get_extension = clapGetExtension;
+    mPlugin.on_main_thread = clapOnMainThread;
+}
+
+Plugin* Plugin::from(const clap_plugin_t* plugin) {
+    return plugin ? static_cast<Plugin*>(plugin->plugin_data) : nullptr;
+}
+
+template <typename T>
+const T* Plugin::hostExtension(const char* id) const {
+    if (!mHost || !mHost->get_extension) return nullptr;
+    return static_cast<const T*>(mHost->get_extension(mHost, id));
+}
+
+bool Plugin::isMainThread() const {
+    if (mHostThreadCheck && mHostThreadCheck->is_main_thread) return mHostThreadCheck->is_main_thread(mHost);
+    return true;
+}
+
+void Plugin::hostMisbehaving(const char* message) const {
+    if (mHostLog && mHostLog->log) {
+        mHostLog->log(mHost, CLAP_LOG_HOST_MISBEHAVING, message);
+    } else {
+        std::fprintf(stderr, "%s\n", message);
+    }
+}
+
+bool Plugin::clapInit(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (self->mInitialized) {
+        self->hostMisbehaving("clap_plugin.init() was called twice");
+        return true;
+    }
+    self->mHostLog = self->hostExtension<clap_host_log_t>(CLAP_EXT_LOG);
+    self->mHostThreadCheck = self->hostExtension<clap_host_thread_check_t>(CLAP_EXT_THREAD_CHECK);
+    self->mHostParams = self->hostExtension<clap_host_params_t>(CLAP_EXT_PARAMS);
+    self->mHostLatency = self->hostExtension<clap_host_latency_t>(CLAP_EXT_LATENCY);
+    self->mHostTail = self->hostExtension<clap_host_tail_t>(CLAP_EXT_TAIL);
+    self->mHostGui = self->hostExtension<clap_host_gui_t>(CLAP_EXT_GUI);
+    self->mHostState = self->hostExtension<clap_host_state_t>(CLAP_EXT_STATE);
+    self->mHostAudioPorts = self->hostExtension<clap_host_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    self->mHostAudioPortsConfig = self->hostExtension<clap_host_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    self->mHostTimerSupport = self->hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    self->mHostPosixFdSupport = self->hostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    if (self->mHostThreadCheck && (!self->mHostThreadCheck->is_main_thread || !self->mHostThreadCheck->is_audio_thread)) {
+        self->hostMisbehaving("clap_host_thread_check is partially implemented");
+        self->mHostThreadCheck = nullptr;
+    }
+    if (!self->init()) return false;
+    self->mInitialized = true;
+    self->mState = State::Initialized;
+    return true;
+}
+
+void Plugin::clapDestroy(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (!self) return;
+    self->onDestroy();
+    if (self->mState == State::Processing) {
+        self->stopProcessing();
+        self->mState = State::Active;
+    }
+    if (self->mState == State::Active) {
+        self->deactivate();
+        self->mState = State::Initialized;
+    }
+    self->onMainThread();
+    delete self;
+}
+
+bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
+    Plugin* self = from(plugin);
+    if (!self->mInitialized) {
+        self->hostMisbehaving("clap_plugin.activate() was called before init()");
+        return false;
+    }
+    if (self->isActive()) {
+        self->hostMisbehaving("clap_plugin.activate() was called while the plug-in was active");
+        return false;
+    }
+    if (!self->activate(sampleRate, minFrames, maxFrames)) return false;
+    self->mState = State::Active;
+    return true;
+}
+
+void Plugin::clapDeactivate(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (!self->isActive()) {
+        self->hostMisbehaving("clap_plugin.deactivate() was called while the plug-in was not active");
+        return;
+    }
+    if (self->mState == State::Processing) self->stopProcessing();
+    self->deactivate();
+    self->mState = State::Initialized;
+}
+
+bool Plugin::clapStartProcessing(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (!self->isActive()) return false;
+    if (self->mState == State::Processing) return true;
+    if (!self->startProcessing()) return false;
+    self->mState = State::Processing;
+    return true;
+}
+
+void Plugin::clapStopProcessing(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (self->mState != State::Processing) return;
+    self->stopProcessing();
+    self->mState = State::Active;
+}
+
+void Plugin::clapReset(const clap_plugin_t* plugin) {
+    Plugin* self = from(plugin);
+    if (self->isActive()) self->reset();
+}
+
+clap_process_status Plugin::clapProcess(const clap_plugin_t* plugin, const clap_process_t* process) {
+    Plugin* self = from(plugin);
+    // Some hosts process without start_processing; audio is still valid once active.
+    if (!self->isActive() || !process) return CLAP_PROCESS_ERROR;
+    return self->process(process);
+}
+
+const void* Plugin::clapGetExtension(const clap_plugin_t* plugin, const char* id) {
+    Plugin* self = from(plugin);
+    return id ? self->extension(id) : nullptr;
+}
+
+void Plugin::clapOnMainThread(const clap_plugin_t* plugin) {
+    from(plugin)->onMainThread();
+}
+
+}  // namespace clap::helpers

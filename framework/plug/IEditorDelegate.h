@@ -1,0 +1,24 @@
+#pragma once
+#include "framework/plug/IPlugConstants.h"
+
+namespace iplug {
+
+// The hooks through which parameter changes and editor life-cycle events reach a plug-in.
+class IEditorDelegate {
+public:
+    virtual ~IEditorDelegate() = default;
+
+    virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {
+        (void)paramIdx, (void)source, (void)sampleOffset;
+    }
+    virtual void OnUIOpen() {}
+    virtual void OnUIClose() {}
+    virtual void OnRestoreState() {}
+
+    // Pushes a parameter's normalised value to the editor's controls bound to it.
+    virtual void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) {
+        (void)paramIdx, (void)normalizedValue, (void)fromUI;
+    }
+};
+
+}  // namespace iplug

@@ -1,0 +1,190 @@
+#include "framework/plug/IParam.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace iplug {
+namespace {
+
+void CopyText(char (&dst)[IParam::kMaxTextLen], const char* src) {
+    std::size_t n = src ? std::strlen(src) : 0;
+    n = std::min<std::size_t>(n, IParam::kMaxTextLen - 1);
+    if (n) std::memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+int PrecisionOfStep(double step) {
+    int precision = 0;
+    while (precision < 6 && std::floor(step) != step) {
+        ++precision;
+        step *= 10.0;
+    }
+    return precision;
+}
+
+int Emit(const char* text, std::size_t length, char* out, std::size_t capacity) {
+    if (!out || length + 1 > capacity) return -1;
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return static_cast<int>(length);
+}
+
+// The leading decimal number of a text: blanks, sign, digits with an optional point, optional exponent.
+// Parsed with from_chars so a host's locale cannot change the decimal separator.
+double LeadingNumber(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    const char* start = p;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') ++p, digits = true;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p, digits = true;
+    }
+    if (!digits) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (*q >= '0' && *q <= '9') {
+            while (*q >= '0' && *q <= '9') ++q;
+            p = q;
+        }
+    }
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(start, p, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range) value = HUGE_VAL;  // overflow clamps like any large value
+    else if (ec != std::errc() || end != p) value = 0.0;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+IParam::IParam() = default;
+
+void IParam::Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
+                  const char* label, int flags, const char* group, bool stepped) {
+    mType = type;
+    CopyText(mName, name);
+    CopyText(mLabel, label);
+    CopyText(mGroup, group);
+    mMin = std::min(minVal, maxVal);
+    mMax = std::max(minVal, maxVal);
+    mStep = step;
+    mStepped = stepped;
+    mFlags = flags;
+    mDisplayPrecision = PrecisionOfStep(step);
+    mDisplayTexts.clear();
+    mDefault = mMin;  // so Constrain below sees a valid range before the default exists
+    mDefault = Constrain(defaultVal);
+    mValue.store(mDefault);
+}
+
+void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
+                        const char* label, int flags, const char* group) {
+    Init(kTypeDouble, name, defaultVal, minVal, maxVal, step, label, flags, group, false);
+}
+
+void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags,
+                      const char* group) {
+    const double maxVal = texts.size() ? static_cast<double>(texts.size() - 1) : 0.0;
+    Init(kTypeEnum, name, defaultVal, 0.0, maxVal, 1.0, "", flags, group, true);
+    int index = 0;
+    for (const char* text : texts) {
+        DisplayText entry{static_cast<double>(index++), {}};
+        CopyText(entry.text, text);
+        mDisplayTexts.push_back(entry);
+    }
+}
+
+void IParam::InitBool(const char* name, bool defaultVal, const char* label, int flags, const char* group,
+                      const char* offText, const char* onText) {
+    Init(kTypeBool, name, defaultVal ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags, group, true);
+    DisplayText off{0.0, {}}, on{1.0, {}};
+    CopyText(off.text, offText);
+    CopyText(on.text, onText);
+    mDisplayTexts.push_back(off);
+    mDisplayTexts.push_back(on);
+}
+
+void IParam::Set(double value) {
+    if (std::isnan(value)) return;
+    mValue.store(Constrain(value), std::memory_order_relaxed);
+}
+
+double IParam::Constrain(double value) const {
+    if (std::isnan(value)) return mDefault;
+    if (mStepped && std::isfinite(value) && mStep > 0.0) value = mStep * std::round(value / mStep);
+    return std::clamp(value, mMin, mMax);
+}
+
+double IParam::ToNormalized(double plain) const {
+    if (mMax <= mMin) return 0.0;
+    return std::clamp((Constrain(plain) - mMin) / (mMax - mMin), 0.0, 1.0);
+}
+
+double IParam::FromNormalized(double normalized) const {
+    return mMin + normalized * (mMax - mMin);
+}
+
+const char* IParam::GetDisplayText(double value) const {
+    for (const DisplayText& entry : mDisplayTexts)
+        if (entry.value == value) return entry.text;
+    return nullptr;
+}
+
+bool IParam::MapDisplayText(const char* text, double* value) const {
+    for (const DisplayText& entry : mDisplayTexts) {
+        if (std::strcmp(entry.text, text) == 0) {
+            *value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
+    if (const char* text = GetDisplayText(value)) return Emit(text, std::strlen(text), out, capacity);
+    if (value == 0.0) value = 0.0;  // prints "0.0", never "-0.0"
+    char buffer[400];
+    std::to_chars_result result;
+    if (mDisplayPrecision == 0) {
+        const double rounded = std::round(value);
+        if (std::fabs(rounded) < 2147483648.0) {
+            result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(rounded));
+        } else {
+            result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
+        }
+    } else {
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, mDisplayPrecision);
+    }
+    if (result.ec != std::errc()) return -1;
+    return Emit(buffer, static_cast<std::size_t>(result.ptr - buffer), out, capacity);
+}
+
+int IParam::GetDisplayWithLabel(double value, char* out, std::size_t capacity) const {
+    char text[400];
+    int length = GetDisplay(value, text, sizeof text);
+    if (length < 0) return -1;
+    if (mLabel[0]) {
+        const std::size_t labelLength = std::strlen(mLabel);
+        if (static_cast<std::size_t>(length) + 1 + labelLength + 1 > sizeof text) return -1;
+        text[length++] = ' ';
+        std::memcpy(text + length, mLabel, labelLength + 1);
+        length += static_cast<int>(labelLength);
+    }
+    return Emit(text, static_cast<std::size_t>(length), out, capacity);
+}
+
+double IParam::StringToValue(const char* text) const {
+    if (!text) text = "";
+    double value = 0.0;
+    if (MapDisplayText(text, &value)) return value;
+    if (mType == kTypeEnum || mType == kTypeBool) return Constrain(0.0);
+    return Constrain(LeadingNumber(text));
+}
+
+}  // namespace iplug

@@ -1,0 +1,82 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+namespace iplug {
+
+// One plug-in parameter: its range and text rules, and its current value shared between threads.
+class IParam {
+public:
+    enum EParamType { kTypeNone, kTypeBool, kTypeEnum, kTypeDouble };
+    enum EFlags { kFlagsNone = 0 };
+    static constexpr int kMaxTextLen = 32;  // 31 characters and the terminator
+
+    IParam();
+    IParam(const IParam&) = delete;
+    IParam& operator=(const IParam&) = delete;
+
+    void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
+                    const char* label = "", int flags = kFlagsNone, const char* group = "");
+    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags = kFlagsNone,
+                  const char* group = "");
+    void InitBool(const char* name, bool defaultVal, const char* label = "", int flags = kFlagsNone,
+                  const char* group = "", const char* offText = "off", const char* onText = "on");
+
+    double Value() const { return mValue.load(std::memory_order_relaxed); }
+    // Stores the constrained value; a NaN carries no value and is ignored.
+    void Set(double value);
+    void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
+    void SetToDefault() { Set(mDefault); }
+
+    double Constrain(double value) const;
+    double ToNormalized(double plain) const;
+    double FromNormalized(double normalized) const;
+    double GetNormalized() const { return ToNormalized(Value()); }
+
+    // The display text of a value (no label). Returns the text length, or -1 if it does not fit.
+    int GetDisplay(double value, char* out, std::size_t capacity) const;
+    // The display text followed by a space and the label, when there is a label.
+    int GetDisplayWithLabel(double value, char* out, std::size_t capacity) const;
+    // Parses a text typed by a user or sent by a host into a constrained value in the parameter's units.
+    double StringToValue(const char* text) const;
+
+    const char* GetDisplayText(double value) const;  // null when no display text matches exactly
+    bool MapDisplayText(const char* text, double* value) const;
+    int NDisplayTexts() const { return static_cast<int>(mDisplayTexts.size()); }
+
+    const char* GetName() const { return mName; }
+    const char* GetLabel() const { return mLabel; }
+    const char* GetGroup() const { return mGroup; }
+    EParamType Type() const { return mType; }
+    double GetMin() const { return mMin; }
+    double GetMax() const { return mMax; }
+    double GetStep() const { return mStep; }
+    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
+    int GetDisplayPrecision() const { return mDisplayPrecision; }
+    bool GetStepped() const { return mStepped; }
+    int GetFlags() const { return mFlags; }
+
+private:
+    struct DisplayText {
+        double value;
+        char text[kMaxTextLen];
+    };
+
+    void Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
+              const char* label, int flags, const char* group, bool stepped);
+
+    std::atomic<double> mValue{0.0};
+    EParamType mType = kTypeNone;
+    double mMin = 0.0, mMax = 1.0, mDefault = 0.0, mStep = 1.0;
+    int mDisplayPrecision = 0;
+    bool mStepped = false;
+    int mFlags = kFlagsNone;
+    char mName[kMaxTextLen] = {};
+    char mLabel[kMaxTextLen] = {};
+    char mGroup[kMaxTextLen] = {};
+    std::vector<DisplayText> mDisplayTexts;
+};
+
+}  // namespace iplug

@@ -1,0 +1,38 @@
+#pragma once
+#include "framework/plug/IPluginBase.h"
+#include "framework/plug/SpscQueue.h"
+
+namespace iplug {
+
+// A parameter change made in the editor, on its way to the host.
+struct ParamChangeToHost {
+    enum Kind : uint8_t { kBeginGesture, kValue, kEndGesture };
+    Kind kind = kValue;
+    int paramIdx = 0;
+    double value = 0.0;  // normalised
+};
+
+// The part of a plug-in that talks to its host apart from audio: editor changes and idle calls.
+class IPlugAPIBase : public IPluginBase {
+public:
+    explicit IPlugAPIBase(const Config& config) : IPluginBase(config) {}
+
+    // Called by editor controls on the main thread.
+    void BeginInformHostOfParamChangeFromUI(int paramIdx);
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue);
+    void EndInformHostOfParamChangeFromUI(int paramIdx);
+
+    // Called about every 20 ms on the main thread, with or without an editor.
+    virtual void OnIdle() {}
+
+protected:
+    // Asks the host for a chance to deliver the queued changes while it is not processing.
+    virtual void RequestParamFlush() {}
+
+    SpscQueue<ParamChangeToHost, 1024> mParamChangesToHost;
+
+private:
+    void QueueToHost(const ParamChangeToHost& change);
+};
+
+}  // namespace iplug

@@ -1,0 +1,538 @@
+#include "framework/plug/IPlugCLAP.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace iplug {
+namespace {
+
+IPlugCLAP* Self(const clap_plugin_t* plugin) {
+    return static_cast<IPlugCLAP*>(clap::helpers::Plugin::from(plugin));
+}
+
+void CopyName(char (&dst)[CLAP_NAME_SIZE], const char* src) {
+    std::snprintf(dst, sizeof dst, "%s", src ? src : "");
+}
+
+uint32_t TotalChannels(const clap_audio_buffer_t* buffers, uint32_t count) {
+    uint32_t total = 0;
+    for (uint32_t i = 0; buffers && i < count; ++i) total += buffers[i].channel_count;
+    return total;
+}
+
+}  // namespace
+
+// The extension tables a host receives; each entry forwards to the instance.
+struct ClapExtensions {
+    static constexpr clap_plugin_latency_t latency = {
+        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0)); }};
+
+    static constexpr clap_plugin_tail_t tail = {
+        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0)); }};
+
+    static constexpr clap_plugin_render_t render = {
+        [](const clap_plugin_t*) { return false; },
+        [](const clap_plugin_t* p, clap_plugin_render_mode mode) {
+            IPlugCLAP* self = Self(p);
+            if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) {
+                char message[128];
+                std::snprintf(message, sizeof message,
+                              "host called clap_plugin_render.set_mode with an unknown mode : %d", mode);
+                self->hostMisbehaving(message);
+                return false;
+            }
+            self->SetRenderingOffline(mode == CLAP_RENDER_OFFLINE);
+            return true;
+        }};
+
+    static constexpr clap_plugin_audio_ports_t audioPorts = {
+        [](const clap_plugin_t* p, bool isInput) -> uint32_t {
+            const IOConfig* config = Self(p)->SelectedConfig();
+            if (!config) return 0;
+            return static_cast<uint32_t>((isInput ? config->inputBuses : config->outputBuses).size());
+        },
+        [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+            return info && Self(p)->FillPortInfo(index, isInput, info);
+        }};
+
+    static constexpr clap_plugin_audio_ports_config_t audioPortsConfig = {
+        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
+            return config && Self(p)->FillConfigInfo(index, config);
+        },
+        [](const clap_plugin_t* p, clap_id id) {
+            IPlugCLAP* self = Self(p);
+            if (id >= self->IOConfigs().size() || self->isActive()) return false;
+            self->mSelectedConfig = static_cast<int>(id);
+            return true;
+        }};
+
+    static constexpr clap_plugin_params_t params = {
+        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) {
+            return info && Self(p)->ParamInfo(index, info);
+        },
+        [](const clap_plugin_t* p, clap_id id, double* value) { return value && Self(p)->ParamValue(id, value); },
+        [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
+            return out && Self(p)->ParamValueToText(id, value, out, capacity);
+        },
+        [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
+            return text && value && Self(p)->ParamTextToValue(id, text, value);
+        },
+        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
+            Self(p)->ParamsFlush(in, out);
+        }};
+
+    static constexpr clap_plugin_state_t state = {
+        [](const clap_plugin_t* p, const clap_ostream_t* stream) { return Self(p)->StateSave(stream); },
+        [](const clap_plugin_t* p, const clap_istream_t* stream) { return Self(p)->StateLoad(stream); }};
+
+    static constexpr clap_plugin_gui_t gui = {
+        [](const clap_plugin_t* p, const char* api, bool isFloating) {
+            return Self(p)->GuiIsApiSupported(api, isFloating);
+        },
+        [](const clap_plugin_t*, const char**, bool*) { return false; },
+        [](const clap_plugin_t* p, const char* api, bool isFloating) { return Self(p)->GuiCreate(api, isFloating); },
+        [](const clap_plugin_t* p) { Self(p)->GuiDestroy(); },
+        [](const clap_plugin_t* p, double scale) {
+            Self(p)->mGuiScale = scale;
+            return true;
+        },
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+            if (!width || !height) return false;
+            *width = static_cast<uint32_t>(Self(p)->mEditorWidth);
+            *height = static_cast<uint32_t>(Self(p)->mEditorHeight);
+            return true;
+        },
+        [](const clap_plugin_t*) { return true; },
+        [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
+            return hints && Self(p)->guiGetResizeHints(hints);
+        },
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+            return width && height && Self(p)->guiAdjustSize(width, height);
+        },
+        [](const clap_plugin_t* p, uint32_t width, uint32_t height) {
+            Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
+                                          static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
+            return true;
+        },
+        // An editor window is not available on this build yet.
+        [](const clap_plugin_t*, const clap_window_t*) { return false; },
+        [](const clap_plugin_t*, const clap_window_t*) { return false; },
+        [](const clap_plugin_t*, const char*) {},
+        [](const clap_plugin_t*) { return false; },
+        [](const clap_plugin_t* p) {
+            Self(p)->CloseEditor();
+            return true;
+        }};
+};
+
+IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host)
+    : IPlugAPIBase(config), IPlugProcessor(config), clap::helpers::Plugin(desc, host) {
+    if (host) {
+        std::snprintf(mHostName, sizeof mHostName, "%s", host->name ? host->name : "");
+        int major = 0, minor = 0, patch = 0;
+        if (host->version) std::sscanf(host->version, "%d.%d.%d", &major, &minor, &patch);
+        mHostVersion = (major << 16) | ((minor & 0xFF) << 8) | (patch & 0xFF);
+    }
+    SetTailSize(0);
+    mEditorWidth = config.plugWidth;
+    mEditorHeight = config.plugHeight;
+}
+
+IPlugCLAP::~IPlugCLAP() = default;
+
+// ---- life-cycle
+
+bool IPlugCLAP::init() {
+    mSelectedConfig = 0;
+    return true;
+}
+
+bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
+    (void)minFrames;
+    const int blockSize = static_cast<int>(std::min<uint32_t>(maxFrames, kMaxBlockSize));
+    try {
+        mScratchFrames = std::max(blockSize, 1);
+        mScratch.assign(static_cast<std::size_t>(mScratchFrames) * (2 * kMaxChannels + 1), 0.0);
+        SetBlockSize(blockSize);
+        SetSampleRate(sampleRate);
+        OnActivate(true);
+        for (int i = 0; i < NParams(); ++i) OnParamChange(i, kReset, -1);
+        OnReset();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
+    mHostHasTail = mHostTail != nullptr;
+    if (mHostTail && !mHostTail->changed) {
+        hostMisbehaving("clap_host_tail is partially implemented");
+        mHostHasTail = false;
+    }
+    return true;
+}
+
+void IPlugCLAP::deactivate() {
+    OnActivate(false);
+}
+
+void IPlugCLAP::reset() {
+    OnReset();
+}
+
+void IPlugCLAP::onDestroy() {
+    if (mGuiCreated) GuiDestroy();
+}
+
+void IPlugCLAP::onMainThread() {
+    if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
+    if (mFlushRequested.exchange(false) && mHostParams && mHostParams->request_flush)
+        mHostParams->request_flush(host());
+}
+
+void IPlugCLAP::SetLatency(int samples) {
+    const bool changed = samples != GetLatency();
+    IPlugProcessor::SetLatency(samples);
+    if (!mHostLatency) return;
+    if (!mHostLatency->changed) {
+        hostMisbehaving("clap_host_latency is partially implemented");
+        return;
+    }
+    // A host may hear of a new latency during activation; afterwards only an actual change is sent.
+    if (!isActive() || changed) {
+        mLatencyChangedPending.store(true);
+        if (isActive() && host() && host()->request_callback) host()->request_callback(host());
+    }
+}
+
+void IPlugCLAP::SendLatencyChanged() {
+    if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
+}
+
+void IPlugCLAP::SetTailSize(int samples) {
+    const bool changed = samples != GetTailSize();
+    IPlugProcessor::SetTailSize(samples);
+    if (changed && isActive()) mTailChangedPending.store(true);
+}
+
+void IPlugCLAP::RequestParamFlush() {
+    if (isProcessing()) return;  // the next process call delivers the changes
+    if (isMainThread()) {
+        if (mHostParams && mHostParams->request_flush) mHostParams->request_flush(host());
+    } else {
+        mFlushRequested.store(true);
+        if (host() && host()->request_callback) host()->request_callback(host());
+    }
+}
+
+// ---- processing
+
+void IPlugCLAP::ProcessInputEvents(const clap_input_events_t* in) {
+    if (!in || !in->size || !in->get) return;
+    const uint32_t count = in->size(in);
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* header = in->get(in, i);
+        if (!header || header->space_id != CLAP_CORE_EVENT_SPACE_ID) continue;
+        if (header->type != CLAP_EVENT_PARAM_VALUE || header->size < sizeof(clap_event_param_value_t)) continue;
+        const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+        if (event->param_id >= static_cast<clap_id>(NParams())) continue;
+        const int index = static_cast<int>(event->param_id);
+        IParam* param = GetParam(index);
+        const double value = param->GetStepped() ? event->value : param->FromNormalized(event->value);
+        if (std::isnan(value)) continue;
+        param->Set(value);
+        OnParamChange(index, kHost, static_cast<int>(std::min<uint32_t>(header->time, INT_MAX)));
+    }
+}
+
+void IPlugCLAP::EmitParamChangesToHost(const clap_output_events_t* out) {
+    if (!out || !out->try_push) return;
+    ParamChangeToHost change;
+    while (mParamChangesToHost.Front(change)) {
+        const IParam* param = GetParam(change.paramIdx);
+        bool pushed;
+        if (change.kind == ParamChangeToHost::kValue) {
+            clap_event_param_value_t event{};
+            event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+            event.param_id = static_cast<clap_id>(change.paramIdx);
+            event.note_id = -1, event.port_index = -1, event.channel = -1, event.key = -1;
+            event.value = param->GetStepped() ? param->FromNormalized(change.value) : change.value;
+            pushed = out->try_push(out, &event.header);
+        } else {
+            clap_event_param_gesture_t event{};
+            const uint16_t type = change.kind == ParamChangeToHost::kBeginGesture ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                                                   : CLAP_EVENT_PARAM_GESTURE_END;
+            event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+            event.param_id = static_cast<clap_id>(change.paramIdx);
+            pushed = out->try_push(out, &event.header);
+        }
+        if (!pushed) break;  // keep the rest for the next call
+        mParamChangesToHost.Pop(change);
+    }
+}
+
+void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
+    const uint32_t inputCount = process->audio_inputs ? process->audio_inputs_count : 0;
+    const uint32_t outputCount = process->audio_outputs ? process->audio_outputs_count : 0;
+    const int nIn = static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_inputs, inputCount), kMaxChannels));
+    const int nOut = static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_outputs, outputCount), kMaxChannels));
+
+    // The sample format follows the first input buffer, or the first output buffer without inputs.
+    bool use64;
+    if (nIn > 0) use64 = process->audio_inputs[0].data64 != nullptr;
+    else if (outputCount > 0) use64 = process->audio_outputs[0].data64 != nullptr;
+    else use64 = false;
+
+    double* scratchIn = mScratch.data();
+    double* scratchOut = scratchIn + static_cast<std::size_t>(kMaxChannels) * mScratchFrames;
+    double* silence = scratchOut + static_cast<std::size_t>(kMaxChannels) * mScratchFrames;
+
+    SetChannelConnections(nIn, nOut);
+    const uint32_t total = process->frames_count;
+    for (uint32_t start = 0; start < total || (total == 0 && start == 0);) {
+        const int frames = static_cast<int>(std::min<uint32_t>(total - start, static_cast<uint32_t>(mScratchFrames)));
+        double* inputs[kMaxChannels];
+        double* outputs[kMaxChannels];
+        float* outputs32[kMaxChannels] = {};
+        int c = 0;
+        for (uint32_t b = 0; b < inputCount; ++b) {
+            const clap_audio_buffer_t& buffer = process->audio_inputs[b];
+            for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
+                double* scratch = scratchIn + static_cast<std::size_t>(c) * mScratchFrames;
+                if (use64 && buffer.data64 && buffer.data64[ch]) {
+                    inputs[c] = buffer.data64[ch] + start;
+                } else if (!use64 && buffer.data32 && buffer.data32[ch]) {
+                    const float* src = buffer.data32[ch] + start;
+                    for (int k = 0; k < frames; ++k) scratch[k] = src[k];
+                    inputs[c] = scratch;
+                } else {
+                    inputs[c] = silence;
+                }
+            }
+        }
+        for (; c < kMaxChannels; ++c) inputs[c] = silence;
+        c = 0;
+        for (uint32_t b = 0; b < outputCount; ++b) {
+            const clap_audio_buffer_t& buffer = process->audio_outputs[b];
+            for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
+                double* scratch = scratchOut + static_cast<std::size_t>(c) * mScratchFrames;
+                if (use64 && buffer.data64 && buffer.data64[ch]) {
+                    outputs[c] = buffer.data64[ch] + start;
+                } else {
+                    outputs[c] = scratch;
+                    if (!use64 && buffer.data32 && buffer.data32[ch]) outputs32[c] = buffer.data32[ch] + start;
+                }
+            }
+        }
+        for (; c < kMaxChannels; ++c) outputs[c] = scratchOut + static_cast<std::size_t>(c) * mScratchFrames;
+
+        ProcessBlock(inputs, outputs, frames);
+
+        for (c = 0; c < nOut; ++c)
+            if (outputs32[c])
+                for (int k = 0; k < frames; ++k) outputs32[c][k] = static_cast<float>(outputs[c][k]);
+        if (total == 0) break;
+        start += static_cast<uint32_t>(frames);
+    }
+}
+
+clap_process_status IPlugCLAP::process(const clap_process_t* process) {
+    ProcessInputEvents(process->in_events);
+    ProcessAudio(process);
+    EmitParamChangesToHost(process->out_events);
+    if (mTailChangedPending.exchange(false) && mHostHasTail) mHostTail->changed(host());
+    return mHostHasTail ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+}
+
+// ---- extensions
+
+const void* IPlugCLAP::extension(const char* id) {
+    if (!std::strcmp(id, CLAP_EXT_STATE)) return &ClapExtensions::state;
+    if (!std::strcmp(id, CLAP_EXT_RENDER)) return &ClapExtensions::render;
+    if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &ClapExtensions::latency;
+    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return &ClapExtensions::audioPorts;
+    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG)) return &ClapExtensions::audioPortsConfig;
+    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &ClapExtensions::params;
+    if (!std::strcmp(id, CLAP_EXT_GUI)) return &ClapExtensions::gui;
+    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &ClapExtensions::tail;
+    return nullptr;
+}
+
+const IOConfig* IPlugCLAP::SelectedConfig() const {
+    const auto& configs = IOConfigs();
+    if (mSelectedConfig < 0 || mSelectedConfig >= static_cast<int>(configs.size())) return nullptr;
+    return &configs[mSelectedConfig];
+}
+
+static const char* PortType(int channels) {
+    return channels == 1 ? CLAP_PORT_MONO : channels == 2 ? CLAP_PORT_STEREO : nullptr;
+}
+
+bool IPlugCLAP::FillPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const {
+    const IOConfig* config = SelectedConfig();
+    if (!config) return false;
+    const std::vector<int>& buses = isInput ? config->inputBuses : config->outputBuses;
+    if (index >= buses.size()) return false;
+    *info = {};
+    info->id = index;
+    if (buses.size() == 1) CopyName(info->name, isInput ? "Input" : "Output");
+    else std::snprintf(info->name, sizeof info->name, "%s %u", isInput ? "Input" : "Output", index + 1);
+    info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS |
+                  CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE;
+    info->channel_count = static_cast<uint32_t>(buses[index]);
+    info->port_type = PortType(buses[index]);
+    info->in_place_pair = CLAP_INVALID_ID;
+    return true;
+}
+
+bool IPlugCLAP::FillConfigInfo(uint32_t index, clap_audio_ports_config_t* config) const {
+    const auto& configs = IOConfigs();
+    if (index >= configs.size()) return false;
+    const IOConfig& io = configs[index];
+    *config = {};
+    config->id = index;
+    CopyName(config->name, io.name.c_str());
+    config->input_port_count = static_cast<uint32_t>(io.inputBuses.size());
+    config->output_port_count = static_cast<uint32_t>(io.outputBuses.size());
+    config->has_main_input = !io.inputBuses.empty();
+    config->main_input_channel_count = io.inputBuses.empty() ? 0 : static_cast<uint32_t>(io.inputBuses[0]);
+    config->main_input_port_type = io.inputBuses.empty() ? nullptr : PortType(io.inputBuses[0]);
+    config->has_main_output = !io.outputBuses.empty();
+    config->main_output_channel_count = io.outputBuses.empty() ? 0 : static_cast<uint32_t>(io.outputBuses[0]);
+    config->main_output_port_type = io.outputBuses.empty() ? nullptr : PortType(io.outputBuses[0]);
+    return true;
+}
+
+bool IPlugCLAP::ParamInfo(uint32_t index, clap_param_info_t* info) const {
+    const IParam* param = GetParam(static_cast<int>(std::min<uint32_t>(index, INT_MAX)));
+    if (!param) return false;
+    *info = {};
+    info->id = index;
+    info->flags = CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_REQUIRES_PROCESS;
+    if (param->GetStepped()) info->flags |= CLAP_PARAM_IS_STEPPED;
+    info->cookie = nullptr;
+    CopyName(info->name, param->GetName());
+    std::snprintf(info->module, sizeof info->module, "%s", param->GetGroup());
+    if (param->GetStepped()) {
+        info->min_value = param->GetMin();
+        info->max_value = param->GetMax();
+        info->default_value = param->GetDefault();
+    } else {
+        info->min_value = 0.0;
+        info->max_value = 1.0;
+        info->default_value = param->GetDefault(true);
+    }
+    return true;
+}
+
+bool IPlugCLAP::ParamValue(clap_id id, double* value) const {
+    const IParam* param = GetParam(static_cast<int>(std::min<clap_id>(id, INT_MAX)));
+    if (!param) return false;
+    *value = param->GetStepped() ? param->Value() : param->GetNormalized();
+    return true;
+}
+
+bool IPlugCLAP::ParamValueToText(clap_id id, double value, char* out, uint32_t capacity) const {
+    const IParam* param = GetParam(static_cast<int>(std::min<clap_id>(id, INT_MAX)));
+    if (!param || std::isnan(value)) return false;
+    const double plain = param->Constrain(param->GetStepped() ? value : param->FromNormalized(value));
+    return param->GetDisplayWithLabel(plain, out, capacity) >= 0;
+}
+
+bool IPlugCLAP::ParamTextToValue(clap_id id, const char* text, double* value) const {
+    const IParam* param = GetParam(static_cast<int>(std::min<clap_id>(id, INT_MAX)));
+    if (!param) return false;
+    const double plain = param->StringToValue(text);
+    *value = param->GetStepped() ? plain : param->ToNormalized(plain);
+    return true;
+}
+
+void IPlugCLAP::ParamsFlush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    ProcessInputEvents(in);
+    EmitParamChangesToHost(out);
+}
+
+// ---- state
+
+bool IPlugCLAP::StateSave(const clap_ostream_t* stream) {
+    if (!stream || !stream->write) return false;
+    IByteChunk chunk;
+    if (!SerializeState(chunk)) return false;
+    const uint8_t* data = chunk.GetData();
+    uint64_t remaining = static_cast<uint64_t>(chunk.Size());
+    while (remaining > 0) {
+        const int64_t written = stream->write(stream, data, remaining);
+        if (written < 1) return false;
+        const uint64_t advance = std::min<uint64_t>(static_cast<uint64_t>(written), remaining);
+        data += advance;
+        remaining -= advance;
+    }
+    return true;
+}
+
+bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
+    if (!stream || !stream->read) return false;
+    IByteChunk chunk;
+    uint8_t buffer[256];
+    for (;;) {
+        const int64_t read = stream->read(stream, buffer, sizeof buffer);
+        if (read == 0) break;
+        if (read < 0) return false;
+        if (!chunk.PutBytes(buffer, static_cast<std::size_t>(std::min<int64_t>(read, sizeof buffer)))) return false;
+    }
+    if (UnserializeState(chunk, 0) < 0) return false;
+    OnRestoreState();
+    if (mHostParams) {
+        if (mHostParams->rescan && mHostParams->clear && mHostParams->request_flush) {
+            mHostParams->rescan(host(), CLAP_PARAM_RESCAN_VALUES);
+        } else {
+            hostMisbehaving("clap_host_params is partially implemented");
+        }
+    }
+    return true;
+}
+
+// ---- editor
+
+bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
+#ifdef _WIN32
+    const char* nativeApi = CLAP_WINDOW_API_WIN32;
+#else
+    const char* nativeApi = CLAP_WINDOW_API_X11;
+#endif
+    return api && !isFloating && !std::strcmp(api, nativeApi);
+}
+
+bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
+    mGuiApi = api;
+    mGuiFloating = isFloating;
+    mGuiCreated = true;
+    return true;
+}
+
+void IPlugCLAP::GuiDestroy() {
+    CloseEditor();
+    mGuiCreated = false;
+}
+
+void IPlugCLAP::CloseEditor() {
+    OnUIClose();
+}
+
+void IPlugCLAP::EditorResizeFromUI(int width, int height) {
+    if (width != mEditorWidth || height != mEditorHeight) {
+        if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
+            mHostGui->request_hide && mHostGui->closed) {
+            mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        } else if (mHostGui) {
+            hostMisbehaving("clap_host_gui is partially implemented");
+        }
+    }
+    SetEditorSize(width, height);
+}
+
+}  // namespace iplug

@@ -1,0 +1,103 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "framework/plug/ClapPluginBase.h"
+#include "framework/plug/IPlugAPIBase.h"
+#include "framework/plug/IPlugProcessor.h"
+
+namespace iplug {
+
+// Binds a plug-in to the CLAP ABI: extensions, activation, the processing frame and the editor calls.
+class IPlugCLAP : public IPlugAPIBase, public IPlugProcessor, public clap::helpers::Plugin {
+public:
+    static constexpr int kMaxChannels = 8;
+    // Declared block sizes above this are treated as this; longer host blocks are processed in parts.
+    static constexpr int kMaxBlockSize = 65536;
+
+    IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host);
+    ~IPlugCLAP() override;
+
+    const char* GetHostName() const { return mHostName; }
+    int GetHostVersion() const { return mHostVersion; }
+
+    void SetLatency(int samples) override;
+    void SetTailSize(int samples) override;
+
+protected:
+    // Editor size policy hooks of the plug-in.
+    virtual bool guiGetResizeHints(clap_gui_resize_hints_t* hints) { (void)hints; return false; }
+    virtual bool guiAdjustSize(uint32_t* width, uint32_t* height) { (void)width, (void)height; return false; }
+    virtual void OnParentWindowResize(int width, int height) { (void)width, (void)height; }
+
+    // The editor size reported to the host.
+    void SetEditorSize(int width, int height) { mEditorWidth = width, mEditorHeight = height; }
+    // The editor resized itself: ask the host to follow, and report the new size from now on.
+    void EditorResizeFromUI(int width, int height);
+    // Closes the editor if one is open; the editor-closed hook runs either way.
+    void CloseEditor();
+
+    void RequestParamFlush() override;
+
+    // clap::helpers::Plugin
+    bool init() override;
+    bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) override;
+    void deactivate() override;
+    void reset() override;
+    clap_process_status process(const clap_process_t* process) override;
+    const void* extension(const char* id) override;
+    void onMainThread() override;
+    void onDestroy() override;
+
+private:
+    friend struct ClapExtensions;
+
+    void ProcessInputEvents(const clap_input_events_t* in);
+    void EmitParamChangesToHost(const clap_output_events_t* out);
+    void ProcessAudio(const clap_process_t* process);
+    void SendLatencyChanged();
+
+    // audio ports and configurations
+    const IOConfig* SelectedConfig() const;
+    bool FillPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
+    bool FillConfigInfo(uint32_t index, clap_audio_ports_config_t* config) const;
+
+    // params
+    bool ParamInfo(uint32_t index, clap_param_info_t* info) const;
+    bool ParamValue(clap_id id, double* value) const;
+    bool ParamValueToText(clap_id id, double value, char* out, uint32_t capacity) const;
+    bool ParamTextToValue(clap_id id, const char* text, double* value) const;
+    void ParamsFlush(const clap_input_events_t* in, const clap_output_events_t* out);
+
+    // state
+    bool StateSave(const clap_ostream_t* stream);
+    bool StateLoad(const clap_istream_t* stream);
+
+    // gui
+    bool GuiIsApiSupported(const char* api, bool isFloating) const;
+    bool GuiCreate(const char* api, bool isFloating);
+    void GuiDestroy();
+
+    char mHostName[64] = {};
+    int mHostVersion = 0;
+    int mSelectedConfig = 0;
+    bool mHostHasTail = false;
+    std::atomic<bool> mLatencyChangedPending{false};
+    std::atomic<bool> mTailChangedPending{false};
+    std::atomic<bool> mFlushRequested{false};
+
+    // 64-bit scratch channels for 32-bit hosts and for channels a host leaves out.
+    std::vector<double> mScratch;
+    int mScratchFrames = 0;
+
+    // editor
+    int mEditorWidth = 0;
+    int mEditorHeight = 0;
+    double mGuiScale = 1.0;
+    bool mGuiCreated = false;
+    const char* mGuiApi = nullptr;
+    bool mGuiFloating = false;
+};
+
+}  // namespace iplug

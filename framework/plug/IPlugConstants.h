@@ -1,0 +1,24 @@
+#pragma once
+
+namespace iplug {
+
+// Who changed a parameter; hooks use it to tell host automation from everything else.
+enum EParamSource {
+    kReset = 0,
+    kHost = 1,
+    kPresetRecall = 2,
+    kUI = 3,
+    kDelegate = 4,
+    kRecompile = 5,
+    kUnknown = 6,
+    kNumParamSources
+};
+
+inline const char* ParamSourceName(EParamSource source) {
+    static const char* const names[] = {"Reset", "Host", "Preset", "UI", "Editor Delegate", "Recompile", "Unknown"};
+    return source >= 0 && source < kNumParamSources ? names[source] : "Unknown";
+}
+
+enum ERoute { kInput = 0, kOutput = 1 };
+
+}  // namespace iplug

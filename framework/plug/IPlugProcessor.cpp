@@ -1,0 +1,16 @@
+#include "framework/plug/IPlugProcessor.h"
+
+#include <algorithm>
+
+namespace iplug {
+
+IPlugProcessor::IPlugProcessor(const Config& config)
+    : mLatency(config.latency), mIOConfigs(ParseChannelIOStr(config.channelIOStr)) {}
+
+void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+    const int channels = std::min(mInputsConnected, mOutputsConnected);
+    for (int c = 0; c < channels; ++c)
+        if (inputs[c] != outputs[c]) std::copy(inputs[c], inputs[c] + std::max(nFrames, 0), outputs[c]);
+}
+
+}  // namespace iplug

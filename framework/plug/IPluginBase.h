@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+
+#include "framework/plug/Config.h"
+#include "framework/plug/IByteChunk.h"
+#include "framework/plug/IGEditorDelegate.h"
+#include "framework/plug/IParam.h"
+
+namespace iplug {
+
+// Owns the parameters and turns them into a state chunk and back.
+class IPluginBase : public IGEditorDelegate {
+public:
+    explicit IPluginBase(const Config& config);
+
+    int NParams() const { return mNParams; }
+    IParam* GetParam(int idx) { return idx >= 0 && idx < mNParams ? &mParams[idx] : nullptr; }
+    const IParam* GetParam(int idx) const { return idx >= 0 && idx < mNParams ? &mParams[idx] : nullptr; }
+
+    // Appends every parameter's value, in index order; false only if the chunk cannot grow.
+    bool SerializeParams(IByteChunk& chunk) const;
+    // Reads values from startPos; returns the position after the last one, or -1 if the chunk ends first.
+    int UnserializeParams(const IByteChunk& chunk, int startPos);
+
+    virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+    virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+
+    // Sends every parameter's normalised value to the editor, in index order.
+    void SendCurrentParamValuesFromDelegate();
+
+    const char* GetPluginName() const { return mPluginName; }
+    const char* GetMfrName() const { return mMfrName; }
+    int GetPluginVersion() const { return mVersion; }
+
+private:
+    int mNParams;
+    std::unique_ptr<IParam[]> mParams;
+    const char* mPluginName;
+    const char* mMfrName;
+    int mVersion;
+};
+
+}  // namespace iplug
