@@ -1,0 +1,27 @@
+#pragma once
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <xmmintrin.h>
+#define IPLUG_HAS_MXCSR 1
+#endif
+
+namespace iplug {
+
+// Sets flush-to-zero and denormals-are-zero for the current scope and restores the caller's mode:
+// subnormal numbers in recursive filters would otherwise cost hundreds of cycles each.
+class ScopedFlushToZero {
+public:
+#ifdef IPLUG_HAS_MXCSR
+    ScopedFlushToZero() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | 0x8040u); }
+    ~ScopedFlushToZero() { _mm_setcsr(mSaved); }
+
+private:
+    unsigned int mSaved;
+#else
+    ScopedFlushToZero() = default;
+#endif
+public:
+    ScopedFlushToZero(const ScopedFlushToZero&) = delete;
+    ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
+};
+
+}  // namespace iplug

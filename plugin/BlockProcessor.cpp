@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <cmath>
+
+#include "framework/plug/ScopedFlushToZero.h"
+#include "plugin/Orvane.h"
+
+namespace {
+
+constexpr double kLargestFloat = 3.4028234663852886e38;
+using Core = orvane::CompressorCore;
+
+}  // namespace
+
+void Orvane::SetCoreTargets(const double (&values)[kNumParams]) {
+    core.target[Core::kCtlThreshold] = values[kThreshold];
+    core.target[Core::kCtlRatio] = values[kRatio];
+    core.target[Core::kCtlAttack] = values[kAttack];
+    core.target[Core::kCtlRelease] = values[kRelease];
+    core.target[Core::kCtlKnee] = values[kKnee];
+    core.target[Core::kCtlDetectorHpf] = values[kDetectorHPF];
+    core.target[Core::kCtlStereoLink] = values[kStereoLink] * 0.01;
+    core.target[Core::kCtlMix] = values[kMix] * 0.01;
+    core.target[Core::kCtlOutput] = values[kOutput];
+    core.target[Core::kCtlMode] = values[kMode];
+    core.target[Core::kCtlActive] = values[kActive];
+    core.target[Core::kCtlLevelMatch] = values[kLevelMatch];
+    core.target[Core::kCtlDelta] = deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0;
+}
+
+void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
+    iplug::ScopedFlushToZero flushToZero;
+    const int n = std::min(NChannelsConnected(iplug::kOutput), 2);
+
+    if (GetRenderingOffline()) {
+        // An offline render must not depend on a button held during it.
+        deltaHeld.store(false, std::memory_order_relaxed);
+        core.target[Core::kCtlDelta] = 0.0;
+        core.smoothed[Core::kCtlDelta] = 0.0;
+    }
+
+    double current[kNumParams];
+    for (int i = 0; i < kNumParams; ++i) current[i] = GetParam(i)->Value();
+    publishedParams.TryTake(blockStart.values);
+    // Parameters with events in this block start where the previous block left them.
+    for (int i = 0; i < kNumParams; ++i)
+        if (blockStart.flags & (1u << i)) current[i] = blockStart.values[i];
+    SetCoreTargets(current);
+
+    const int eventFrames = static_cast<int>(paramEvents.size());
+    const double hostRate = GetSampleRate();
+    for (int k = 0; k < nFrames; ++k) {
+        if (k < eventFrames && paramEvents[k].flags != 0) {
+            ParamEvent& event = paramEvents[k];
+            for (int i = 0; i < kNumParams; ++i)
+                if (event.flags & (1u << i)) current[i] = event.values[i];
+            event.flags = 0;
+            SetCoreTargets(current);
+        }
+        double in[2] = {0.0, 0.0};
+        for (int c = 0; c < n; ++c) in[c] = inputs[c][k];
+        double out[2] = {0.0, 0.0};
+        const orvane::FrameMeters meters = core.ProcessFrame(in, out, n);
+        for (int c = 0; c < n; ++c) outputs[c][k] = std::clamp(out[c], -kLargestFloat, kLargestFloat);
+        meterQueue.AddFrame(meters.inputPeak, std::min(meters.outputPeak, kLargestFloat), meters.gainReductionDb,
+                            hostRate);
+    }
+
+    for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = current[i];
+    blockStart.flags = 0;
+}
+
+void Orvane::OnReset() {
+    deltaHeld.store(false);
+    double fs = GetSampleRate();
+    if (!std::isfinite(fs) || !(fs > 1000.0)) fs = 48000.0;
+    core.sampleRate = fs;
+    core.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * 0.02));
+    core.rampStep = 1.0 / (fs * 0.005);
+    core.Reset();
+    SetLatency(0);
+    meterQueue.Restart();
+    paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));
+    for (ParamEvent& event : paramEvents) event.flags = 0;
+    blockStart.flags = 0;
+    for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = GetParam(i)->Value();
+    publishedParams.lastSequence = publishedParams.sequence.load();
+}
+
+void Orvane::OnActivate(bool active) {
+    deltaHeld.store(false);
+    core.Reset();
+    meterQueue.Restart();
+    if (active) OnReset();
+}
+
+void Orvane::OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) {
+    if (source != iplug::kHost || paramIdx < 0 || paramIdx >= kNumParams) return;
+    if (sampleOffset < 0 || sampleOffset >= static_cast<int>(paramEvents.size())) return;
+    ParamEvent& event = paramEvents[static_cast<std::size_t>(sampleOffset)];
+    event.flags |= static_cast<uint16_t>(1u << paramIdx);
+    event.values[paramIdx] = GetParam(paramIdx)->Value();
+    blockStart.flags |= static_cast<uint16_t>(1u << paramIdx);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <atomic>
+#include <vector>
+
+#include "dsp/CompressorCore.h"
+#include "dsp/MeterHistory.h"
+#include "dsp/MeterQueue.h"
+#include "framework/plug/IPlugCLAP.h"
+#include "plugin/ParamEvent.h"
+#include "plugin/Parameters.h"
+
+// The Orvane bus compressor: parameters, state migration, block processing and the editor hooks.
+class alignas(64) Orvane final : public iplug::IPlugCLAP {
+public:
+    Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host);
+
+    // Audio thread.
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    // Activation thread, while nothing is processed.
+    void OnReset() override;
+    void OnActivate(bool active) override;
+    // The thread that delivers host events.
+    void OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) override;
+
+    // Main thread.
+    int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+    void OnRestoreState() override;
+    void OnUIOpen() override;
+    void OnUIClose() override;
+    void OnIdle() override;
+
+    std::vector<ParamEvent> paramEvents;
+    ParamEvent blockStart;
+    PublishedParams publishedParams;
+    orvane::CompressorCore core;
+    std::atomic<bool> deltaHeld{false};
+    orvane::MeterQueue meterQueue;
+    orvane::MeterHistory meterHistory;
+
+protected:
+    bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
+    bool guiAdjustSize(uint32_t* width, uint32_t* height) override;
+    void OnParentWindowResize(int width, int height) override;
+
+private:
+    void SetCoreTargets(const double (&values)[kNumParams]);
+};
