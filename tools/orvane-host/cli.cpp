@@ -1,0 +1,100 @@
+#include "cli.h"
+
+#include <charconv>
+
+namespace orvane_host {
+
+const char* usage() {
+    return "usage:\n"
+           "  orvane-host info PLUGIN.clap\n"
+           "  orvane-host process PLUGIN.clap IN.wav OUT.wav [options]\n"
+           "\n"
+           "process options:\n"
+           "  --set NAME=VALUE   set a parameter before rendering; NAME is the parameter's name (any case),\n"
+           "                     VALUE a number in the parameter's units (-24, 4, 150) or one of its\n"
+           "                     value texts (GLUE, on); may be repeated\n"
+           "  --block N          frames per process call (default 512)\n"
+           "  --state-in FILE    load a saved plug-in state before rendering (--set values apply on top)\n"
+           "  --state-out FILE   save the plug-in state after rendering\n";
+}
+
+namespace {
+
+uint32_t parse_block(const std::string& text) {
+    uint32_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1u << 20)
+        throw UsageError("--block needs a frame count from 1 to 1048576, not '" + text + "'");
+    return n;
+}
+
+Setting parse_setting(const std::string& text) {
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == text.size())
+        throw UsageError("--set needs NAME=VALUE, not '" + text + "'");
+    return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+}  // namespace
+
+Command parse_command_line(const std::vector<std::string>& args) {
+    Command cmd;
+    if (args.empty()) throw UsageError("no command given");
+    const std::string& verb = args[0];
+    if (verb == "help" || verb == "--help" || verb == "-h") return cmd;
+
+    std::vector<std::string> positional;
+    ProcessArgs& p = cmd.process;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg.rfind("--", 0) != 0 || arg == "--") {
+            positional.push_back(arg);
+            continue;
+        }
+        std::string value;
+        bool inline_value = false;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inline_value = true;
+        }
+        if (arg == "--help") {
+            cmd.kind = Command::Kind::Help;
+            return cmd;
+        }
+        if (verb != "process" || (arg != "--set" && arg != "--block" && arg != "--state-in" && arg != "--state-out"))
+            throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
+        if (!inline_value) {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            value = args[++i];
+        }
+        if (arg == "--set")
+            p.settings.push_back(parse_setting(value));
+        else if (arg == "--block")
+            p.block = parse_block(value);
+        else if (value.empty())
+            throw UsageError(arg + " needs a file name");
+        else if (arg == "--state-in")
+            p.stateIn = value;
+        else
+            p.stateOut = value;
+    }
+
+    if (verb == "info") {
+        if (positional.size() != 1) throw UsageError("info takes exactly one plug-in path");
+        cmd.kind = Command::Kind::Info;
+        cmd.info.plugin = positional[0];
+        return cmd;
+    }
+    if (verb == "process") {
+        if (positional.size() != 3) throw UsageError("process takes a plug-in path, an input WAV and an output WAV");
+        cmd.kind = Command::Kind::Process;
+        p.plugin = positional[0];
+        p.input = positional[1];
+        p.output = positional[2];
+        return cmd;
+    }
+    throw UsageError("unknown command '" + verb + "'");
+}
+
+}  // namespace orvane_host

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvane_host {
+
+// A command line that makes no sense; main prints it with the usage and exits with status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Setting {
+    std::string name;
+    std::string value;
+};
+
+struct InfoArgs {
+    std::string plugin;
+};
+
+struct ProcessArgs {
+    std::string plugin;
+    std::string input;
+    std::string output;
+    std::vector<Setting> settings;  // in command-line order; a later one for the same name wins
+    uint32_t block = 512;
+    std::optional<std::string> stateIn;
+    std::optional<std::string> stateOut;
+};
+
+struct Command {
+    enum class Kind { Help, Info, Process } kind = Kind::Help;
+    InfoArgs info;
+    ProcessArgs process;
+};
+
+Command parse_command_line(const std::vector<std::string>& args);
+const char* usage();
+
+}  // namespace orvane_host

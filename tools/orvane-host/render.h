@@ -1,0 +1,12 @@
+#pragma once
+#include <iosfwd>
+
+#include "cli.h"
+
+namespace orvane_host {
+
+// Renders args.input through the plug-in offline into args.output. Progress goes to `err`, the level
+// summary to `out`. Throws hostkit::Error on any failure, leaving no output file behind.
+void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err);
+
+}  // namespace orvane_host
