@@ -52,10 +52,10 @@ TEST(BlockProcessor, SteppedParameterSwitchesExactlyAtItsOffset) {
 TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
     PluginFixture f(2, 48000.0, 512);
     Orvane& p = *f.plugin;
-    auto audio = Silence(2, 256);
+    auto audio = Silence(2, 100);
     // Stored in the parameter, ignored by the hook: read as the live value when the block starts.
     f.Process(audio, {{600, kActive, 0.0}});
-    EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 1.0 - 256 * p.core.rampStep, 1e-12);
+    EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 1.0 - 100 * p.core.rampStep, 1e-12);
 }
 
 TEST(BlockProcessor, LaterEventAtTheSameOffsetWins) {
