@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release suite, the AddressSanitizer/UBSan suite and the
+# ThreadSanitizer concurrency tests. Installs its own dependencies.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+bash "$root/scripts/install-deps.sh"
+
+run_suite() {  # name, ctest arguments..., -- cmake arguments...
+  local name="$1"; shift
+  local ctest_args=() cmake_args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do ctest_args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  cmake_args=("$@")
+  local dir="$root/build/$name"
+  echo "== $name: configure and build"
+  cmake -S "$root" -B "$dir" "${cmake_args[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $name: test"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}")
+}
+
+run_suite release -- -DCMAKE_BUILD_TYPE=Release
+run_suite asan -LE tsan-only -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=address,undefined \
+  -DORVANE_BUILD_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  run_suite tsan -L tsan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=thread -DORVANE_BUILD_BENCH=OFF
+echo "All suites passed."
