@@ -21,9 +21,9 @@ run_suite() {  # name, ctest arguments..., -- cmake arguments...
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}")
 }
 
-run_suite release -- -DCMAKE_BUILD_TYPE=Release
-run_suite asan -LE tsan-only -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=address,undefined \
+run_suite release -- -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_BENCH=ON
+run_suite asan -LE tsan-only -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=address,undefined -DORVANE_BUILD_TESTS=ON \
   -DORVANE_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  run_suite tsan -L tsan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=thread -DORVANE_BUILD_BENCH=OFF
+  run_suite tsan -L tsan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=thread -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_BENCH=OFF
 echo "All suites passed."
