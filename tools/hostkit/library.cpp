@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace hostkit {
 
@@ -20,8 +21,10 @@ Library::Library(const std::string& path) : path_(path) {
         throw Error("cannot open plug-in " + quoted(path) + ": " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw Error("cannot open plug-in " + quoted(path) + ": it is a directory");
 
+    // An absolute path: dlopen searches the library path for a bare name, and hosts hand init a full path.
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     // RTLD_LOCAL keeps the plug-in's symbols from resolving another plug-in's, as in a real host.
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = ::dlerror();
         throw Error("cannot load plug-in " + quoted(path) + ": " + (why ? why : "unknown dynamic loader error"));
@@ -38,7 +41,7 @@ Library::Library(const std::string& path) : path_(path) {
         throw Error(quoted(path) + " has an unusable clap_entry (CLAP version " + std::to_string(v.major) + "." +
                     std::to_string(v.minor) + "." + std::to_string(v.revision) + ")");
     }
-    if (!entry_->init(path.c_str())) {
+    if (!entry_->init(absolute.c_str())) {
         close();
         throw Error(quoted(path) + ": clap_entry.init failed");
     }

@@ -1,5 +1,6 @@
 #include "info.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ostream>
 
@@ -26,10 +27,11 @@ std::string quoted(const char* s) {
     return out;
 }
 
+// Shortest text that reads back as the same double.
 std::string number(double v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 
 std::string hex(uint32_t v) {

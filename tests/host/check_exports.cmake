@@ -1,0 +1,21 @@
+# Fails unless the library's dynamic symbol table defines exactly clap_entry and clap_factory:
+# anything else exported could clash with the host or with another plug-in.
+# Usage: cmake -DNM=<nm> -DLIBRARY=<path> -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}: ${errors}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(names "")
+foreach(line IN LISTS lines)
+  # "<address> <type> <name>"; the version-script node (type A) is not a symbol of ours.
+  if(line MATCHES "^[0-9a-fA-F]+ ([A-Za-z]) ([^ ]+)$" AND NOT CMAKE_MATCH_1 STREQUAL "A")
+    list(APPEND names "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+list(SORT names)
+if(NOT names STREQUAL "clap_entry;clap_factory")
+  message(FATAL_ERROR "${LIBRARY} exports [${names}], expected exactly [clap_entry;clap_factory]")
+endif()
+message(STATUS "exports: ${names}")

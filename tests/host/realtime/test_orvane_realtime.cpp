@@ -1,0 +1,250 @@
+// The audio thread must never allocate or lock. This executable replaces the C allocator, the C++
+// allocation operators and the pthread locking calls for the whole process, and counts the calls a
+// marked thread makes while a flag is up around each process call. It is an executable of its own
+// so that the replacement cannot disturb other tests.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "orvane_rig.h"
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace {
+
+thread_local bool tCounting = false;
+std::atomic<int> gAllocations{0};
+std::atomic<int> gFrees{0};
+std::atomic<int> gLocks{0};
+
+void note_allocation() {
+    if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+void note_lock() {
+    if (tCounting) gLocks.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <class F>
+F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+using MutexFn = int (*)(pthread_mutex_t*);
+using RwFn = int (*)(pthread_rwlock_t*);
+// Looked up before main, so that no lookup happens on the audio thread.
+MutexFn realMutexLock = next<MutexFn>("pthread_mutex_lock");
+MutexFn realMutexTrylock = next<MutexFn>("pthread_mutex_trylock");
+RwFn realRdlock = next<RwFn>("pthread_rwlock_rdlock");
+RwFn realWrlock = next<RwFn>("pthread_rwlock_wrlock");
+
+}  // namespace
+
+extern "C" {
+
+void* malloc(size_t n) {
+    note_allocation();
+    return __libc_malloc(n);
+}
+void* calloc(size_t count, size_t n) {
+    note_allocation();
+    return __libc_calloc(count, n);
+}
+void* realloc(void* p, size_t n) {
+    note_allocation();
+    return __libc_realloc(p, n);
+}
+void free(void* p) {
+    if (tCounting && p) gFrees.fetch_add(1, std::memory_order_relaxed);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t n) {
+    note_allocation();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+    note_allocation();
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) {
+    note_allocation();
+    void* p = __libc_memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+
+int pthread_mutex_lock(pthread_mutex_t* m) {
+    note_lock();
+    return realMutexLock(m);
+}
+int pthread_mutex_trylock(pthread_mutex_t* m) {
+    note_lock();
+    return realMutexTrylock(m);
+}
+int pthread_rwlock_rdlock(pthread_rwlock_t* l) {
+    note_lock();
+    return realRdlock(l);
+}
+int pthread_rwlock_wrlock(pthread_rwlock_t* l) {
+    note_lock();
+    return realWrlock(l);
+}
+
+}  // extern "C"
+
+void* operator new(size_t n) {
+    if (void* p = malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new(size_t n, std::align_val_t a) {
+    if (void* p = aligned_alloc(static_cast<size_t>(a), n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return aligned_alloc(static_cast<size_t>(a), n ? n : 1);
+}
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return aligned_alloc(static_cast<size_t>(a), n ? n : 1);
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete[](void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
+void operator delete[](void* p, size_t) noexcept { free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
+
+namespace {
+
+using namespace orvane_test;
+
+struct Counts {
+    int allocations, frees, locks;
+};
+
+// Runs fn on the audio thread with counting on, and returns what it counted.
+Counts counted(hostkit::AudioThread& audio, const std::function<void()>& fn) {
+    gAllocations = gFrees = gLocks = 0;
+    audio.run([&] {
+        tCounting = true;
+        fn();
+        tCounting = false;
+    });
+    return {gAllocations.load(), gFrees.load(), gLocks.load()};
+}
+
+// The counters see what they should, or a clean result below would prove nothing.
+TEST(RealtimeProbe, SeesAllocationsAndLocks) {
+    hostkit::TestHost host;
+    hostkit::AudioThread audio(host);
+    std::mutex m;
+    const Counts c = counted(audio, [&] {
+        delete new int(1);
+        std::free(std::malloc(10));
+        std::lock_guard lock(m);
+    });
+    EXPECT_EQ(c.allocations, 2);
+    EXPECT_EQ(c.frees, 2);
+    EXPECT_GE(c.locks, 1);
+}
+
+// ...and they see the plug-in's own calls: creating an instance allocates it under the creation lock.
+TEST(RealtimeProbe, SeesThePlugInsAllocationsAndLocks) {
+    hostkit::Library lib(ORVANE_CLAP_PATH);
+    hostkit::TestHost host;
+    hostkit::AudioThread audio(host);
+    const clap_plugin_t* plugin = nullptr;
+    const Counts c = counted(audio, [&] {
+        plugin = lib.factory()->create_plugin(lib.factory(), host.clap(), "org.Halvendt.Orvane");
+    });
+    ASSERT_NE(plugin, nullptr);
+    plugin->destroy(plugin);
+    EXPECT_GE(c.allocations, 1);
+    EXPECT_GE(c.locks, 1);
+}
+
+TEST(OrvaneRealtime, ProcessNeitherAllocatesNorLocks) {
+    for (auto size : {hostkit::SampleSize::F32, hostkit::SampleSize::F64})
+        for (uint32_t channels : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(channels) + (size == hostkit::SampleSize::F32 ? " ch 32-bit" : " ch 64-bit"));
+            Rig rig;
+            hostkit::AudioThread audio(rig.host);
+            ASSERT_TRUE(rig.inst.audio_ports_config()->select(rig.inst.clap(), channels - 1));
+            ASSERT_TRUE(rig.inst.activate(48000, 1, 512));
+            bool started = false;
+            audio.run([&] { started = rig.inst.start_processing(); });
+            ASSERT_TRUE(started);
+
+            hostkit::AudioIO io(channels, 512, size);
+            for (uint32_t c = 0; c < channels; ++c) io.set_input(c, square(0.9, 48, 512, c * 7));
+            hostkit::InputEvents events;
+            events.gesture_begin(kThreshold, 0)
+                .param_value(kThreshold, 0.1, 0)
+                .param_value(kMix, 0.5, 17)
+                .param_value(kMode, 1, 100)
+                .param_value(kActive, 0, 200)
+                .param_value(kActive, 1, 300)
+                .param_value(kLevelMatch, 1, 300)
+                .param_value(kOutput, 0.7, 300, 9)  // another event space
+                .param_value(99, 0.5, 310)
+                .raw(CLAP_EVENT_MIDI, 320, CLAP_CORE_EVENT_SPACE_ID, sizeof(clap_event_midi_t))
+                .gesture_end(kThreshold, 400)
+                .param_value(kRelease, 0.9, 700);  // beyond the block
+            hostkit::OutputEvents out;
+            const std::vector<uint8_t> state = *rig.inst.save_state();
+
+            for (int round = 0; round < 6; ++round) {
+                const Counts c = counted(audio, [&] {
+                    rig.inst.process(io, 512, &events, &out);
+                    rig.inst.process(io, 100);
+                    rig.inst.process(io, 0);
+                    rig.inst.process(io, 1, &events, &out);
+                    rig.inst.process(io, 512);
+                });
+                EXPECT_EQ(c.allocations, 0) << "round " << round;
+                EXPECT_EQ(c.frees, 0) << "round " << round;
+                EXPECT_EQ(c.locks, 0) << "round " << round;
+                // Between blocks: a state load on the main thread (its values reach the next block
+                // through the plug-in's hand-over), render mode changes, and a parameter flush on the
+                // audio thread while processing is stopped, which must be as frugal as a process call.
+                if (round == 1) {
+                    EXPECT_TRUE(rig.inst.load_state(state));
+                }
+                if (round == 2 || round == 3) {
+                    const auto mode = round == 2 ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME;
+                    EXPECT_TRUE(rig.inst.render()->set(rig.inst.clap(), mode));
+                }
+                if (round == 4) {
+                    audio.run([&] { rig.inst.stop_processing(); });
+                    const Counts f = counted(audio, [&] { rig.inst.flush(events, &out); });
+                    EXPECT_EQ(f.allocations + f.frees + f.locks, 0) << "flush";
+                    audio.run([&] { started = rig.inst.start_processing(); });
+                    ASSERT_TRUE(started);
+                }
+                rig.inst.run_main_thread_callbacks();
+            }
+            audio.run([&] { rig.inst.stop_processing(); });
+        }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Orvane's library entry, factory and descriptor, as a host finds them.
+#include <cstring>
+
+#include "orvane_rig.h"
+
+namespace {
+
+using hostkit::Library;
+
+TEST(OrvaneEntry, DescriptorHasExactlyTheseFields) {
+    Library lib(ORVANE_CLAP_PATH);
+    EXPECT_EQ(lib.entry()->clap_version.major, 1u);
+    EXPECT_EQ(lib.entry()->clap_version.minor, 2u);
+    EXPECT_EQ(lib.entry()->clap_version.revision, 10u);
+    ASSERT_EQ(lib.plugin_count(), 1u);
+    EXPECT_EQ(lib.descriptor(1), nullptr);
+    const clap_plugin_descriptor_t* d = lib.descriptor(0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->clap_version.major, 1u);
+    EXPECT_EQ(d->clap_version.minor, 2u);
+    EXPECT_EQ(d->clap_version.revision, 10u);
+    EXPECT_STREQ(d->id, "org.Halvendt.Orvane");
+    EXPECT_STREQ(d->name, "Orvane");
+    EXPECT_STREQ(d->vendor, "Halvendt");
+    for (const char* empty : {d->url, d->manual_url, d->support_url}) {
+        ASSERT_NE(empty, nullptr);
+        EXPECT_STREQ(empty, "");
+    }
+    EXPECT_STREQ(d->version, "0.2.2");
+    EXPECT_STREQ(d->description, "Orvane CLEAN and GLUE stereo bus compressor");
+    ASSERT_NE(d->features, nullptr);
+    const char* expected[] = {"audio-effect", "compressor", "stereo", "mono"};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(d->features[i], nullptr) << i;
+        EXPECT_STREQ(d->features[i], expected[i]);
+    }
+    EXPECT_EQ(d->features[4], nullptr);
+}
+
+TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
+    Library lib(ORVANE_CLAP_PATH);
+    const clap_plugin_entry_t* e = lib.entry();
+    EXPECT_EQ(e->get_factory("clap.plugin-factory"), lib.factory());
+    EXPECT_EQ(lib.symbol("clap_factory"), lib.factory());
+    for (const char* id : {"clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx", "CLAP.plugin-factory",
+                           "clap.preset-discovery-factory/2", ""})
+        EXPECT_EQ(e->get_factory(id), nullptr) << id;
+
+    hostkit::TestHost host;
+    const clap_plugin_factory_t* f = lib.factory();
+    std::string id = "org.Halvendt.Orvane";
+    for (size_t i = 0; i < id.size(); ++i) {
+        if (!std::isalpha(static_cast<unsigned char>(id[i]))) continue;
+        std::string other = id;
+        other[i] = std::isupper(static_cast<unsigned char>(id[i])) ? char(std::tolower(id[i])) : char(std::toupper(id[i]));
+        EXPECT_EQ(f->create_plugin(f, host.clap(), other.c_str()), nullptr) << other;
+    }
+    for (const char* bad : {"org.Halvendt.Orvane ", "org.Halvendt.Orvan", ""})
+        EXPECT_EQ(f->create_plugin(f, host.clap(), bad), nullptr) << bad;
+    const clap_plugin_t* p = f->create_plugin(f, host.clap(), id.c_str());
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->desc->id, "org.Halvendt.Orvane");
+    p->destroy(p);
+}
+
+TEST(OrvaneEntry, DescriptorLivesFromInitToDeinitAndInitTwiceKeepsOne) {
+    Library lib(ORVANE_CLAP_PATH);
+    const clap_plugin_entry_t* e = lib.entry();
+    const clap_plugin_factory_t* f = lib.factory();
+    hostkit::TestHost host;
+
+    ASSERT_TRUE(e->init(lib.path().c_str()));  // a second init without deinit
+    const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->id, "org.Halvendt.Orvane");
+    const clap_plugin_t* p = f->create_plugin(f, host.clap(), "org.Halvendt.Orvane");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->desc, d);
+    p->destroy(p);
+
+    e->deinit();
+    EXPECT_EQ(f->get_plugin_descriptor(f, 0), nullptr);
+    EXPECT_EQ(f->create_plugin(f, host.clap(), "org.Halvendt.Orvane"), nullptr);
+    EXPECT_EQ(f->get_plugin_count(f), 1u);
+    ASSERT_TRUE(e->init(lib.path().c_str()));  // balanced again for the library's own deinit
+    EXPECT_NE(f->get_plugin_descriptor(f, 0), nullptr);
+}
+
+TEST(OrvaneEntry, OffersExactlyItsExtensions) {
+    orvane_test::Rig rig;
+    for (const char* id : {CLAP_EXT_STATE, CLAP_EXT_RENDER, CLAP_EXT_LATENCY, CLAP_EXT_AUDIO_PORTS,
+                           CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL})
+        EXPECT_NE(rig.inst.extension(id), nullptr) << id;
+    for (const char* id : {CLAP_EXT_NOTE_PORTS, CLAP_EXT_STATE_CONTEXT, CLAP_EXT_TIMER_SUPPORT,
+                           CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO, "clap.state.draft/0",
+                           "clap.gui.x", "clap.param-indication/4", ""})
+        EXPECT_EQ(rig.inst.extension(id), nullptr) << id;
+}
+
+TEST(OrvaneEntry, AskedTheHostForItsExtensionsAtInit) {
+    orvane_test::Rig rig;
+    const auto asked = rig.host.queried_extensions();
+    for (const char* id : {CLAP_EXT_LOG, CLAP_EXT_THREAD_CHECK, CLAP_EXT_PARAMS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL,
+                           CLAP_EXT_GUI})
+        EXPECT_NE(std::find(asked.begin(), asked.end(), id), asked.end()) << id;
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Orvane's clap.gui answers that need no window: API support, sizes and the resize policy.
+#include "orvane_rig.h"
+
+namespace {
+
+using namespace orvane_test;
+
+TEST(OrvaneGui, ApiSupportOnLinux) {
+    Rig rig;
+    const auto* gui = rig.inst.gui();
+    ASSERT_NE(gui, nullptr);
+    const clap_plugin_t* p = rig.inst.clap();
+    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WIN32, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_COCOA, false));
+    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
+    const char* api = "unchanged";
+    bool floating = true;
+    EXPECT_FALSE(gui->get_preferred_api(p, &api, &floating));
+}
+
+TEST(OrvaneGui, SizeAndResizePolicy) {
+    Rig rig;
+    const auto* gui = rig.inst.gui();
+    const clap_plugin_t* p = rig.inst.clap();
+    EXPECT_TRUE(gui->can_resize(p));
+
+    clap_gui_resize_hints_t hints{};
+    ASSERT_TRUE(gui->get_resize_hints(p, &hints));
+    EXPECT_TRUE(hints.can_resize_horizontally);
+    EXPECT_TRUE(hints.can_resize_vertically);
+    EXPECT_TRUE(hints.preserve_aspect_ratio);
+    EXPECT_EQ(hints.aspect_ratio_width, 1400u);
+    EXPECT_EQ(hints.aspect_ratio_height, 910u);
+
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 1400u);
+    EXPECT_EQ(h, 910u);
+
+    struct Case {
+        uint32_t w, h, adjustedW, adjustedH;
+    };
+    const Case cases[] = {
+        {2800, 1000, 1538, 1000}, {400, 300, 910, 592},    {700, 700, 910, 592},   {2800, 1820, 2100, 1365},
+        {1000, 1000, 1000, 650},  {1400, 2000, 1400, 910}, {1400, 910, 1400, 910}, {0, 0, 910, 592},
+        {100000, 100000, 2100, 1365},
+    };
+    for (const Case& c : cases) {
+        uint32_t aw = c.w, ah = c.h;
+        ASSERT_TRUE(gui->adjust_size(p, &aw, &ah));
+        EXPECT_EQ(aw, c.adjustedW) << c.w << "x" << c.h;
+        EXPECT_EQ(ah, c.adjustedH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(OrvaneGui, CreateAndDestroyWithoutAWindowAreHarmless) {
+    Rig rig;
+    const auto* gui = rig.inst.gui();
+    const clap_plugin_t* p = rig.inst.clap();
+    EXPECT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(gui->get_size(p, &w, &h));
+    EXPECT_EQ(w, 1400u);
+    gui->destroy(p);
+    gui->destroy(p);
+    EXPECT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    rig.start(2);  // and the instance still runs
+    hostkit::AudioIO io(2, 64, hostkit::SampleSize::F32);
+    rig.inst.process(io, 64);
+    // Destroying the instance with a created editor is also the host's right.
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// Orvane's processing frame as a host drives it: ports and configurations, sample sizes, process
+// status, sample-accurate events, render mode, latency, and the warnings for incomplete hosts.
+#include "orvane_rig.h"
+
+namespace {
+
+using namespace orvane_test;
+using hostkit::AudioIO;
+using hostkit::InputEvents;
+using hostkit::Offer;
+using hostkit::SampleSize;
+
+constexpr uint32_t kBlock = 256;
+
+// Loud enough to be compressed by several dB at the default settings.
+hostkit::Signal loud_stereo(size_t frames) { return {square(0.9, 48, frames), square(0.7, 64, frames, 5)}; }
+
+TEST(OrvanePorts, MonoUntilStereoIsSelected) {
+    Rig rig;
+    const auto* ports = rig.inst.audio_ports();
+    const auto* configs = rig.inst.audio_ports_config();
+    const clap_plugin_t* p = rig.inst.clap();
+
+    auto expect_ports = [&](uint32_t channels) {
+        for (bool input : {true, false}) {
+            SCOPED_TRACE(input ? "input" : "output");
+            ASSERT_EQ(ports->count(p, input), 1u);
+            clap_audio_port_info_t info{};
+            ASSERT_TRUE(ports->get(p, 0, input, &info));
+            EXPECT_EQ(info.id, 0u);
+            EXPECT_STREQ(info.name, input ? "Input" : "Output");
+            EXPECT_EQ(info.flags, 15u);
+            EXPECT_EQ(info.channel_count, channels);
+            EXPECT_STREQ(info.port_type, channels == 1 ? "mono" : "stereo");
+            EXPECT_EQ(info.in_place_pair, CLAP_INVALID_ID);
+            EXPECT_FALSE(ports->get(p, 1, input, &info));
+        }
+    };
+    expect_ports(1);
+    ASSERT_TRUE(configs->select(p, 1));
+    expect_ports(2);
+    EXPECT_FALSE(configs->select(p, 2));
+    expect_ports(2);
+    ASSERT_TRUE(configs->select(p, 0));
+    expect_ports(1);
+
+    ASSERT_EQ(configs->count(p), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        clap_audio_ports_config_t c{};
+        ASSERT_TRUE(configs->get(p, i, &c));
+        EXPECT_EQ(c.id, i);
+        EXPECT_STREQ(c.name, i == 0 ? "1-1" : "2-2");
+        EXPECT_EQ(c.input_port_count, 1u);
+        EXPECT_EQ(c.output_port_count, 1u);
+        EXPECT_TRUE(c.has_main_input);
+        EXPECT_TRUE(c.has_main_output);
+        EXPECT_EQ(c.main_input_channel_count, i + 1);
+        EXPECT_EQ(c.main_output_channel_count, i + 1);
+        EXPECT_STREQ(c.main_input_port_type, i == 0 ? "mono" : "stereo");
+        EXPECT_STREQ(c.main_output_port_type, i == 0 ? "mono" : "stereo");
+    }
+    clap_audio_ports_config_t c{};
+    EXPECT_FALSE(configs->get(p, 2, &c));
+}
+
+// One host, four buffer arrangements: the 32-bit results are the 64-bit results rounded to float.
+TEST(OrvaneProcess, SampleSizesAndInPlaceGiveTheSameAudio) {
+    hostkit::Signal input = loud_stereo(20 * kBlock);
+    for (auto& ch : input)
+        for (double& v : ch) v = float(v);  // representable in both sizes
+
+    auto render = [&](SampleSize size, bool inPlace) {
+        Rig rig;
+        rig.start(2);
+        AudioIO io(2, kBlock, size, inPlace);
+        return hostkit::process_signal(rig.inst, io, input, kBlock);
+    };
+    const hostkit::Signal ref = render(SampleSize::F64, false);
+    EXPECT_EQ(render(SampleSize::F64, true), ref);
+    for (bool inPlace : {false, true}) {
+        const hostkit::Signal out32 = render(SampleSize::F32, inPlace);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < ref[c].size(); ++i)
+                ASSERT_EQ(out32[c][i], double(float(ref[c][i]))) << "channel " << c << " frame " << i;
+    }
+    // Compression is at work, so the comparison is not between two copies of the input.
+    EXPECT_LT(std::fabs(ref[0].back()), 0.8);
+}
+
+TEST(OrvaneProcess, MonoProcessesOneChannel) {
+    Rig rig;
+    rig.start(1);
+    AudioIO io(1, kBlock, SampleSize::F64);
+    const hostkit::Signal out = hostkit::process_signal(rig.inst, io, {square(0.9, 48, 40 * kBlock)}, kBlock);
+    EXPECT_LT(std::fabs(out[0].back()), 0.8);
+    EXPECT_GT(std::fabs(out[0].back()), 0.1);
+}
+
+TEST(OrvaneProcess, StatusDependsOnTheHostTailExtension) {
+    struct Case {
+        Offer tail;
+        clap_process_status status;
+    };
+    for (const Case c : {Case{Offer::Full, CLAP_PROCESS_TAIL}, Case{Offer::None, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET},
+                         Case{Offer::Partial, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET}}) {
+        hostkit::HostConfig config;
+        config.tail = c.tail;
+        Rig rig(config);
+        rig.start(2);
+        AudioIO io(2, kBlock, SampleSize::F32);
+        EXPECT_EQ(rig.inst.process(io, kBlock), c.status) << int(c.tail);
+        EXPECT_EQ(rig.inst.tail()->get(rig.inst.clap()), 0u);
+    }
+}
+
+TEST(OrvaneProcess, BareHostRunsTheWholeLifecycle) {
+    Rig rig(hostkit::HostConfig::bare());
+    rig.start(2);
+    AudioIO io(2, kBlock, SampleSize::F64);
+    InputEvents events;
+    events.param_value(kThreshold, 0.2, 10);
+    EXPECT_EQ(rig.inst.process(io, kBlock, &events), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+    EXPECT_TRUE(rig.inst.state()->save(rig.inst.clap(), hostkit::OStream().clap()));
+    rig.inst.stop_processing();
+    rig.inst.deactivate();
+    EXPECT_TRUE(rig.inst.activate(44100, 1, 128));
+}
+
+// Two identical instances run the same loud signal; the second gets events in block 10. The frame at
+// which their outputs part shows where the plug-in applied the event.
+class EventTiming : public ::testing::Test {
+protected:
+    static constexpr size_t kWarmBlocks = 10;
+
+    // Returns the first frame of block kWarmBlocks at which the two outputs differ, or kBlock.
+    size_t first_difference(const InputEvents& events, uint32_t frames = kBlock) {
+        Rig a, b;
+        a.start(2);
+        b.start(2);
+        AudioIO ioA(2, kBlock, SampleSize::F64), ioB(2, kBlock, SampleSize::F64);
+        const hostkit::Signal input = loud_stereo((kWarmBlocks + 1) * kBlock);
+        for (size_t block = 0; block <= kWarmBlocks; ++block) {
+            const uint32_t n = block == kWarmBlocks ? frames : kBlock;
+            for (uint32_t c = 0; c < 2; ++c) {
+                const auto slice = std::span(input[c]).subspan(block * kBlock, n);
+                ioA.set_input(c, slice);
+                ioB.set_input(c, slice);
+            }
+            a.inst.process(ioA, n);
+            b.inst.process(ioB, n, block == kWarmBlocks ? &events : nullptr);
+        }
+        lastValue = b.value(kMix);
+        for (uint32_t c = 0; c < 2; ++c) {
+            const auto outA = ioA.output(c, frames), outB = ioB.output(c, frames);
+            for (size_t i = 0; i < frames; ++i)
+                if (outA[i] != outB[i]) return i;
+        }
+        return frames;
+    }
+
+    double lastValue = -1;
+};
+
+TEST_F(EventTiming, ChangeStartsAtItsSampleOffset) {
+    for (uint32_t offset : {0u, 1u, 100u, 255u}) {
+        InputEvents events;
+        events.param_value(kMix, 0.0, offset);
+        EXPECT_EQ(first_difference(events), offset);
+        EXPECT_EQ(lastValue, 0.0);
+    }
+}
+
+TEST_F(EventTiming, EventsOnOtherParametersDoNotDisturb) {
+    InputEvents events;
+    events.param_value(kMix, 0.0, 200).param_value(kThreshold, 0.5, 50).param_value(kMix, 1.0, 50, 3);
+    EXPECT_EQ(first_difference(events), 200u);
+}
+
+TEST_F(EventTiming, LaterOfTwoEventsAtTheSameOffsetWins) {
+    InputEvents restore;
+    restore.param_value(kMix, 0.0, 100).param_value(kMix, 1.0, 100);
+    EXPECT_EQ(first_difference(restore), size_t(kBlock));
+    EXPECT_EQ(lastValue, 1.0);
+
+    InputEvents drop;
+    drop.param_value(kMix, 1.0, 100).param_value(kMix, 0.0, 100);
+    EXPECT_EQ(first_difference(drop), 100u);
+    EXPECT_EQ(lastValue, 0.0);
+}
+
+TEST_F(EventTiming, EventBeyondTheMaximumBlockAppliesFromTheFirstFrame) {
+    InputEvents events;
+    events.param_value(kMix, 0.0, 600);  // the maximum block is 512
+    EXPECT_EQ(first_difference(events), 0u);
+    EXPECT_EQ(lastValue, 0.0);
+}
+
+TEST(OrvaneProcess, BypassPassesTheInputExactlyAfterFiveMilliseconds) {
+    Rig rig;
+    rig.start(2);
+    AudioIO io(2, 512, SampleSize::F64);
+    const hostkit::Signal input = loud_stereo(512);
+    io.set_input(0, input[0]);
+    io.set_input(1, input[1]);
+    InputEvents events;
+    events.param_value(kActive, 0.0, 0);
+    rig.inst.process(io, 512, &events);
+    for (uint32_t c = 0; c < 2; ++c) {
+        const auto out = io.output(c, 512);
+        EXPECT_NE(out[200], input[c][200]);  // still ramping
+        for (size_t i = 240; i < 512; ++i) ASSERT_EQ(out[i], input[c][i]) << c << "," << i;
+    }
+}
+
+TEST(OrvaneProcess, NonFiniteInputComesOutFinite) {
+    Rig rig;
+    rig.start(2);
+    AudioIO io(2, kBlock, SampleSize::F32);
+    std::vector<double> bad = square(0.9, 48, kBlock);
+    bad[3] = NAN;
+    bad[10] = INFINITY;
+    bad[11] = -INFINITY;
+    for (int block = 0; block < 4; ++block) {
+        io.set_input(0, bad);
+        io.set_input(1, bad);
+        rig.inst.process(io, kBlock);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (double v : io.output(c, kBlock)) ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(OrvaneProcess, EmptyCallWritesNothing) {
+    Rig rig;
+    rig.start(2);
+    AudioIO io(2, kBlock, SampleSize::F64);
+    io.poison_output();
+    rig.inst.process(io, 0);
+    EXPECT_EQ(io.output(0, kBlock), std::vector<double>(kBlock, 1234.5));
+}
+
+TEST(OrvaneRender, ModesAndTheWarningForAnUnknownOne) {
+    Rig rig;
+    const auto* render = rig.inst.render();
+    const clap_plugin_t* p = rig.inst.clap();
+    EXPECT_FALSE(render->has_hard_realtime_requirement(p));
+    EXPECT_TRUE(render->set(p, CLAP_RENDER_OFFLINE));
+    EXPECT_TRUE(render->set(p, CLAP_RENDER_REALTIME));
+    EXPECT_EQ(rig.host.logs().size(), 0u);
+    EXPECT_FALSE(render->set(p, 2));
+    ASSERT_EQ(rig.host.logs().size(), 1u);
+    EXPECT_EQ(rig.host.logs()[0].severity, CLAP_LOG_HOST_MISBEHAVING);
+    EXPECT_EQ(rig.host.logs()[0].message, "host called clap_plugin_render.set_mode with an unknown mode : 2");
+
+    Rig noLog(with([](hostkit::HostConfig& c) { c.log = false; }));
+    hostkit::StderrCapture capture;
+    EXPECT_FALSE(noLog.inst.render()->set(noLog.inst.clap(), -1));
+    EXPECT_NE(capture.finish().find("host called clap_plugin_render.set_mode with an unknown mode : -1"),
+              std::string::npos);
+}
+
+TEST(OrvaneLatency, ZeroAndAnnouncedOnceOnTheMainThreadAtActivation) {
+    Rig rig;
+    EXPECT_EQ(rig.host.call_count("latency.changed"), 0u);
+    rig.start(2);
+    EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
+    const auto calls = rig.host.calls("latency.changed");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].on_main_thread);
+}
+
+// Each gap in a host extension is reported once it matters, as a host-misbehaving warning, and
+// the plug-in carries on as if the extension were absent.
+TEST(OrvaneHostGaps, PartialExtensionsAreReported) {
+    struct Case {
+        const char* name;
+        void (*edit)(hostkit::HostConfig&);
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"latency", [](hostkit::HostConfig& c) { c.latency = Offer::Partial; }, "clap_host_latency is partially implemented"},
+        {"tail", [](hostkit::HostConfig& c) { c.tail = Offer::Partial; }, "clap_host_tail is partially implemented"},
+        {"params", [](hostkit::HostConfig& c) { c.params = Offer::Partial; }, "clap_host_params is partially implemented"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool log : {true, false}) {
+            hostkit::HostConfig config = with(c.edit);
+            config.log = log;
+            Rig rig(config);
+            hostkit::StderrCapture capture;
+            rig.start(2);
+            AudioIO io(2, kBlock, SampleSize::F32);
+            rig.inst.process(io, kBlock);
+            // A successful state load is what needs the params extension.
+            EXPECT_TRUE(rig.inst.load_state(*rig.inst.save_state()));
+            const std::string err = capture.finish();
+            if (log) {
+                EXPECT_GE(rig.host.log_count(CLAP_LOG_HOST_MISBEHAVING, c.warning), 1u);
+                EXPECT_EQ(err.find(c.warning), std::string::npos);
+            } else {
+                EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+            }
+            const std::string name = c.name;
+            EXPECT_EQ(rig.host.call_count("params.rescan"), name == "params" ? 0u : 1u);
+            EXPECT_EQ(rig.host.call_count("latency.changed"), name == "latency" ? 0u : 1u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// orvane-host against the real plug-in: what info reports and what an offline render does.
+#include <sndfile.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "host_test_support.h"
+#include "orvane_rig.h"
+
+namespace {
+
+using host_test::read_wav;
+using host_test::run_tool;
+using host_test::TempDir;
+
+TEST(OrvaneTool, InfoReportsTheWholePlugin) {
+    const auto r = run_tool({"info", ORVANE_CLAP_PATH});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* text : {
+             "  id:           \"org.Halvendt.Orvane\"\n",
+             "  features:     \"audio-effect\" \"compressor\" \"stereo\" \"mono\"\n",
+             "  extensions:   clap.audio-ports clap.audio-ports-config clap.gui clap.latency clap.params "
+             "clap.render clap.state clap.tail\n",
+             "  parameters: 12\n",
+             "    [5] \"Detector HPF\"\n        flags:   0x8020 (automatable, requires-process)\n"
+             "        range:   0 .. 1, default 0.2608695652173913\n        module:  \"\"\n"
+             "        texts:   default \"80 Hz\", min \"20 Hz\", max \"250 Hz\"\n",
+             "    [9] \"Mode\"\n        flags:   0x8021 (stepped, automatable, requires-process)\n",
+             "        texts:   default \"CLEAN\", min \"CLEAN\", max \"GLUE\"\n",
+             "  [0] \"1-1\": 1 in, 1 out, main input 1 ch mono, main output 1 ch mono\n"
+             "    input  port 0: id 0, \"Input\", 1 ch mono, flags 0x000f (main, 64-bit, prefers 64-bit, common "
+             "sample size), in-place pair none\n",
+             "    output port 0: id 0, \"Output\", 2 ch stereo,",
+             "  latency:      0 samples at 48000 Hz\n  tail:         0 samples\n",
+         })
+        EXPECT_NE(r.out.find(text), std::string::npos) << "missing:\n" << text << "\nin:\n" << r.out;
+}
+
+class OrvaneToolRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        in = dir.file("in.wav");
+        out = dir.file("out.wav");
+        host_test::write_wav(in, {orvane_test::square(0.9, 48, 48000), orvane_test::square(0.5, 96, 48000)}, 48000,
+                             SF_FORMAT_FLOAT);
+    }
+    host_test::ToolResult render(std::vector<std::string> extra) {
+        std::vector<std::string> args{"process", ORVANE_CLAP_PATH, in, out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run_tool(args);
+    }
+    TempDir dir;
+    std::string in, out;
+};
+
+TEST_F(OrvaneToolRender, BypassedRenderReturnsTheInput) {
+    const auto r = render({"--set", "active=off", "--block", "333"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto src = read_wav(in), dst = read_wav(out);
+    ASSERT_EQ(dst.signal.size(), 2u);
+    ASSERT_EQ(dst.signal[0].size(), 48000u);
+    EXPECT_EQ(dst.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    // Settings apply from the first frame, and Active ramps in 5 ms from its reset state.
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 240; i < 48000; ++i) ASSERT_EQ(dst.signal[c][i], src.signal[c][i]) << c << "," << i;
+}
+
+TEST_F(OrvaneToolRender, SettingsByUnitsAndTextsCompress) {
+    const auto gentle = render({});
+    ASSERT_EQ(gentle.status, 0) << gentle.err;
+    const double gentlePeak = std::fabs(read_wav(out).signal[0].back());
+
+    const auto hard = render({"--set", "Threshold=-30", "--set", "ratio=6", "--set", "Mode=GLUE", "--set",
+                              "Detector HPF=150", "--set", "Level Match=off", "--set", "Attack=1 ms"});
+    ASSERT_EQ(hard.status, 0) << hard.err;
+    for (const char* line : {"Threshold = -30.0 dB\n", "Ratio = 6.0 :1\n", "Mode = GLUE\n", "Detector HPF = 150 Hz\n",
+                             "Level Match = off\n", "Attack = 1 ms\n"})
+        EXPECT_NE(hard.err.find(line), std::string::npos) << line << " in " << hard.err;
+    EXPECT_LT(std::fabs(read_wav(out).signal[0].back()), gentlePeak * 0.5);
+    EXPECT_NE(hard.out.find("input:  peak -0.92 dBFS"), std::string::npos) << hard.out;
+}
+
+TEST_F(OrvaneToolRender, StateFileRoundTrip) {
+    const std::string state = dir.file("preset.bin");
+    ASSERT_EQ(render({"--set", "Threshold=-24", "--set", "Mode=GLUE", "--state-out", state}).status, 0);
+    std::vector<double> expected = {-24, 2, 30, 150, 6, 80, 100, 100, 0, 1, 1, 0};
+    std::ifstream f(state, std::ios::binary);
+    std::vector<uint8_t> saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, hostkit::pack_doubles_le(expected));
+
+    const auto first = read_wav(out);
+    ASSERT_EQ(render({"--state-in", state}).status, 0);
+    EXPECT_EQ(read_wav(out).signal, first.signal);
+}
+
+TEST_F(OrvaneToolRender, RefusesValuesTheParametersCannotTake) {
+    struct Case {
+        std::string set, message;
+    };
+    const Case cases[] = {
+        {"Threshold=-40", "out of range (-36.0 dB to 0.0 dB)"},
+        {"Threshold=soft", "cannot read 'soft' as a value for Threshold"},
+        {"Mode=warm", "expected one of CLEAN, GLUE"},
+        {"Level Match=maybe", "expected one of off, on"},
+        {"Knees=3", "valid names: Threshold, Ratio, Attack, Release, Knee, Detector HPF, Stereo Link, Mix, Output, "
+                    "Mode, Active, Level Match"},
+    };
+    for (const Case& c : cases) {
+        const auto r = render({"--set", c.set});
+        EXPECT_EQ(r.status, 1) << c.set;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.wav"});
+    }
+}
+
+}  // namespace
