@@ -44,7 +44,8 @@ TEST(OrvaneParams, ValueToText) {
         const char* text;
     };
     const Case cases[] = {
-        {kThreshold, 0.5, "-18.0 dB"},  {kThreshold, 0.0, "-36.0 dB"}, {kRatio, 0.2, "2.0 :1"},
+        {kThreshold, 0.5, "-18.0 dB"},  {kThreshold, 0.0, "-36.0 dB"}, {kThreshold, 1.0, "0.0 dB"},
+        {kKnee, 0.0, "0.0 dB"}, {kRatio, 0.2, "2.0 :1"},
         {kAttack, 1.0, "100 ms"},       {kAttack, 29.0 / 99, "30 ms"}, {kRelease, 0.0, "50 ms"},
         {kDetectorHPF, 60.0 / 230, "80 Hz"}, {kMix, 1.0, "100 %"},     {kStereoLink, 0.5, "50 %"},
         {kOutput, 0.5, "0.0 dB"},       {kOutput, 1.0, "12.0 dB"},     {kOutput, 2.0, "12.0 dB"},

@@ -212,6 +212,60 @@ TEST(OrvaneProcess, BypassPassesTheInputExactlyAfterFiveMilliseconds) {
     }
 }
 
+// Active ramps over 5 ms of the rate given at activation; a rate of 1000 Hz or less counts as 48 kHz.
+TEST(OrvaneProcess, ActivationRateSetsTheBypassRamp) {
+    struct Case {
+        double rate;
+        size_t rampFrames;
+    };
+    for (const Case c : {Case{96000, 480}, Case{44100, 221}, Case{48000, 240}, Case{1000, 240}, Case{250, 240}}) {
+        SCOPED_TRACE(c.rate);
+        Rig rig;
+        rig.start(1, c.rate, 1024);
+        AudioIO io(1, 1024, SampleSize::F64);
+        const auto input = square(0.9, 48, 1024);
+        io.set_input(0, input);
+        InputEvents events;
+        events.param_value(kActive, 0.0, 0);
+        rig.inst.process(io, 1024, &events);
+        const auto out = io.output(0, 1024);
+        EXPECT_NE(out[c.rampFrames - 10], input[c.rampFrames - 10]);
+        for (size_t i = c.rampFrames; i < 1024; ++i) ASSERT_EQ(out[i], input[i]) << i;
+    }
+}
+
+// A reset returns the smoothed controls to their defaults: with Active off, the output ramps from
+// fully processed back to the input again.
+TEST(OrvaneProcess, ResetRestartsTheControlsFromTheirDefaults) {
+    Rig rig;
+    rig.set(kActive, 0);
+    rig.start(1);
+    AudioIO io(1, 512, SampleSize::F64);
+    const auto input = square(0.9, 48, 512);
+    io.set_input(0, input);
+    rig.inst.process(io, 512);
+    EXPECT_EQ(io.output(0, 512)[300], input[300]);
+    rig.inst.reset();
+    rig.inst.process(io, 512);
+    const auto out = io.output(0, 512);
+    EXPECT_NE(out[0], input[0]);
+    EXPECT_NE(out[200], input[200]);
+    for (size_t i = 240; i < 512; ++i) ASSERT_EQ(out[i], input[i]) << i;
+}
+
+TEST(OrvaneProcess, HostChangesAreNotEchoedAsOutputEvents) {
+    Rig rig;
+    hostkit::OutputEvents out;
+    InputEvents events;
+    events.gesture_begin(kMix).param_value(kMix, 0.3, 0).gesture_end(kMix).param_value(kMode, 1, 5);
+    rig.inst.flush(events, &out);
+    rig.start(2);
+    AudioIO io(2, kBlock, SampleSize::F32);
+    rig.inst.process(io, kBlock, &events, &out);
+    EXPECT_EQ(out.size(), 0u);
+    EXPECT_EQ(rig.host.call_count("params.request_flush"), 0u);
+}
+
 TEST(OrvaneProcess, NonFiniteInputComesOutFinite) {
     Rig rig;
     rig.start(2);
@@ -266,6 +320,27 @@ TEST(OrvaneLatency, ZeroAndAnnouncedOnceOnTheMainThreadAtActivation) {
     const auto calls = rig.host.calls("latency.changed");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].on_main_thread);
+}
+
+// However a reset on the audio thread re-announces the latency, the host hears it on its main thread.
+TEST(OrvaneLatency, NoticeAfterResetArrivesOnTheMainThread) {
+    Rig rig;
+    rig.start(2);
+    {
+        hostkit::AudioThread audio(rig.host);
+        AudioIO io(2, kBlock, SampleSize::F32);
+        audio.run([&] {
+            rig.inst.process(io, kBlock);
+            rig.inst.reset();
+            rig.inst.process(io, kBlock);
+        });
+    }
+    rig.inst.run_main_thread_callbacks();
+    for (const hostkit::HostCall& c : rig.host.calls("latency.changed")) {
+        EXPECT_TRUE(c.on_main_thread);
+        EXPECT_FALSE(c.on_audio_thread);
+    }
+    EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
 }
 
 // Each gap in a host extension is reported once it matters, as a host-misbehaving warning, and
