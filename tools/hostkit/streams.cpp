@@ -41,7 +41,7 @@ int64_t IStream::read(void* data, uint64_t size) {
     const size_t call = calls_++;
     if (call >= failAt_) return failResult_;
     const size_t n = static_cast<size_t>(std::min<uint64_t>({size, maxPerCall_, bytes_.size() - pos_}));
-    std::memcpy(data, bytes_.data() + pos_, n);
+    if (n > 0) std::memcpy(data, bytes_.data() + pos_, n);
     pos_ += n;
     return static_cast<int64_t>(n);
 }
