@@ -91,7 +91,7 @@ Image8 MakeButtonAtlas()
         const float edgeWear = Smooth(26.f, 2.f, depth);
         const float wearField = Fbm(u / 30.f, v / 30.f, 4, 239u) + 0.45f * edgeWear;
         const float wear = Smooth(hover ? 0.22f : 0.42f, hover ? 0.5f : 0.66f, wearField);
-        c = Mix(c, bare * (0.8f + 0.25f * brush), (hover ? 0.55f : 0.42f) * wear);
+        c = Mix(c, bare * (0.75f + 0.25f * brush), (hover ? 0.45f : 0.38f) * wear);
         const float rustAmt = Smooth(0.5f, 0.75f, Fbm(u / 16.f, v / 16.f, 3, 241u) + 0.35f * edgeWear - 0.1f);
         c = Mix(c, rust * (0.8f + 0.4f * Hash01(i, j, 251u)), 0.7f * rustAmt);
         if (hover) c = c * 1.22f;
@@ -134,13 +134,15 @@ Image8 MakeButtonAtlas()
         // Lit: a glowing amber outline along the crease, warming the metal around it.
         if (lit)
         {
+          // The glow spreads well into the recessed face but only a little onto the frame.
           const float strength = hover ? 1.45f : 1.f;
           const float ad = std::fabs(isdf + 1.f);
           const float core = 1.f - Smooth(hover ? 2.2f : 1.4f, hover ? 4.4f : 3.2f, ad);
-          const float glow = std::exp(-ad / (hover ? 15.f : 11.f));
+          const float reach = isdf < -1.f ? (hover ? 15.f : 11.f) : (hover ? 7.f : 4.5f);
+          const float glow = std::exp(-ad / reach);
           const float inside = isdf < 0.f ? 1.f : 0.f;
-          c = c * (1.f + 0.25f * glow * strength);
-          c = c + amber * (0.42f * glow * strength) + amber * (0.05f * inside * strength);
+          c = c * (1.f + 0.2f * glow * strength);
+          c = c + amber * (0.36f * glow * strength) + amber * (0.04f * inside * strength);
           c = Mix(c, amberHot, Clamp01(core * (0.85f + 0.15f * strength)));
         }
 

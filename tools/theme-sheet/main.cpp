@@ -137,11 +137,6 @@ void DrawTextSpecimens(IGraphics& g)
     y += 31;
   }
   // Grid lines and a trace, as the history view draws them.
-  for (float d : {0.f, -18.f, -36.f})
-  {
-    const float gy = 318 + d / 36.f * 0;
-    (void)gy;
-  }
   g.DrawLine(IColor(255, 49, 58, 48), 540, 318, 945, 318, nullptr, 1);
   g.DrawLine(kMuted, 540, 352, 945, 352, nullptr, 1);
   float px = 540, pyIn = 340, pyOut = 344;
