@@ -1,4 +1,6 @@
 // Orvane's library entry, factory and descriptor, as a host finds them.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "orvane_rig.h"
