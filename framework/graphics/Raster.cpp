@@ -46,19 +46,24 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage)
 {
   uint32_t* row = mCanvas.Row(y) + x;
   const uint32_t color = mColor;
-  const bool opaque = (color >> 24) == 255u;
-  for (int i = 0; i < n; ++i)
+  const uint32_t inv = 255u - (color >> 24);
+  int i = 0;
+  while (i < n)
   {
-    const uint32_t c = coverage[i];
-    if (c == 0u) continue;
-    if (c == 255u)
+    if (coverage[i] == 255u)
     {
-      row[i] = opaque ? color : BlendOver(row[i], color);
+      // A run of fully covered pixels: a plain store, or one tight blend loop.
+      int j = i + 1;
+      while (j < n && coverage[j] == 255u) ++j;
+      if (inv == 0u)
+        std::fill(row + i, row + j, color);
+      else
+        for (int k = i; k < j; ++k) row[k] = color + ScalePixel(row[k], inv);
+      i = j;
+      continue;
     }
-    else
-    {
-      row[i] = BlendOver(row[i], ScalePixel(color, c));
-    }
+    if (coverage[i] != 0u) row[i] = BlendOver(row[i], ScalePixel(color, coverage[i]));
+    ++i;
   }
 }
 
@@ -135,6 +140,8 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1)
     }
     mRowMin[y] = std::min(mRowMin[y], xai);
     mRowMax[y] = std::max(mRowMax[y], lastIdx);
+    uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
+    for (int b = xai >> 4; b <= (lastIdx >> 4); ++b) touched[b] = 1;
     x = xnext;
   }
 }
@@ -209,6 +216,8 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink)
     mRowMax.resize(bandRows);
   }
   if (mCov.size() < static_cast<size_t>(mStride)) mCov.resize(mStride);
+  mBlocks = (mStride + 15) >> 4;
+  if (mTouched.size() < static_cast<size_t>(mBlocks) * bandRows) mTouched.assign(static_cast<size_t>(mBlocks) * bandRows, 0);
 
   const auto& starts = path.Starts();
   for (int by = box.y0; by < box.y1; by += bandRows)
@@ -235,19 +244,49 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink)
       const int lo = mRowMin[y], hi = mRowMax[y];
       if (hi < lo) continue;
       float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-      float sum = 0.f;
+      uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
       const int last = std::min(hi, mW - 1);
-      for (int x = lo; x <= hi; ++x)
+      float sum = 0.f;
+      int spanStart = lo; // first pixel of the pending span (coverage in mCov from index 0)
+      int x = lo;
+      auto flush = [&](int end) {
+        if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, mCov.data());
+      };
+      while (x <= hi)
       {
-        sum += row[x];
-        row[x] = 0.f;
-        if (x <= last)
+        const int block = x >> 4;
+        const int blockEnd = std::min((block + 1) << 4, hi + 1);
+        if (!touched[block] && x == (block << 4))
         {
+          // No edge in this block: every pixel has the running coverage.
           const float cov = std::min(std::fabs(sum), 1.f);
-          mCov[x - lo] = static_cast<uint8_t>(cov * 255.f + 0.5f);
+          const uint8_t c = static_cast<uint8_t>(cov * 255.f + 0.5f);
+          const int end = std::min(blockEnd, last + 1);
+          if (c == 0)
+          {
+            flush(std::min(x, last + 1));
+            spanStart = blockEnd;
+          }
+          else
+          {
+            for (int i = x; i < end; ++i) mCov[i - spanStart] = c;
+          }
+          x = blockEnd;
+          continue;
+        }
+        touched[block] = 0;
+        for (; x < blockEnd; ++x)
+        {
+          sum += row[x];
+          row[x] = 0.f;
+          if (x <= last)
+          {
+            const float cov = std::min(std::fabs(sum), 1.f);
+            mCov[x - spanStart] = static_cast<uint8_t>(cov * 255.f + 0.5f);
+          }
         }
       }
-      if (last >= lo) sink.Span(by + y, box.x0 + lo, last - lo + 1, mCov.data());
+      flush(last + 1);
     }
   }
 }

@@ -98,6 +98,10 @@ private:
   std::vector<float> mAcc;
   std::vector<int> mRowMin, mRowMax;
   std::vector<uint8_t> mCov;
+  // One flag per 16 accumulation cells: set where an edge wrote. Runs of untouched blocks have a
+  // constant coverage (0 outside, full inside), which the sweep skips or fills without summing.
+  std::vector<uint8_t> mTouched;
+  int mBlocks = 0;
   int mW = 0, mH = 0, mStride = 0;
   float mOx = 0.f, mOy = 0.f;
 };
