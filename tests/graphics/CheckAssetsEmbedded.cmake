@@ -1,0 +1,15 @@
+# Checks that every asset's bytes (a 96-byte sample from its start and one from its middle) occur
+# in the library file.
+file(READ ${LIBRARY} lib HEX)
+foreach(asset IN LISTS ASSETS)
+  file(SIZE ${asset} size)
+  math(EXPR middle "${size} / 2")
+  foreach(offset 0 ${middle})
+    file(READ ${asset} sample OFFSET ${offset} LIMIT 96 HEX)
+    string(FIND "${lib}" "${sample}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${asset} (bytes at ${offset}) is not inside ${LIBRARY}")
+    endif()
+  endforeach()
+  message(STATUS "${asset}: embedded")
+endforeach()
