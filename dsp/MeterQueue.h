@@ -1,0 +1,71 @@
+#pragma once
+// Lock-free single-producer, single-consumer queue of meter snapshots from
+// the audio thread to the editor. The producer folds 10 ms of frames into one
+// snapshot while an editor is open; every snapshot carries its epoch, editor
+// stamp and running sample index so the consumer can drop stale data and see
+// gaps.
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvane {
+
+// One record of the ring; seven 64-bit fields.
+struct MeterSnapshot {
+  double inputPeak;        // largest absolute input sample of the period
+  uint64_t sampleIndex;    // producer's running frame counter at the push
+  uint64_t epoch;          // producer's epoch at the push
+  uint64_t editorStamp;    // editor stamp seen while the period accumulated
+  double sampleRate;       // host sample rate at the push, as reported
+  double outputPeak;       // largest absolute output sample of the period
+  double gainReductionDb;  // largest gain reduction of the period, dB, >= 0
+};
+
+// Frames per snapshot for a host sample rate: max(1, rate / 100 truncated
+// toward zero to a 32-bit integer). A rate whose quotient is not a number or
+// does not fit a 32-bit integer gives 1.
+inline int32_t MeterPeriod(double rate)
+{
+  const double frames = rate / 100.0;
+  if (!(frames >= 1.0 && frames < 2147483648.0))
+    return 1;
+  return static_cast<int32_t>(frames);
+}
+
+class alignas(64) MeterQueue {
+public:
+  static constexpr uint64_t kRingSize = 512;
+  static constexpr uint64_t kRingMask = kRingSize - 1;
+
+  MeterSnapshot ring[kRingSize];
+  alignas(64) std::atomic<uint64_t> writeIndex{0};  // snapshots pushed; producer writes
+  alignas(64) std::atomic<uint64_t> readIndex{0};   // snapshots taken; consumer writes
+  std::atomic<uint64_t> editorStamp{0};             // bit 0: editor open; editor side writes
+  std::atomic<uint64_t> publishedEpoch{1};          // producer's current epoch
+
+  // Audio thread only.
+  uint64_t sampleCounter = 0;
+  uint64_t epoch = 1;
+  uint64_t lastEditorStamp = 0;
+  int32_t pendingCount = 0;
+  double maxInput = 0.0;
+  double maxOutput = 0.0;
+  double maxGainReductionDb = 0.0;
+  double lastSampleRate = 0.0;
+
+  MeterQueue();
+
+  // Producer, once per sample frame on the audio thread: never locks, never
+  // waits, drops the snapshot when the ring is full.
+  void AddFrame(double inPeak, double outPeak, double grDb, double rate);
+
+  // Begins a new epoch and clears the period; called with processing stopped.
+  void Restart();
+
+  // Editor-side stamp writers; each starts a new generation.
+  void MarkEditorOpened();
+  void MarkEditorClosed();
+  void MarkNewGeneration(bool editorOpen);
+};
+
+}  // namespace orvane

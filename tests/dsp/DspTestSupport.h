@@ -1,0 +1,69 @@
+#pragma once
+// Shared helpers of the dsp tests: a core prepared for a sample rate the way
+// the block processor prepares it, deterministic test signals and small
+// runners.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/CompressorCore.h"
+
+namespace orvane_test {
+
+using orvane::CompressorCore;
+using orvane::FrameMeters;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The block processor's preparation for a sample rate: 20 ms smoothing,
+// 5 ms ramps, then a reset.
+inline void Prepare(CompressorCore& core, double fs)
+{
+  core.sampleRate = fs;
+  core.smoothingCoeff = 1 - std::exp(-1 / (fs * 0.02));
+  core.rampStep = 1 / (fs * 0.005);
+  core.Reset();
+}
+
+// Sets target and smoothed of a slot at once (no smoothing transient).
+inline void SetNow(CompressorCore& core, int slot, double value)
+{
+  core.target[slot] = value;
+  core.smoothed[slot] = value;
+}
+
+// Deterministic uniform noise in [-1, 1).
+struct Noise {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  double Next()
+  {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+  }
+};
+
+inline double Sine(double amplitude, double hz, double fs, int64_t frame)
+{
+  return amplitude * std::sin(2 * kPi * hz * static_cast<double>(frame) / fs);
+}
+
+inline double DbToLinear(double db)
+{
+  return std::pow(10.0, db / 20.0);
+}
+
+// Runs `frames` frames of a stereo sine (same on both channels) and returns
+// the last frame's meters.
+inline FrameMeters RunSine(CompressorCore& core, double amplitude, double hz, int64_t start,
+                           int64_t frames, int numChannels = 2)
+{
+  FrameMeters m{};
+  double in[2], out[2];
+  for (int64_t k = 0; k < frames; ++k) {
+    in[0] = in[1] = Sine(amplitude, hz, core.sampleRate, start + k);
+    m = core.ProcessFrame(in, out, numChannels);
+  }
+  return m;
+}
+
+}  // namespace orvane_test
