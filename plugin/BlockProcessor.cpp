@@ -65,6 +65,11 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
                             hostRate);
     }
 
+    // A host event past the end of this block would otherwise fire inside a later, longer block; its
+    // value is already live and reaches the next block from its first frame.
+    for (int k = std::max(nFrames, 0); k < pendingEventEnd; ++k) paramEvents[k].flags = 0;
+    pendingEventEnd = 0;
+
     for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = current[i];
     blockStart.flags = 0;
 }
@@ -81,6 +86,7 @@ void Orvane::OnReset() {
     meterQueue.Restart();
     paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));
     for (ParamEvent& event : paramEvents) event.flags = 0;
+    pendingEventEnd = 0;
     blockStart.flags = 0;
     for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = GetParam(i)->Value();
     publishedParams.lastSequence = publishedParams.sequence.load();
@@ -100,4 +106,5 @@ void Orvane::OnParamChange(int paramIdx, iplug::EParamSource source, int sampleO
     event.flags |= static_cast<uint16_t>(1u << paramIdx);
     event.values[paramIdx] = GetParam(paramIdx)->Value();
     blockStart.flags |= static_cast<uint16_t>(1u << paramIdx);
+    pendingEventEnd = std::max(pendingEventEnd, sampleOffset + 1);
 }

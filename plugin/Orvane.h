@@ -44,4 +44,7 @@ protected:
 
 private:
     void SetCoreTargets(const double (&values)[kNumParams]);
+
+    // One past the highest frame offset recorded in paramEvents since the last block.
+    int pendingEventEnd = 0;
 };

@@ -58,6 +58,18 @@ TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
     EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 1.0 - 100 * p.core.rampStep, 1e-12);
 }
 
+TEST(BlockProcessor, EventPastTheBlockEndDoesNotFireInALaterBlock) {
+    PluginFixture f(2, 48000.0, 512);
+    Orvane& p = *f.plugin;
+    auto shortBlock = Silence(2, 64);
+    f.Process(shortBlock, {{300, kMix, 0.0}});  // outside this 64-frame block
+    p.GetParam(kMix)->Set(100.0);               // a later change, e.g. from the editor
+    auto longBlock = Silence(2, 512);
+    f.Process(longBlock);
+    EXPECT_EQ(p.core.target[Core::kCtlMix], 1.0);
+    for (const ParamEvent& event : p.paramEvents) EXPECT_EQ(event.flags, 0);
+}
+
 TEST(BlockProcessor, LaterEventAtTheSameOffsetWins) {
     PluginFixture f;
     Orvane& p = *f.plugin;
