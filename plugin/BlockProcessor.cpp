@@ -46,7 +46,8 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
         if (blockStart.flags & (1u << i)) current[i] = blockStart.values[i];
     SetCoreTargets(current);
 
-    const int eventFrames = static_cast<int>(paramEvents.size());
+    // Frames past the last recorded event carry no changes; the loop need not touch their records.
+    const int eventFrames = pendingEventEnd;
     const double hostRate = GetSampleRate();
     for (int k = 0; k < nFrames; ++k) {
         if (k < eventFrames && paramEvents[k].flags != 0) {
