@@ -1,18 +1,34 @@
 #pragma once
 // Shared pieces of the per-frame benchmarks: a drum-like test signal, the floor of the transcendental
-// calls one stereo frame of the compressor makes, and a summary that relates every case to that floor.
+// calls one stereo frame of the compressor makes, and runs that relate every case to that floor.
 //
 // Per stereo frame the compressor core calls
-//   exp    7  (detector high-pass, RMS window, release, attack, slow release, level-match slow and gate)
-//   log10  5  (RMS and peak level per channel; the level-match target while its gate is open)
+//   exp    7  (a, e, r == cr, ca, cs, f, q)
+//   log10  5  (RMS and peak level per channel; the level-match target while its gate is open, which it
+//              is on every signal here)
 //   pow    4  (linear gain per channel; level-match gain; output gain)
-// The floor makes exactly these calls with arguments of the real magnitudes that change every frame.
+// The floor makes exactly these 16 calls per frame with arguments of the same magnitudes that change
+// every frame, and nothing else.
+//
+// Two kinds of measurement:
+//  - separate runs: Google Benchmark's usual loops, five repetitions, the fastest kept;
+//  - paired runs: alternate batches of the floor, the chained floor and the case under test and keep
+//    the fastest batch of each, so that all see the same machine state; the ratios come from these. On
+//    a machine shared with other work this is far steadier than comparing separate runs.
+//
+// The chained floor makes the same 16 calls with the data dependencies they have inside a frame:
+// exp -> log10 -> pow -> log10 -> pow is a chain that no bit-exact implementation can shorten, so a
+// frame costs at least that chain's latency, not the throughput of 16 independent calls.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +49,8 @@ struct Lcg {
     }
 };
 
-// Interleaved stereo: a kick on every beat at 120 BPM, a noise snare on the off-beats and hi-hat ticks
-// over low noise.
+// Interleaved stereo: a kick (decaying low sine) on every beat at 120 BPM, a noise snare on the
+// off-beats and hi-hat ticks over low noise.
 inline const std::vector<double>& DrumSignal() {
     static const std::vector<double> signal = [] {
         std::vector<double> s(2 * kSignalFrames);
@@ -63,91 +79,211 @@ struct DenormalGuard {
 #endif
 };
 
-inline void SetFramesCounter(benchmark::State& state, int64_t frames) {
-    state.SetItemsProcessed(frames);
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// One frame's transcendental calls; Run() makes them for one frame.
+class FloorRunner {
+public:
+    static constexpr int kFramesPerRun = 1;
 
-inline void TranscendentalFloor(benchmark::State& state) {
-    DenormalGuard guard;
-    constexpr int kN = 4096;
+    explicit FloorRunner(bool chained = false) : chained_(chained), args_(kN) {
+        Lcg rng;
+        for (Args& a : args_) {
+            const double j = 1 + 1e-3 * rng.Next();  // a slowly moving control
+            a.exps[0] = -6.283185307179586 * 80 * j / kFs;
+            a.exps[1] = -1 / (kFs * 0.01 * j);
+            a.exps[2] = -1 / (kFs * 150 * j * 0.001);
+            a.exps[3] = -1 / (kFs * 30 * j * 0.001);
+            a.exps[4] = -1 / (kFs * 150 * j * 0.004);
+            a.exps[5] = -1 / (kFs * 3.0 * j);
+            a.exps[6] = -1 / (kFs * 0.05 * j);
+            a.logs[0] = 0.02 * (1.5 + rng.Next());  // mean squares
+            a.logs[1] = 0.02 * (1.5 + rng.Next());
+            a.logs[2] = 0.3 * (1.5 + rng.Next());  // peaks
+            a.logs[3] = 0.3 * (1.5 + rng.Next());
+            a.logs[4] = 1.5 + 0.2 * rng.Next();   // dry / wet power
+            a.pows[0] = -0.2 * (1 + rng.Next());  // -G/20
+            a.pows[1] = -0.2 * (1 + rng.Next());
+            a.pows[2] = 0.1 * (1 + rng.Next());  // matchDb * LM / 20
+            a.pows[3] = 0.05 * rng.Next();       // output / 20
+        }
+    }
+
+    void Run() { chained_ ? ChainedFrame() : Frame(); }
+
+private:
+    // The 16 calls, all independent of one another.
+    void Frame() {
+        const Args& a = args_[k_];
+        for (double x : a.exps) benchmark::DoNotOptimize(std::exp(x));
+        for (double x : a.logs) benchmark::DoNotOptimize(std::log10(x));
+        for (double x : a.pows) benchmark::DoNotOptimize(std::pow(10.0, x));
+        k_ = (k_ + 1) & (kN - 1);
+    }
+
+    // The same 16 calls with the data dependencies they have inside a frame, each link a single
+    // multiply-add that keeps the argument's magnitude: the detector's exponentials (a, e, r) feed the
+    // four level logarithms, those feed the two channel gains' powers, which feed the level-match
+    // logarithm, which feeds the level-match gain's power. ca, cs, f, q and the output gain's power hang
+    // off nothing. Frames are independent of one another, as they nearly are in the core.
+    void ChainedFrame() {
+        const Args& a = args_[k_];
+        const double ea = std::exp(a.exps[0]);
+        const double ee = std::exp(a.exps[1]);
+        const double er = std::exp(a.exps[2]);
+        const double l0 = std::log10(a.logs[0] * ee);
+        const double l1 = std::log10(a.logs[1] * ee * ea);
+        const double l2 = std::log10(a.logs[2] * er);
+        const double l3 = std::log10(a.logs[3] * er * ea);
+        const double ca = std::exp(a.exps[3]);
+        const double cs = std::exp(a.exps[4]);
+        const double g0 = std::pow(10.0, a.pows[0] + 1e-9 * (l0 + l2 + ca + cs));
+        const double g1 = std::pow(10.0, a.pows[1] + 1e-9 * (l1 + l3 + ca + cs));
+        const double f = std::exp(a.exps[5]);
+        const double q = std::exp(a.exps[6]);
+        const double go = std::pow(10.0, a.pows[3]);
+        const double lm = std::log10(a.logs[4] + 1e-9 * (g0 + g1 + f + q));
+        const double gm = std::pow(10.0, a.pows[2] + 1e-9 * lm);
+        benchmark::DoNotOptimize(gm * go);
+        k_ = (k_ + 1) & (kN - 1);
+    }
+
+    static constexpr int kN = 4096;
     struct Args {
         double exps[7];
         double logs[5];
         double pows[4];
     };
-    std::vector<Args> args(kN);
-    Lcg rng;
-    for (Args& a : args) {
-        const double j = 1 + 1e-3 * rng.Next();  // a slowly moving control
-        a.exps[0] = -6.283185307179586 * 80 * j / kFs;
-        a.exps[1] = -1 / (kFs * 0.01 * j);
-        a.exps[2] = -1 / (kFs * 150 * j * 0.001);
-        a.exps[3] = -1 / (kFs * 30 * j * 0.001);
-        a.exps[4] = -1 / (kFs * 150 * j * 0.004);
-        a.exps[5] = -1 / (kFs * 3.0 * j);
-        a.exps[6] = -1 / (kFs * 0.05 * j);
-        a.logs[0] = 0.02 * (1.5 + rng.Next());  // mean squares
-        a.logs[1] = 0.02 * (1.5 + rng.Next());
-        a.logs[2] = 0.3 * (1.5 + rng.Next());  // peaks
-        a.logs[3] = 0.3 * (1.5 + rng.Next());
-        a.logs[4] = 1.5 + 0.2 * rng.Next();  // dry / wet power
-        a.pows[0] = -0.2 * (1 + rng.Next());  // -G/20
-        a.pows[1] = -0.2 * (1 + rng.Next());
-        a.pows[2] = 0.1 * (1 + rng.Next());  // matchDb * LM / 20
-        a.pows[3] = 0.05 * rng.Next();       // output / 20
-    }
-    int k = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        const Args& a = args[k];
-        for (double x : a.exps) benchmark::DoNotOptimize(std::exp(x));
-        for (double x : a.logs) benchmark::DoNotOptimize(std::log10(x));
-        for (double x : a.pows) benchmark::DoNotOptimize(std::pow(10.0, x));
-        k = (k + 1) & (kN - 1);
-        ++frames;
-    }
-    SetFramesCounter(state, frames);
+    bool chained_;
+    std::vector<Args> args_;
+    int k_ = 0;
+};
+
+inline void SetFrameCounters(benchmark::State& state, int64_t frames) {
+    state.SetItemsProcessed(frames);
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Console output plus a closing table: ns per frame, times real time at 48 kHz and ratio to the floor.
-class FloorSummaryReporter : public benchmark::ConsoleReporter {
-public:
-    explicit FloorSummaryReporter(std::string floorName) : floorName_(std::move(floorName)) {}
+// A separate run of a runner: anything with Run() processing Runner::kFramesPerRun frames.
+template <typename Runner>
+void RunSeparate(benchmark::State& state, Runner& runner) {
+    DenormalGuard guard;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        runner.Run();
+        frames += Runner::kFramesPerRun;
+    }
+    SetFrameCounters(state, frames);
+}
 
+// Paired batches of about 1024 frames; the iteration's time is the runner's batch.
+template <typename Runner>
+void RunPaired(benchmark::State& state, Runner& runner) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kRuns = std::max(1, 1024 / Runner::kFramesPerRun);
+    constexpr int kFrames = kRuns * Runner::kFramesPerRun;
+    DenormalGuard guard;
+    FloorRunner floor(false), chained(true);
+    const auto ns = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::nano>(b - a).count() / kFrames;
+    };
+    double best = std::numeric_limits<double>::infinity();
+    double bestFloor = best, bestChained = best;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kFrames; ++i) floor.Run();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kFrames; ++i) chained.Run();
+        const auto t2 = Clock::now();
+        for (int i = 0; i < kRuns; ++i) runner.Run();
+        const auto t3 = Clock::now();
+        bestFloor = std::min(bestFloor, ns(t0, t1));
+        bestChained = std::min(bestChained, ns(t1, t2));
+        best = std::min(best, ns(t2, t3));
+        state.SetIterationTime(std::chrono::duration<double>(t3 - t2).count());
+    }
+    state.counters["case_ns"] = best;
+    state.counters["floor_ns"] = bestFloor;
+    state.counters["chained_ns"] = bestChained;
+    state.counters["ratio"] = best / bestFloor;
+    state.counters["x_realtime"] = 1e9 / (best * kFs);
+}
+
+inline double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Registers a separate run (five repetitions, fastest kept) and, unless it is a floor itself, a paired
+// run of one case.
+template <typename MakeRunner>
+void RegisterCase(const std::string& name, MakeRunner make, bool paired = true) {
+    benchmark::RegisterBenchmark(("Separate/" + name).c_str(),
+                                 [make](benchmark::State& state) {
+                                     auto runner = make();
+                                     RunSeparate(state, *runner);
+                                 })
+        ->Repetitions(5)
+        ->ComputeStatistics("min", Fastest)
+        ->DisplayAggregatesOnly(true);
+    if (!paired) return;
+    benchmark::RegisterBenchmark(("Paired/" + name).c_str(),
+                                 [make](benchmark::State& state) {
+                                     auto runner = make();
+                                     RunPaired(state, *runner);
+                                 })
+        ->UseManualTime()
+        ->MinTime(2.0);
+}
+
+// Console output plus a closing summary: ns per frame, times real time at 48 kHz, ratio to the floor.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            const auto it = run.counters.find("ns_per_frame");
-            if (it != run.counters.end()) nsPerFrame_[run.run_name.function_name] = it->second.value * 1e9;
+            const std::string name = run.run_name.function_name;
+            if (name.rfind("Paired/", 0) == 0) {
+                paired_[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
+                                           run.counters.at("chained_ns")};
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                const auto it = run.counters.find("ns_per_frame");
+                if (it != run.counters.end()) separate_[name.substr(name.find('/') + 1)] = it->second.value * 1e9;
+            }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto floorIt = nsPerFrame_.find(floorName_);
-        std::printf("\n%-44s %12s %14s %14s\n", "case", "ns/frame", "x real time", "ratio to floor");
-        for (const auto& [name, ns] : nsPerFrame_) {
-            const double realtime = 1e9 / (ns * kFs);
-            if (floorIt != nsPerFrame_.end() && name != floorIt->first)
-                std::printf("%-44s %12.2f %14.0f %14.3f\n", name.c_str(), ns, realtime, ns / floorIt->second);
-            else
-                std::printf("%-44s %12.2f %14.0f %14s\n", name.c_str(), ns, realtime, "-");
+        if (!separate_.empty()) {
+            std::printf("\nSeparate runs, fastest of five repetitions (CPU time), per stereo frame at 48 kHz:\n");
+            std::printf("  %-36s %10s %12s\n", "case", "ns/frame", "x real time");
+            for (const auto& [name, ns] : separate_)
+                std::printf("  %-36s %10.1f %12.0f\n", name.c_str(), ns, 1e9 / (ns * kFs));
+        }
+        if (!paired_.empty()) {
+            std::printf("\nPaired batches (fastest batch of each), per stereo frame at 48 kHz:\n");
+            std::printf("  %-30s %9s %12s %9s %15s %11s %16s\n", "case", "ns/frame", "x real time", "floor ns",
+                        "ratio to floor", "chained ns", "ratio to chained");
+            for (const auto& [name, p] : paired_)
+                std::printf("  %-30s %9.1f %12.0f %9.1f %15.3f %11.1f %16.3f\n", name.c_str(), p.caseNs,
+                            1e9 / (p.caseNs * kFs), p.floorNs, p.caseNs / p.floorNs, p.chainedNs,
+                            p.caseNs / p.chainedNs);
         }
     }
 
 private:
-    std::string floorName_;
-    std::map<std::string, double> nsPerFrame_;
+    struct Paired {
+        double caseNs = 0, floorNs = 0, chainedNs = 0;
+    };
+    std::map<std::string, double> separate_;
+    std::map<std::string, Paired> paired_;
 };
 
-inline int RunWithFloorSummary(int argc, char** argv, const char* floorName) {
+// Registers the floors, runs everything and prints the summary.
+inline int Main(int argc, char** argv) {
+    RegisterCase("TranscendentalFloor", [] { return std::make_unique<FloorRunner>(false); }, false);
+    RegisterCase("ChainedFloor", [] { return std::make_unique<FloorRunner>(true); }, false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    FloorSummaryReporter reporter(floorName);
+    SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
