@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "framework/plug/ScopedFlushToZero.h"
+
 namespace iplug {
 namespace {
 
@@ -276,6 +278,10 @@ void IPlugCLAP::EmitParamChangesToHost(const clap_output_events_t* out) {
 }
 
 void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
+    // The 32-bit conversions happen here, outside the block processor's own flush-to-zero scope: a
+    // subnormal float input, or an output too small for a float, would otherwise reach the host as a
+    // subnormal.
+    ScopedFlushToZero flushToZero;
     const uint32_t inputCount = process->audio_inputs ? process->audio_inputs_count : 0;
     const uint32_t outputCount = process->audio_outputs ? process->audio_outputs_count : 0;
     const int nIn = static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_inputs, inputCount), kMaxChannels));
