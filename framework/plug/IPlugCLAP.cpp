@@ -157,6 +157,11 @@ bool IPlugCLAP::init() {
 
 bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
     (void)minFrames;
+    // Checked here, on the main thread, so that a reset on the audio thread never has to report it.
+    if (mHostLatency && !mHostLatency->changed) {
+        hostMisbehaving("clap_host_latency is partially implemented");
+        mHostLatency = nullptr;
+    }
     const int blockSize = static_cast<int>(std::min<uint32_t>(maxFrames, kMaxBlockSize));
     try {
         mScratchFrames = std::max(blockSize, 1);
@@ -199,11 +204,7 @@ void IPlugCLAP::onMainThread() {
 void IPlugCLAP::SetLatency(int samples) {
     const bool changed = samples != GetLatency();
     IPlugProcessor::SetLatency(samples);
-    if (!mHostLatency) return;
-    if (!mHostLatency->changed) {
-        hostMisbehaving("clap_host_latency is partially implemented");
-        return;
-    }
+    if (!mHostLatency || !mHostLatency->changed) return;
     // A host may hear of a new latency during activation; afterwards only an actual change is sent.
     if (!isActive() || changed) {
         mLatencyChangedPending.store(true);
