@@ -19,6 +19,6 @@ mkdir -p "$demo"
 "$build/tools/demo-signal/orvane-demo-signal" "$demo/drum-bus-in.wav"
 "$build/tools/orvane-host/orvane-host" process "$HOME/.clap/Orvane.clap" \
   "$demo/drum-bus-in.wav" "$demo/drum-bus-glue-out.wav" \
-  --set Mode=GLUE --set Threshold=-24 --set Ratio=4 --set Attack=10 --set Release=300 --set "Level Match=on"
+  --set Mode=GLUE --set Threshold=-24 --set Ratio=4 --set Attack=10 --set Release=300 --set "Level Match=on" --set Output=-1.5
 echo "Demo input:  $demo/drum-bus-in.wav"
 echo "Demo output: $demo/drum-bus-glue-out.wav"
