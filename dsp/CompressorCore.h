@@ -67,6 +67,16 @@ public:
   // controls to the defaults. sampleRate, smoothingCoeff and rampStep stay.
   void Reset();
 
+  // The longest span ProcessSpan takes at once.
+  static constexpr int kMaxSpan = 64;
+
+  // Processes count (0..kMaxSpan) consecutive frames whose targets do not change: in[c] and out[c]
+  // point at channel c's first frame (one pointer per processed channel; the count is clamped to 1..2
+  // like ProcessFrame's), meters receives each frame's levels. The same, bit for bit, as calling
+  // ProcessFrame once per frame; an input frame is read before the same output frame is written.
+  void ProcessSpan(const double* const* in, double* const* out, int numChannels, int count,
+                   FrameMeters* meters);
+
   // Processes one sample frame. in and out each hold two doubles; the channel
   // count is clamped to 1..2 (out[1] is untouched with one channel).
   FrameMeters ProcessFrame(const double* in, double* out, int numChannels);

@@ -25,14 +25,26 @@ inline double LevelMatchTarget(double dryPower, double wetPower, double gatePowe
 
 // The trackers' step for one frame: f is the 3 s coefficient, q the 50 ms
 // gate coefficient.
-inline void TrackLevelMatch(double& dryPower, double& wetPower, double& gatePower, double& matchDb,
-                            double drySum, double wetSum, double f, double q)
+// The running power means of one frame: the slow dry and wet means and the silence gate's mean.
+inline void TrackPowerMeans(double& dryPower, double& wetPower, double& gatePower, double drySum, double wetSum,
+                            double f, double q)
 {
   dryPower = f * dryPower + (1 - f) * drySum;
   wetPower = f * wetPower + (1 - f) * wetSum;
   gatePower = q * gatePower + (1 - q) * drySum;
-  const double target = LevelMatchTarget(dryPower, wetPower, gatePower);
-  matchDb = f * matchDb + (1 - f) * target;
+}
+
+// The correction moves towards its target with the slow time constant.
+inline double TrackCorrection(double matchDb, double target, double f)
+{
+  return f * matchDb + (1 - f) * target;
+}
+
+inline void TrackLevelMatch(double& dryPower, double& wetPower, double& gatePower, double& matchDb,
+                            double drySum, double wetSum, double f, double q)
+{
+  TrackPowerMeans(dryPower, wetPower, gatePower, drySum, wetSum, f, q);
+  matchDb = TrackCorrection(matchDb, LevelMatchTarget(dryPower, wetPower, gatePower), f);
 }
 
 // Applied level-match gain: the correction scaled by the Level Match switch.

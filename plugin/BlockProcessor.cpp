@@ -49,7 +49,11 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     // Frames past the last recorded event carry no changes; the loop need not touch their records.
     const int eventFrames = pendingEventEnd;
     const double hostRate = GetSampleRate();
-    for (int k = 0; k < nFrames; ++k) {
+    // Channels the host did not connect read silence and write nowhere.
+    static constexpr double kSilence[Core::kMaxSpan] = {};
+    double unused[2][Core::kMaxSpan];
+    orvane::FrameMeters meters[Core::kMaxSpan];
+    for (int k = 0; k < nFrames;) {
         if (k < eventFrames && paramEvents[k].flags != 0) {
             ParamEvent& event = paramEvents[k];
             for (int i = 0; i < kNumParams; ++i)
@@ -57,13 +61,28 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
             event.flags = 0;
             SetCoreTargets(current);
         }
-        double in[2] = {0.0, 0.0};
-        for (int c = 0; c < n; ++c) in[c] = inputs[c][k];
-        double out[2] = {0.0, 0.0};
-        const orvane::FrameMeters meters = core.ProcessFrame(in, out, n);
-        for (int c = 0; c < n; ++c) outputs[c][k] = std::clamp(out[c], -kLargestFloat, kLargestFloat);
-        meterQueue.AddFrame(meters.inputPeak, std::min(meters.outputPeak, kLargestFloat), meters.gainReductionDb,
-                            hostRate);
+        // The frames up to the next one with events share their targets and go to the core together.
+        int end = std::min(nFrames, k + Core::kMaxSpan);
+        for (int j = k + 1; j < std::min(end, eventFrames); ++j) {
+            if (paramEvents[j].flags != 0) {
+                end = j;
+                break;
+            }
+        }
+        const int count = end - k;
+        const double* in[2];
+        double* out[2];
+        for (int c = 0; c < 2; ++c) {
+            in[c] = c < n ? inputs[c] + k : kSilence;
+            out[c] = c < n ? outputs[c] + k : unused[c];
+        }
+        core.ProcessSpan(in, out, n, count, meters);
+        for (int f = 0; f < count; ++f) {
+            for (int c = 0; c < n; ++c) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
+            meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
+                                meters[f].gainReductionDb, hostRate);
+        }
+        k = end;
     }
 
     // A host event past the end of this block would otherwise fire inside a later, longer block; its
