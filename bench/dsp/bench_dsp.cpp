@@ -1,6 +1,7 @@
 // Cost of CompressorCore::ProcessFrame per stereo frame at 48 kHz, against the floor of the
 // transcendental calls a frame makes (see bench/common/FrameBench.h).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/common/FrameBench.h"
@@ -14,12 +15,18 @@ using orvane::CompressorCore;
 
 enum class Case { kDefaults, kGlueHeavy, kTargetChanges };
 
-// The core in one of the benchmark's settings, fed the looped signal one frame per run.
+// The core in one of the benchmark's settings, fed the looped signal one frame per run, or a span of
+// frames per run through ProcessSpan as the block processor does.
+template <int FramesPerRun>
 class CoreRunner {
 public:
-    static constexpr int kFramesPerRun = 1;
+    static constexpr int kFramesPerRun = FramesPerRun;
 
     explicit CoreRunner(Case which) : which_(which), signal_(frame_bench::DrumSignal()) {
+        for (int c = 0; c < 2; ++c) {
+            channels_[c].resize(kSignalFrames);
+            for (int k = 0; k < kSignalFrames; ++k) channels_[c][k] = signal_[2 * k + c];
+        }
         core_.sampleRate = kFs;
         core_.smoothingCoeff = 1 - std::exp(-1 / (kFs * 0.02));
         core_.rampStep = 1 / (kFs * 0.005);
@@ -30,7 +37,7 @@ public:
             core_.target[CompressorCore::kCtlMode] = 1;
         }
         frame_bench::DenormalGuard guard;
-        for (int k = 0; k < kSignalFrames; ++k) Run();  // settle detectors and smoothing
+        for (int k = 0; k < kSignalFrames; k += kFramesPerRun) Run();  // settle detectors and smoothing
     }
 
     void Run() {
@@ -40,17 +47,26 @@ public:
             core_.target[CompressorCore::kCtlAttack] = high_ ? 10.0 : 30.0;
             core_.target[CompressorCore::kCtlMix] = high_ ? 0.8 : 1.0;
         }
-        const orvane::FrameMeters m = core_.ProcessFrame(&signal_[2 * k_], out_, 2);
+        if constexpr (kFramesPerRun == 1) {
+            const orvane::FrameMeters m = core_.ProcessFrame(&signal_[2 * k_], out_[0], 2);
+            benchmark::DoNotOptimize(m);
+        } else {
+            const double* in[2] = {channels_[0].data() + k_, channels_[1].data() + k_};
+            double* out[2] = {out_[0], out_[1]};
+            core_.ProcessSpan(in, out, 2, kFramesPerRun, meters_);
+            benchmark::DoNotOptimize(meters_);
+        }
         benchmark::DoNotOptimize(out_);
-        benchmark::DoNotOptimize(m);
-        k_ = (k_ + 1) & (kSignalFrames - 1);
+        k_ = (k_ + kFramesPerRun) & (kSignalFrames - 1);
     }
 
 private:
     Case which_;
     const std::vector<double>& signal_;
+    std::vector<double> channels_[2];
     CompressorCore core_;
-    double out_[2] = {0, 0};
+    double out_[2][kFramesPerRun] = {};
+    orvane::FrameMeters meters_[kFramesPerRun] = {};
     int k_ = 0;
     bool high_ = false;
 };
@@ -58,9 +74,19 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    frame_bench::RegisterCase("ProcessFrame_Defaults", [] { return std::make_unique<CoreRunner>(Case::kDefaults); });
-    frame_bench::RegisterCase("ProcessFrame_GlueHeavy", [] { return std::make_unique<CoreRunner>(Case::kGlueHeavy); });
-    frame_bench::RegisterCase("ProcessFrame_TargetChangeEvery64",
-                              [] { return std::make_unique<CoreRunner>(Case::kTargetChanges); });
+    const struct {
+        const char* name;
+        Case which;
+    } cases[] = {
+        {"Defaults", Case::kDefaults},
+        {"GlueHeavy", Case::kGlueHeavy},
+        {"TargetChangeEvery64", Case::kTargetChanges},
+    };
+    for (const auto& c : cases) {
+        frame_bench::RegisterCase(std::string("ProcessFrame_") + c.name,
+                                  [w = c.which] { return std::make_unique<CoreRunner<1>>(w); });
+        frame_bench::RegisterCase(std::string("ProcessSpan64_") + c.name,
+                                  [w = c.which] { return std::make_unique<CoreRunner<CompressorCore::kMaxSpan>>(w); });
+    }
     return frame_bench::Main(argc, argv);
 }
