@@ -8,6 +8,8 @@ namespace {
 
 size_t units(size_t bytes) { return (bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t); }
 
+}  // namespace
+
 clap_event_header_t header(uint32_t size, uint32_t time, uint16_t space, uint16_t type) {
     clap_event_header_t h{};
     h.size = size;
@@ -17,8 +19,6 @@ clap_event_header_t header(uint32_t size, uint32_t time, uint16_t space, uint16_
     h.flags = 0;
     return h;
 }
-
-}  // namespace
 
 InputEvents::InputEvents() {
     list_.ctx = this;

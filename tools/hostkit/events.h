@@ -7,6 +7,9 @@
 
 namespace hostkit {
 
+// The header of an event of `size` bytes at sample `time`, with no flags.
+clap_event_header_t header(uint32_t size, uint32_t time, uint16_t space, uint16_t type);
+
 // A host's input event list, built on the main thread before the call that reads it. Events are
 // delivered in the order they were added (hosts sort by time; tests may deliberately not).
 // Reading through clap() allocates nothing, so it is safe on a real-time thread.

@@ -78,13 +78,7 @@ std::vector<uint8_t> Rng::bytes(size_t count) {
 }
 
 clap_event_header_t header(uint16_t type, uint32_t size, uint32_t time, uint16_t space) {
-    clap_event_header_t h{};
-    h.size = size;
-    h.time = time;
-    h.space_id = space;
-    h.type = type;
-    h.flags = 0;
-    return h;
+    return hostkit::header(size, time, space, type);
 }
 
 EventList::EventList() {
