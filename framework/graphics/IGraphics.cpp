@@ -173,6 +173,7 @@ void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatf
   mHeight = std::max(height, 1);
   mDrawScale = drawScale;
   AllocateBuffer();
+  OnScaleChanged();
 }
 
 void IGraphics::SetScreenScale(float scale)
@@ -180,6 +181,7 @@ void IGraphics::SetScreenScale(float scale)
   if (!(scale > 0.f) || scale == mScreenScale) return;
   mScreenScale = scale;
   AllocateBuffer();
+  OnScaleChanged();
 }
 
 bool IGraphics::WritePNG(const char* path) const { return WriteCanvasPNG(path, mCanvas); }
