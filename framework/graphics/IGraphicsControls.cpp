@@ -142,10 +142,9 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     EndWheelGesture();
-    if (mTextEntry) {
-        if (mTextEntry->GetRECT().Contains(x, y)) return;
-        CancelTextEntry();
-    }
+    // The first click of a double click may have opened the entry (a click on a value text); the
+    // double click itself belongs to the control below.
+    CancelTextEntry();
     mLastDownX = x, mLastDownY = y;
     IControl* c = GetMouseControl(x, y);
     mMouseCapture = c;

@@ -30,6 +30,8 @@ void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
 }
 
 void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod) {
+    // A press the control did not take as the start of a drag (e.g. one that opened a prompt).
+    if (!mMouseDown) return;
     const double gearing = (mod.S || mod.C) ? mGearing * 10.0 : mGearing;
     const IRECT b = GetKnobDragBounds();
     if (mDirection == EDirection::Vertical) {
