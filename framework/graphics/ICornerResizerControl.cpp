@@ -25,6 +25,9 @@ void ICornerResizerControl::OnRescale() {
     const float h = static_cast<float>(mGraphics->Height());
     const float s = mGraphics->GetDrawScale();
     mRECT = IRECT(w - mSize / s, h - mSize / s, w, h);
+    // The pointer-over state starts afresh at the new size; the cursor it set is given back so that
+    // the next pointer-over does not remember the diagonal cursor as the one to restore.
+    if (mMouseIsOver) mGraphics->SetMouseCursor(mPrevCursor);
     mMouseIsOver = false;
 }
 

@@ -102,6 +102,21 @@ TEST(ResizeGrip, DragScalesWithinTheLimitsAndDoubleClickReturnsTo100Percent) {
     }
 }
 
+TEST(ResizeGrip, CursorIsRestoredAfterADragThatRescaled) {
+    FrameFixture f;
+    f.g->SetMouseCursor(ECursor::HAND);
+    f.g->OnMouseOver(1395, 905, IMouseMod());
+    f.g->OnMouseDown(1395, 905, Left());
+    f.g->OnMouseDrag(1395 + 140, 905, 140, 0, Left());
+    f.g->OnMouseUp(1395 + 140, 905, Left());
+    ASSERT_NEAR(f.g->GetDrawScale(), 1.1f, 1e-4);
+    const IRECT r = f.grip->GetRECT();
+    f.g->OnMouseOver(r.MW(), r.MH(), IMouseMod());
+    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::SIZENWSE);
+    f.g->OnMouseOver(700, 500, IMouseMod());
+    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::HAND);
+}
+
 TEST(ResizeGrip, IsHitBeforeTheControlsUnderIt) {
     FrameFixture f;
     auto* under = f.Attach(new Button(IBitmap(), IRECT(1300, 850, 1400, 910), kLevelMatch, "X", -1));
