@@ -134,7 +134,11 @@ struct ClapExtensions {
 };
 
 IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host)
-    : IPlugAPIBase(config), IPlugProcessor(config), clap::helpers::Plugin(desc, host) {
+    : IPlugAPIBase(config),
+      IPlugProcessor(config),
+      clap::helpers::Plugin(desc, host),
+      mDefaultConfig(config.defaultIOConfig),
+      mLatencyHostKnows(config.latency) {
     if (host) {
         std::snprintf(mHostName, sizeof mHostName, "%s", host->name ? host->name : "");
         int major = 0, minor = 0, patch = 0;
@@ -151,7 +155,7 @@ IPlugCLAP::~IPlugCLAP() = default;
 // ---- life-cycle
 
 bool IPlugCLAP::init() {
-    mSelectedConfig = 0;
+    mSelectedConfig = mDefaultConfig;
     return true;
 }
 
@@ -202,17 +206,20 @@ void IPlugCLAP::onMainThread() {
 }
 
 void IPlugCLAP::SetLatency(int samples) {
-    const bool changed = samples != GetLatency();
     IPlugProcessor::SetLatency(samples);
     if (!mHostLatency || !mHostLatency->changed) return;
-    // A host may hear of a new latency during activation; afterwards only an actual change is sent.
-    if (!isActive() || changed) {
+    // Only a value the host does not know yet is announced: hosts such as Qtractor restart the plug-in
+    // from inside changed(), so a notice at every activation would recurse without end.
+    if (samples != mLatencyHostKnows.load()) {
         mLatencyChangedPending.store(true);
         if (isActive() && host() && host()->request_callback) host()->request_callback(host());
     }
 }
 
 void IPlugCLAP::SendLatencyChanged() {
+    const int latency = GetLatency();
+    // Recorded before the call, so that a host restarting the plug-in from inside it hears nothing more.
+    if (latency == mLatencyHostKnows.exchange(latency)) return;
     if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
 }
 

@@ -81,7 +81,10 @@ private:
 
     char mHostName[64] = {};
     int mHostVersion = 0;
+    const int mDefaultConfig;
     int mSelectedConfig = 0;
+    // The latency the host was last told of, or could read before the first activation.
+    std::atomic<int> mLatencyHostKnows;
     bool mHostHasTail = false;
     std::atomic<bool> mLatencyChangedPending{false};
     std::atomic<bool> mTailChangedPending{false};
