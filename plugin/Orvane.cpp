@@ -8,6 +8,7 @@ iplug::Config MakeConfig() {
     iplug::Config config;
     config.nParams = kNumParams;
     config.channelIOStr = "1-1 2-2";
+    config.defaultIOConfig = 1;  // a bus compressor comes up stereo
     config.pluginName = "Orvane";
     config.productName = "Orvane";
     config.mfrName = "Halvendt";

@@ -6,6 +6,8 @@ namespace iplug {
 struct Config {
     int nParams = 0;
     const char* channelIOStr = "2-2";
+    // The channel configuration in use until the host selects another; most hosts never do.
+    int defaultIOConfig = 0;
     const char* pluginName = "";
     const char* productName = "";
     const char* mfrName = "";
