@@ -37,8 +37,8 @@ void ICornerResizerControl::OnMouseDown(float, float, const IMouseMod&) {
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&) {
     if (mGraphics)
-        mGraphics->Resize(static_cast<int>(mInitialGraphicsBounds.W()), static_cast<int>(mInitialGraphicsBounds.H()),
-                          1.f);
+        mGraphics->ResizeFromUI(static_cast<int>(mInitialGraphicsBounds.W()),
+                                static_cast<int>(mInitialGraphicsBounds.H()), 1.f);
 }
 
 void ICornerResizerControl::OnMouseOver(float, float, const IMouseMod&) {

@@ -218,6 +218,9 @@ public:
   bool IsCursorHidden() const { return mCursorHidden; }
   /// From now until the button is released, dragging scales the interface.
   void StartResizeGesture();
+  /// A resize the editor made itself (its corner resizer): resizes, then asks the plug-in's host to
+  /// follow with the window size trunc(trunc(logical size x draw scale) x screen scale).
+  void ResizeFromUI(int width, int height, float drawScale);
   bool IsResizing() const { return mResizing; }
 
   // ---- Text entry ---------------------------------------------------------------------------------

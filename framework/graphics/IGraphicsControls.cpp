@@ -242,7 +242,17 @@ void IGraphics::UpdateResize(float x, float y) {
     const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
     const float windowW = w * mResizeStartScale + (x * mDrawScale - mResizeStartX);
     const float windowH = h * mResizeStartScale + (y * mDrawScale - mResizeStartY);
-    Resize(mWidth, mHeight, std::max(windowW / w, windowH / h));
+    ResizeFromUI(mWidth, mHeight, std::max(windowW / w, windowH / h));
+}
+
+void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
+    Resize(width, height, drawScale, true);
+    if (!mDelegate) return;
+    const int w =
+        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mWidth) * mDrawScale)) * mScreenScale);
+    const int h =
+        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mHeight) * mDrawScale)) * mScreenScale);
+    mDelegate->EditorResizeFromUI(w, h);
 }
 
 // ---- Text entry -----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane_test {
@@ -27,6 +28,10 @@ using iplug::igraphics::IMouseMod;
 class ParamHost : public iplug::IPlugAPIBase {
 public:
     ParamHost() : IPlugAPIBase(MakeConfig()) { DeclareParameters(*this); }
+
+    /// Window sizes the editor asked the host for, in order.
+    std::vector<std::pair<int, int>> resizeRequests;
+    void EditorResizeFromUI(int width, int height) override { resizeRequests.emplace_back(width, height); }
 
     /// Takes every change queued for the host, in order.
     std::vector<ParamChangeToHost> TakeChanges() {

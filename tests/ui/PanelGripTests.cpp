@@ -102,6 +102,19 @@ TEST(ResizeGrip, DragScalesWithinTheLimitsAndDoubleClickReturnsTo100Percent) {
     }
 }
 
+TEST(ResizeGrip, AsksTheHostForTheNewWindowSize) {
+    FrameFixture f;
+    f.g->OnMouseDown(1390, 900, Left());
+    f.g->OnMouseDrag(1390 + 140, 900, 140, 0, Left());
+    f.g->OnMouseDrag(-2000, -2000, 0, 0, Left());
+    f.g->OnMouseUp(0, 0, Left());
+    f.g->OnMouseDblClick(1395, 905, Left());
+    f.g->OnMouseUp(1395, 905, Left());
+    // 1400 x 0.65 in single precision lies just below 910 and is truncated.
+    const std::vector<std::pair<int, int>> expected = {{1540, 1001}, {909, 591}, {1400, 910}};
+    EXPECT_EQ(f.host.resizeRequests, expected);
+}
+
 TEST(ResizeGrip, CursorIsRestoredAfterADragThatRescaled) {
     FrameFixture f;
     f.g->SetMouseCursor(ECursor::HAND);
