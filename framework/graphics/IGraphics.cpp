@@ -157,6 +157,7 @@ void IGraphics::AllocateBuffer()
   mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
   mClip = PixelRect{0, 0, pw, ph};
   OnBufferResized();
+  if (mBufferResized) mBufferResized();
 }
 
 void IGraphics::SetScaleConstraints(float lo, float hi)

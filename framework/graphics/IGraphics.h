@@ -64,6 +64,8 @@ public:
   virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
   /// Sets the monitor scale and reallocates the pixel buffer.
   virtual void SetScreenScale(float scale);
+  /// Called whenever the pixel buffer changed size (a window follows it).
+  void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
 
   /// Module handle of the library (HINSTANCE on Windows) used to find resources.
   void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
@@ -223,6 +225,17 @@ public:
   void ResizeFromUI(int width, int height, float drawScale);
   bool IsResizing() const { return mResizing; }
 
+  // ---- Tooltip ------------------------------------------------------------------------------------
+
+  /// Shows a tooltip near the design point (x, y), above every control and inside the surface. Its
+  /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
+  void ShowTooltip(const char* text, float x, float y);
+  void HideTooltip();
+  bool IsTooltipShown() const { return !mTooltipText.empty(); }
+  const IRECT& GetTooltipRECT() const { return mTooltipRect; }
+  /// On-screen text size of tooltips, in pixels at screen scale 1.
+  static constexpr float kTooltipTextSize = 13.f;
+
   // ---- Text entry ---------------------------------------------------------------------------------
 
   void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
@@ -232,8 +245,10 @@ public:
 
   // ---- Drawing the controls -----------------------------------------------------------------------
 
-  /// Whether any control (or the text entry) waits to be drawn.
+  /// Whether any control (or the text entry, or the tooltip) waits to be drawn.
   bool IsDirty() const;
+  /// The pixels drawn since the last call, which a window must present; empty when none.
+  raster::PixelRect TakeDrawnRegion();
   /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
   void Draw();
   /// Redraws every control.
@@ -248,6 +263,8 @@ private:
   void OnScaleChanged();
   void DrawControlsIn(const IRECT& area);
   void DrawControls();
+  void DrawTooltip();
+  void AddDrawnRegion(const raster::PixelRect& r);
   void EndWheelGesture();
   void CommitTextEntry();
   void UpdateResize(float x, float y);
@@ -296,6 +313,12 @@ private:
   bool mResizing = false;
   float mLastDownX = 0.f, mLastDownY = 0.f;
   float mResizeStartX = 0.f, mResizeStartY = 0.f, mResizeStartScale = 1.f;
+
+  std::function<void()> mBufferResized;
+  std::string mTooltipText;
+  IRECT mTooltipRect;
+  bool mTooltipDirty = false;
+  raster::PixelRect mDrawn;
 };
 
 } // namespace iplug::igraphics

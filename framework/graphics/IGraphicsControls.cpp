@@ -73,6 +73,10 @@ IControl* IGraphics::GetMouseControl(float x, float y) const {
 }
 
 void IGraphics::OnScaleChanged() {
+    // A tooltip placed for the old scale goes; the whole surface is drawn again anyway.
+    mTooltipText.clear();
+    mTooltipRect = IRECT();
+    mTooltipDirty = false;
     for (auto& c : mControls) c->OnRescale();
     if (mCornerResizer) mCornerResizer->OnRescale();
     mAllDirty = true;
@@ -288,7 +292,7 @@ void IGraphics::CommitTextEntry() {
 // ---- Drawing ----------------------------------------------------------------------------------------
 
 bool IGraphics::IsDirty() const {
-    if (mAllDirty || mTextEntryDirty) return true;
+    if (mAllDirty || mTextEntryDirty || mTooltipDirty) return true;
     if (mCornerResizer && mCornerResizer->IsDirty()) return true;
     return std::any_of(mControls.begin(), mControls.end(), [](const auto& c) { return c->IsDirty(); });
 }
@@ -304,21 +308,85 @@ void IGraphics::DrawControls() {
     }
     if (mTextEntry) mTextEntry->Draw(*this);
     mTextEntryDirty = false;
+    DrawTooltip();
 }
 
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
+    AddDrawnRegion(mClip);
     for (auto& c : mControls)
         if (!c->GetRECT().Intersect(area).Empty()) c->Draw(*this);
     if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
     if (mTextEntry && !mTextEntry->GetRECT().Intersect(area).Empty()) mTextEntry->Draw(*this);
+    if (IsTooltipShown() && !mTooltipRect.Intersect(area).Empty()) DrawTooltip();
     PathClipRegion();
 }
 
 void IGraphics::DrawAll() {
     PathClipRegion();
+    AddDrawnRegion(mClip);
     DrawControls();
     mAllDirty = false;
+    mTooltipDirty = false;
+}
+
+void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
+    if (r.Empty()) return;
+    if (mDrawn.Empty()) {
+        mDrawn = r;
+        return;
+    }
+    mDrawn = {std::min(mDrawn.x0, r.x0), std::min(mDrawn.y0, r.y0), std::max(mDrawn.x1, r.x1), std::max(mDrawn.y1, r.y1)};
+}
+
+raster::PixelRect IGraphics::TakeDrawnRegion() {
+    const raster::PixelRect r = mDrawn;
+    mDrawn = {};
+    return r;
+}
+
+// ---- Tooltip ------------------------------------------------------------------------------------------
+
+void IGraphics::ShowTooltip(const char* text, float x, float y) {
+    if (!text || !*text || mFonts.empty()) {
+        HideTooltip();
+        return;
+    }
+    if (IsTooltipShown() && mTooltipText == text) return;
+    HideTooltip();
+    // One on-screen size at every draw scale: the design size shrinks as the scale grows.
+    const float unit = 1.f / std::max(mDrawScale, 0.01f);
+    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
+    IRECT measured;
+    const float textWidth = MeasureText(style, text, measured);
+    const float w = textWidth + 12.f * unit, h = (kTooltipTextSize + 8.f) * unit;
+    // Below and to the right of the pointer, moved inside the surface where it would not fit.
+    float l = x + 12.f * unit, t = y + 18.f * unit;
+    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(mWidth) - w));
+    if (t + h > static_cast<float>(mHeight)) t = std::max(0.f, y - 8.f * unit - h);
+    mTooltipText = text;
+    mTooltipRect = IRECT(l, t, l + w, t + h);
+    mTooltipDirty = true;
+}
+
+void IGraphics::HideTooltip() {
+    if (!IsTooltipShown()) return;
+    const IRECT covered = mTooltipRect;
+    mTooltipText.clear();
+    mTooltipRect = IRECT();
+    mTooltipDirty = false;
+    // What the tooltip covered is drawn again.
+    if (!mAllDirty) DrawControlsIn(covered);
+}
+
+void IGraphics::DrawTooltip() {
+    if (!IsTooltipShown()) return;
+    const float unit = 1.f / std::max(mDrawScale, 0.01f);
+    FillRect(IColor(255, 255, 255, 225), mTooltipRect);
+    DrawRect(IColor(255, 60, 60, 60), mTooltipRect, nullptr, unit);
+    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
+    DrawText(style, mTooltipText.c_str(), mTooltipRect.GetInset(6.f * unit));
+    mTooltipDirty = false;
 }
 
 void IGraphics::Draw() {
@@ -331,7 +399,9 @@ void IGraphics::Draw() {
         if (c->IsDirty()) areas.push_back(c->GetRECT());
     if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
     if (mTextEntryDirty && mTextEntry) areas.push_back(mTextEntry->GetRECT());
+    if (mTooltipDirty) areas.push_back(mTooltipRect);
     for (const IRECT& a : areas) DrawControlsIn(a);
+    mTooltipDirty = false;
     for (auto& c : mControls) c->ClearDirty();
     if (mCornerResizer) mCornerResizer->ClearDirty();
     mTextEntryDirty = false;
