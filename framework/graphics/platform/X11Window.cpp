@@ -1,5 +1,6 @@
 #include "framework/graphics/platform/X11Window.h"
 
+#include "framework/graphics/platform/X11ConnectionLoss.h"
 #include "framework/graphics/platform/X11ErrorTrap.h"
 #include "framework/graphics/platform/X11Keys.h"
 #include "framework/graphics/platform/X11Presenter.h"
@@ -90,7 +91,7 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
     }
     std::unique_ptr<X11Window> self(new X11Window(display, listener));
     // The server must not end the process if the connection breaks; DispatchEvents reports it.
-    XSetIOErrorExitHandler(display, &X11Window::OnConnectionLost, self.get());
+    WatchConnection(display, &X11Window::OnConnectionLost, self.get());
 
     X11ErrorTrap trap(display);
     XWindowAttributes parentAttributes{};
@@ -159,9 +160,10 @@ X11Window::~X11Window() {
     state_->pointerGrabbed = false;
     state_->heldButtons = 0;
     XCloseDisplay(display_);
+    UnwatchConnection(display_);
 }
 
-void X11Window::OnConnectionLost(Display*, void* self) {
+void X11Window::OnConnectionLost(void* self) {
     static_cast<X11Window*>(self)->lost_ = true;
 }
 

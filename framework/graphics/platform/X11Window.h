@@ -56,7 +56,7 @@ private:
     void SelectKeys(bool keys);
     void ReleaseFocus(bool giveBack);
     bool Dragging() const { return state_->pointerGrabbed || state_->heldButtons != 0; }
-    static void OnConnectionLost(Display* display, void* self);
+    static void OnConnectionLost(void* self);
 
     Display* display_;
     WindowListener& listener_;
