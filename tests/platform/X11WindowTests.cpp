@@ -309,10 +309,58 @@ TEST_F(X11WindowTest, DragWithCaptureContinuesOutsideTheWindow) {
     EXPECT_EQ(rec.Last(Kind::Up)->pointer.x, 5 - kParentX);
     // Still captured until released: the grab is the editor's to end.
     EXPECT_EQ(queries->CaptureWindow(), window->Handle());
+    EXPECT_EQ(rec.Count(Kind::Leave), 0u);
     window->CapturePointer(false);
     EXPECT_EQ(queries->CaptureWindow(), 0u);
     EXPECT_FALSE(queries->LeftButtonDown());
+    EXPECT_TRUE(Await(Kind::Leave));  // the drag ended outside
+    EXPECT_EQ(rec.Count(Kind::Leave), 1u);
     EXPECT_EQ(rec.Count(Kind::FocusLost), 0u);
+}
+
+TEST_F(X11WindowTest, GrabEndedByTheServerIsReportedLost) {
+    Open();
+    auto queries = MakeWindowQueries(*window);
+    PointerTo(50, 50);
+    host->Button(1, true);
+    ASSERT_TRUE(Await(Kind::Down));
+    window->CapturePointer(true);
+    XUnmapWindow(host->display(), parent);  // the host hides its window in the middle of the drag
+    XSync(host->display(), False);
+    EXPECT_TRUE(Await(Kind::FocusLost));
+    EXPECT_EQ(queries->CaptureWindow(), 0u);
+}
+
+TEST_F(X11WindowTest, HidingEndsTheDrag) {
+    Open();
+    auto queries = MakeWindowQueries(*window);
+    PointerTo(50, 50);
+    host->Button(1, true);
+    ASSERT_TRUE(Await(Kind::Down));
+    window->Show(false);
+    EXPECT_EQ(queries->CaptureWindow(), 0u);
+}
+
+TEST_F(X11WindowTest, MotionBurstsCollapseWithoutReordering) {
+    Open();
+    PointerTo(10, 10);
+    ASSERT_TRUE(Await(Kind::Move));
+    rec.events.clear();
+    host->Button(1, true);
+    for (int x = 11; x <= 30; ++x) PointerTo(x, 10);
+    host->Button(1, false);
+    PointerTo(40, 12);
+    PointerTo(41, 12);
+    ASSERT_TRUE(PumpUntil(*window, [&] {
+        const Recorded* m = rec.Last(Kind::Move);
+        return m && m->pointer.x == 41;
+    }));
+    std::vector<Kind> kinds;
+    for (const Recorded& r : rec.events)
+        if (kinds.empty() || kinds.back() != r.kind) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Down, Kind::Move, Kind::Up, Kind::Move}));
+    EXPECT_LT(rec.Count(Kind::Move), 22u);
+    EXPECT_EQ(rec.Last(Kind::Up)->pointer.x, 30);
 }
 
 TEST_F(X11WindowTest, ImplicitGrabBetweenPressAndRelease) {

@@ -108,8 +108,8 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
         return nullptr;
     }
     self->parent_ = static_cast<::Window>(parent);
-    self->width_ = std::max(width, 1);
-    self->height_ = std::max(height, 1);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
     self->eventMask_ = kBaseEvents;
     const ::Window root = RootWindow(display, screen);
     Colormap colormap = DefaultColormap(display, screen);
@@ -123,9 +123,9 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
     attributes.colormap = colormap;
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = self->eventMask_;
-    const ::Window window = XCreateWindow(
-        display, self->parent_, 0, 0, self->width_, self->height_, 0, visual.depth, InputOutput, visual.visual,
-        CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    const ::Window window =
+        XCreateWindow(display, self->parent_, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
+                      CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     if (trap.Sync() || !window) {
         error = "cannot create the window (X error " + std::to_string(trap.ErrorCode()) + ")";
         return nullptr;
@@ -182,16 +182,17 @@ void X11Window::Show(bool visible) {
         XMapWindow(display_, state_->window);
     } else {
         if (focused_) ReleaseFocus(true);
+        if (state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
+        // Unmapping ends the implicit grab too; no release will come.
+        EndDrag();
         XUnmapWindow(display_, state_->window);
     }
 }
 
 void X11Window::SetSize(int width, int height) {
     if (lost_ || destroyed_) return;
-    width_ = std::max(width, 1);
-    height_ = std::max(height, 1);
     X11ErrorTrap trap(display_);
-    XResizeWindow(display_, state_->window, width_, height_);
+    XResizeWindow(display_, state_->window, std::max(width, 1), std::max(height, 1));
 }
 
 void X11Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
@@ -224,6 +225,7 @@ void X11Window::TakeKeyboardFocus(bool take) {
         return;
     }
     XGetInputFocus(display_, &focusBefore_, &revertBefore_);
+    if (focusBefore_ == state_->window) focusBefore_ = parent_, revertBefore_ = RevertToParent;
     SelectKeys(true);
     // Fails (BadMatch) while the window is not viewable.
     XSetInputFocus(display_, state_->window, RevertToParent, CurrentTime);
@@ -257,18 +259,36 @@ void X11Window::CapturePointer(bool capture) {
                          GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
         state_->pointerGrabbed = result == GrabSuccess;
     } else {
-        state_->pointerGrabbed = false;
+        // The grab replaced the implicit one of a held button: releases need not come here now.
         XUngrabPointer(display_, CurrentTime);
+        EndDrag();
     }
+}
+
+bool X11Window::Viewable() const {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, state_->window, &a) && a.map_state == IsViewable;
+}
+
+void X11Window::EndDrag() {
+    state_->pointerGrabbed = false;
+    state_->heldButtons = 0;
+    leftClicks_.Reset();
 }
 
 bool X11Window::DispatchEvents() {
     if (lost_) return false;
     X11ErrorTrap trap(display_);
-    while (!lost_ && XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        HandleEvent(event);
+    for (;;) {
+        while (!lost_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            HandleEvent(event);
+        }
+        // Requests of the listener wait for their answers here; events arriving meanwhile are
+        // handled now rather than left in the queue, where the descriptor no longer shows them.
+        trap.Sync();
+        if (lost_ || XEventsQueued(display_, QueuedAlready) == 0) break;
     }
     return !lost_;
 }
@@ -283,9 +303,13 @@ void X11Window::HandleEvent(XEvent& event) {
             OnButtonRelease(event.xbutton);
             break;
         case MotionNotify: {
-            // Only the latest position of a burst matters.
-            XEvent next;
-            while (XCheckTypedWindowEvent(display_, state_->window, MotionNotify, &next)) event = next;
+            // Only the latest position of a burst of motion matters; other events keep their order.
+            while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+                XEvent next;
+                XPeekEvent(display_, &next);
+                if (next.type != MotionNotify || next.xany.window != state_->window) break;
+                XNextEvent(display_, &event);
+            }
             listener_.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
             break;
         }
@@ -302,14 +326,9 @@ void X11Window::HandleEvent(XEvent& event) {
         case Expose:
             listener_.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
-        case ConfigureNotify:
-            width_ = event.xconfigure.width;
-            height_ = event.xconfigure.height;
-            break;
         case DestroyNotify:
             destroyed_ = true;
-            state_->pointerGrabbed = false;
-            state_->heldButtons = 0;
+            EndDrag();
             focused_ = false;
             break;
         default:
@@ -341,20 +360,18 @@ void X11Window::OnButtonRelease(const XButtonEvent& b) {
     if (!(state_->heldButtons & ButtonBit(b.button)) && !state_->pointerGrabbed) return;
     state_->heldButtons &= ~ButtonBit(b.button);
     listener_.OnPointerUp(ButtonEventAt(b));
-    // The leave was held back during the drag.
-    if (!Dragging() && (b.x < 0 || b.y < 0 || b.x >= width_ || b.y >= height_)) listener_.OnPointerLeave();
 }
 
 void X11Window::OnCrossing(const XCrossingEvent& c) {
-    if (c.mode == NotifyUngrab && state_->pointerGrabbed) {
-        // The server ended our grab (the window became unviewable, for one).
-        state_->pointerGrabbed = false;
-        state_->heldButtons = 0;
-        leftClicks_.Reset();
+    // The server ends grabs when the window becomes unviewable (the host hides its window in the
+    // middle of a drag); all the window hears of it is that the pointer left.
+    if (Dragging() && (c.mode == NotifyUngrab || (c.type == LeaveNotify && !Viewable()))) {
+        EndDrag();
         listener_.OnFocusLost();
         return;
     }
-    if (c.type == LeaveNotify && c.mode == NotifyNormal && c.detail != NotifyInferior && !Dragging())
+    // Leaving during a drag is held back; a drag that ends outside leaves with the ungrab.
+    if (c.type == LeaveNotify && c.mode != NotifyGrab && c.detail != NotifyInferior && !Dragging())
         listener_.OnPointerLeave();
 }
 

@@ -55,6 +55,8 @@ private:
     void OnCrossing(const XCrossingEvent& e);
     void SelectKeys(bool keys);
     void ReleaseFocus(bool giveBack);
+    void EndDrag();
+    bool Viewable() const;
     bool Dragging() const { return state_->pointerGrabbed || state_->heldButtons != 0; }
     static void OnConnectionLost(void* self);
 
@@ -67,7 +69,6 @@ private:
     std::unique_ptr<X11Presenter> presenter_;
     ::Cursor cursors_[3] = {};
     Cursor cursor_ = Cursor::Arrow;
-    int width_ = 0, height_ = 0;
     long eventMask_ = 0;
     float screenScale_ = 1.f;
     bool focused_ = false;
