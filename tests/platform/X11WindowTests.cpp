@@ -181,6 +181,9 @@ TEST_P(X11PresentTest, ShowsExactRgbOfFramesRegionsAndResizedFrames) {
     // Nothing to show is no fault.
     window->Present({nullptr, 0, 0, 0}, 0, 0, 10, 10);
     window->Present({big.data(), kNewW, kNewH, kStride}, 500, 500, 10, 10);
+    window->Present({big.data(), kNewW, kNewH, kNewW - 1}, 0, 0, kNewW, kNewH);  // rows overlap: refused
+    window->Present({big.data(), -5, kNewH, kStride}, 0, 0, kNewW, kNewH);
+    EXPECT_EQ(host->ReadRgb(handle, 0, 0, kNewW, kNewH), shown);
     EXPECT_TRUE(window->DispatchEvents());
 }
 

@@ -23,7 +23,7 @@ X11Presenter::~X11Presenter() {
 }
 
 void X11Presenter::Present(Drawable drawable, GC gc, const PixelsView& pixels, int x, int y, int w, int h) {
-    if (!pixels.pixels) return;
+    if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0 || pixels.stride < pixels.width) return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, pixels.width), y1 = std::min(y + h, pixels.height);
     if (x1 <= x0 || y1 <= y0) return;

@@ -142,10 +142,11 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
 }
 
 X11Window::~X11Window() {
-    if (!lost_) {
+    {
+        // On a lost connection the requests go nowhere, but the client-side memory is still freed.
         X11ErrorTrap trap(display_);
-        if (focused_) ReleaseFocus(true);
-        if (state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
+        if (!lost_ && focused_) ReleaseFocus(true);
+        if (!lost_ && state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
         presenter_.reset();
         for (::Cursor c : cursors_)
             if (c) XFreeCursor(display_, c);
@@ -154,7 +155,6 @@ X11Window::~X11Window() {
         if (state_->window && !destroyed_) XDestroyWindow(display_, state_->window);
         if (colormap_) XFreeColormap(display_, colormap_);
     }
-    presenter_.reset();
     state_->display = nullptr;
     state_->window = 0;
     state_->pointerGrabbed = false;
