@@ -6,6 +6,7 @@
 #include "X11TestHost.h"
 #include "XvfbServer.h"
 
+#include "editor/DeltaWatchdog.h"
 #include "framework/graphics/platform/X11ConnectionLoss.h"
 #include "framework/graphics/platform/X11Window.h"
 
@@ -507,6 +508,17 @@ TEST_F(X11WindowTest, QueriesAnswerAboutLiveWindows) {
     host->Button(1, false);
     EXPECT_FALSE(queries->LeftButtonDown());
 
+    // The editor counts as focused while its top-level window has the focus.
+    EXPECT_EQ(queries->FocusScope(self), parent);
+
+    // Focus following the pointer (PointerRoot, the server's default) is the top-level under it.
+    host->MovePointer(kParentX + 10, kParentY + 10);
+    EXPECT_EQ(queries->FocusWindow(), parent);
+    EXPECT_EQ(queries->ForegroundWindow(), parent);
+    host->MovePointer(1000, 700);
+    EXPECT_EQ(queries->FocusWindow(), 0u);
+    EXPECT_EQ(queries->ForegroundWindow(), 0u);
+
     // Without a window manager the active window is the top-level that holds the focus.
     window->TakeKeyboardFocus(true);
     EXPECT_EQ(queries->FocusWindow(), self);
@@ -531,7 +543,40 @@ TEST_F(X11WindowTest, QueriesAnswerAboutLiveWindows) {
     EXPECT_EQ(queries->ForegroundWindow(), 0u);
     EXPECT_EQ(queries->CaptureWindow(), 0u);
     EXPECT_EQ(queries->RootAncestor(parent), 0u);
+    EXPECT_EQ(queries->FocusScope(self), 0u);
     EXPECT_FALSE(queries->LeftButtonDown());
+}
+
+// The delta watchdog over the answers of a live X server, in the situations a user can create.
+TEST_F(X11WindowTest, WatchdogKeepsDeltaOnlyWhileTheButtonIsHeldInTheEditor) {
+    Open();
+    auto queries = MakeWindowQueries(*window);
+    const uintptr_t self = window->Handle();
+    auto held = [&] { return orvane_editor::DeltaMayStayHeld(*queries, self); };
+
+    PointerTo(60, 60);
+    EXPECT_FALSE(held()) << "button up";
+    host->Button(1, true);
+    ASSERT_TRUE(Await(Kind::Down));
+    EXPECT_TRUE(held()) << "pressed in the editor";
+    window->CapturePointer(true);
+    PointerTo(kWidth + 20, 60);  // over the host's window, still captured
+    EXPECT_TRUE(held()) << "dragged over the host window";
+
+    const ::Window other = host->MakeTopLevel(600, 500, 50, 50);
+    XSetInputFocus(host->display(), other, RevertToPointerRoot, CurrentTime);
+    XSync(host->display(), False);
+    EXPECT_FALSE(held()) << "another window took the focus";
+    XSetInputFocus(host->display(), parent, RevertToPointerRoot, CurrentTime);
+    XSync(host->display(), False);
+    EXPECT_TRUE(held()) << "focus back with the host window";
+
+    window->CapturePointer(false);
+    EXPECT_FALSE(held()) << "capture given up with the button still down";
+    host->Button(1, false);
+    PumpPending(*window);
+    EXPECT_FALSE(held()) << "released";
+    XDestroyWindow(host->display(), other);
 }
 
 TEST_F(X11WindowTest, ScreenScaleFollowsXftDpi) {

@@ -59,6 +59,10 @@ public:
         }
     }
 
+    // Embedded windows leave the keyboard focus with the host's window (keys go to ours only while
+    // text is typed), so the editor counts as focused while its top-level window has the focus.
+    uintptr_t FocusScope(uintptr_t editorWindow) const override { return RootAncestor(editorWindow); }
+
     bool LeftButtonDown() const override {
         Display* d = Connection();
         if (!d) return false;
@@ -81,11 +85,17 @@ private:
         return ok != 0;
     }
 
+    // In PointerRoot mode (no window manager set a focus) keys go to the top-level window under the
+    // pointer.
     static ::Window Focus(Display* d) {
         ::Window focus = None;
         int revert = 0;
         XGetInputFocus(d, &focus, &revert);
-        return focus == PointerRoot ? 0 : focus;
+        if (focus != PointerRoot) return focus;
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned mask = 0;
+        return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rootX, &rootY, &x, &y, &mask) ? child : 0;
     }
 
     static ::Window ActiveWindowProperty(Display* d) {
