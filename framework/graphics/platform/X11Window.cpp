@@ -279,7 +279,8 @@ void X11Window::EndDrag() {
 bool X11Window::DispatchEvents() {
     if (lost_) return false;
     X11ErrorTrap trap(display_);
-    for (;;) {
+    // Bounded, so that a stream of events cannot keep the host's main thread here.
+    for (int pass = 0; pass < 8; ++pass) {
         while (!lost_ && XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
