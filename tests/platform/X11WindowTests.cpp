@@ -13,9 +13,11 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 using namespace iplug::igraphics::platform;
 using namespace orvane_test;
@@ -650,11 +652,19 @@ int OpenDescriptors() {
     return n;
 }
 
+// Segments this process created (other processes on the machine make theirs).
 int SharedMemorySegments() {
     std::ifstream in("/proc/sysvipc/shm");
     std::string line;
-    int n = -1;  // the heading
-    while (std::getline(in, line)) ++n;
+    std::getline(in, line);  // the heading
+    int n = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        fields >> key >> id >> perms >> size >> creator;
+        n += creator == getpid();
+    }
     return n;
 }
 

@@ -281,7 +281,7 @@ bool X11Window::DispatchEvents() {
     X11ErrorTrap trap(display_);
     // Bounded, so that a stream of events cannot keep the host's main thread here.
     for (int pass = 0; pass < 8; ++pass) {
-        while (!lost_ && XPending(display_) > 0) {
+        while (!lost_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             HandleEvent(event);
