@@ -224,10 +224,12 @@ TEST_F(X11WindowTest, PointerButtonsArriveWithCoordinatesAndModifiers) {
         EXPECT_EQ(down->pointer.x, x);
         EXPECT_EQ(down->pointer.y, y);
         EXPECT_EQ(down->pointer.clicks, 1);
-        for (const Recorded* r : {down, rec.Last(Kind::Up)}) {
-            EXPECT_EQ(r->pointer.left, c.left);
-            EXPECT_EQ(r->pointer.middle, c.middle);
-            EXPECT_EQ(r->pointer.right, c.right);
+        const Recorded* up = rec.Last(Kind::Up);
+        EXPECT_EQ(down->pointer.left, c.left);  // a press names its button
+        EXPECT_EQ(down->pointer.middle, c.middle);
+        EXPECT_EQ(down->pointer.right, c.right);
+        EXPECT_FALSE(up->pointer.left || up->pointer.middle || up->pointer.right);  // nothing held after
+        for (const Recorded* r : {down, up}) {
             EXPECT_EQ(r->pointer.shift, c.shift);
             EXPECT_EQ(r->pointer.ctrl, c.ctrl);
             EXPECT_EQ(r->pointer.alt, c.alt);
@@ -241,6 +243,20 @@ TEST_F(X11WindowTest, PointerButtonsArriveWithCoordinatesAndModifiers) {
         EXPECT_EQ(rec.Last(Kind::Up)->pointer.x, x + 7);
         ++i;
     }
+}
+
+TEST_F(X11WindowTest, ReleaseReportsTheButtonsStillHeld) {
+    Open();
+    PointerTo(40, 40);
+    host->Button(1, true);
+    host->Button(3, true);
+    host->Button(3, false);
+    ASSERT_TRUE(Await(Kind::Up));
+    EXPECT_TRUE(rec.Last(Kind::Up)->pointer.left);
+    EXPECT_FALSE(rec.Last(Kind::Up)->pointer.right);
+    host->Button(1, false);
+    ASSERT_TRUE(Await(Kind::Up, 2));
+    EXPECT_FALSE(rec.Last(Kind::Up)->pointer.left);
 }
 
 TEST_F(X11WindowTest, DoubleClickByTimeAndDistance) {
