@@ -4,23 +4,20 @@
 
 namespace {
 
+// The state chunk is every parameter as a little-endian double. Chunks saved before Level Match
+// existed hold one value fewer and restore with it off.
+constexpr int kStateBytes = kNumParams * 8;
+constexpr int kStateBytesBeforeLevelMatch = kStateBytes - 8;
+static_assert(kStateBytes == 96 && kLevelMatch == kNumParams - 1);
+
 iplug::Config MakeConfig() {
     iplug::Config config;
     config.nParams = kNumParams;
     config.channelIOStr = "1-1 2-2";
-    config.pluginName = "Orvane";
-    config.productName = "Orvane";
-    config.mfrName = "Halvendt";
-    config.vendorVersion = 0x00000202;
+    config.defaultIOConfig = 1;  // a bus compressor comes up stereo
     config.latency = 0;
-    config.plugHasUI = true;
-    config.plugHostResize = true;
     config.plugWidth = editor_size::kDesignWidth;
     config.plugHeight = editor_size::kDesignHeight;
-    config.plugMinWidth = 466;
-    config.plugMaxWidth = 4200;
-    config.plugMinHeight = 303;
-    config.plugMaxHeight = 2730;
     return config;
 }
 
@@ -33,8 +30,7 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : 
 
 int Orvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
     deltaHeld.store(false);
-    // Chunks saved before Level Match existed hold eleven values; they restore with it off.
-    if (chunk.Size() - startPos == 88) {
+    if (chunk.Size() - startPos == kStateBytesBeforeLevelMatch) {
         iplug::IByteChunk migrated = chunk;
         if (!migrated.PutDouble(0.0)) return -1;
         return UnserializeParams(migrated, startPos);
@@ -78,11 +74,8 @@ bool Orvane::guiGetResizeHints(clap_gui_resize_hints_t* hints) {
 }
 
 bool Orvane::guiAdjustSize(uint32_t* width, uint32_t* height) {
-    editor_size::AdjustSize(*width, *height, GetScreenScale());
+    // Sizes are pixels at a screen scale of 1 until an editor window reports its monitor's scale.
+    editor_size::AdjustSize(*width, *height, 1.0f);
     return true;
 }
 
-void Orvane::OnParentWindowResize(int width, int height) {
-    if (!GetUI()) return;
-    (void)width, (void)height;
-}

@@ -40,7 +40,6 @@ public:
 protected:
     bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
     bool guiAdjustSize(uint32_t* width, uint32_t* height) override;
-    void OnParentWindowResize(int width, int height) override;
 
 private:
     void SetCoreTargets(const double (&values)[kNumParams]);

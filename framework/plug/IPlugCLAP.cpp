@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/plug/HostCallGuard.h"
 #include "framework/plug/ScopedFlushToZero.h"
 
 namespace iplug {
@@ -28,17 +29,20 @@ uint32_t TotalChannels(const clap_audio_buffer_t* buffers, uint32_t count) {
 
 }  // namespace
 
-// The extension tables a host receives; each entry forwards to the instance.
+// The extension tables a host receives; each entry forwards to the instance, and none lets an
+// exception escape into the host.
 struct ClapExtensions {
-    static constexpr clap_plugin_latency_t latency = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0)); }};
+    static constexpr clap_plugin_latency_t latency = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+        return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0));
+    }};
 
-    static constexpr clap_plugin_tail_t tail = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0)); }};
+    static constexpr clap_plugin_tail_t tail = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+        return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0));
+    }};
 
     static constexpr clap_plugin_render_t render = {
-        [](const clap_plugin_t*) { return false; },
-        [](const clap_plugin_t* p, clap_plugin_render_mode mode) {
+        [](const clap_plugin_t*) noexcept { return false; },
+        [](const clap_plugin_t* p, clap_plugin_render_mode mode) noexcept {
             IPlugCLAP* self = Self(p);
             if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) {
                 char message[128];
@@ -52,21 +56,21 @@ struct ClapExtensions {
         }};
 
     static constexpr clap_plugin_audio_ports_t audioPorts = {
-        [](const clap_plugin_t* p, bool isInput) -> uint32_t {
+        [](const clap_plugin_t* p, bool isInput) noexcept -> uint32_t {
             const IOConfig* config = Self(p)->SelectedConfig();
             if (!config) return 0;
             return static_cast<uint32_t>((isInput ? config->inputBuses : config->outputBuses).size());
         },
-        [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+        [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) noexcept {
             return info && Self(p)->FillPortInfo(index, isInput, info);
         }};
 
     static constexpr clap_plugin_audio_ports_config_t audioPortsConfig = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
-        [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
+        [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) noexcept {
             return config && Self(p)->FillConfigInfo(index, config);
         },
-        [](const clap_plugin_t* p, clap_id id) {
+        [](const clap_plugin_t* p, clap_id id) noexcept {
             IPlugCLAP* self = Self(p);
             if (id >= self->IOConfigs().size() || self->isActive()) return false;
             self->mSelectedConfig = static_cast<int>(id);
@@ -74,73 +78,79 @@ struct ClapExtensions {
         }};
 
     static constexpr clap_plugin_params_t params = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
-        [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) {
+        [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) noexcept {
             return info && Self(p)->ParamInfo(index, info);
         },
-        [](const clap_plugin_t* p, clap_id id, double* value) { return value && Self(p)->ParamValue(id, value); },
-        [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
-            return out && Self(p)->ParamValueToText(id, value, out, capacity);
+        [](const clap_plugin_t* p, clap_id id, double* value) noexcept {
+            return value && Self(p)->ParamValue(id, value);
         },
-        [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
-            return text && value && Self(p)->ParamTextToValue(id, text, value);
+        [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) noexcept {
+            return out && GuardHostCall(false, [&] { return Self(p)->ParamValueToText(id, value, out, capacity); });
         },
-        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
-            Self(p)->ParamsFlush(in, out);
+        [](const clap_plugin_t* p, clap_id id, const char* text, double* value) noexcept {
+            return text && value && GuardHostCall(false, [&] { return Self(p)->ParamTextToValue(id, text, value); });
+        },
+        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) noexcept {
+            GuardHostCall([&] { Self(p)->ParamsFlush(in, out); });
         }};
 
     static constexpr clap_plugin_state_t state = {
-        [](const clap_plugin_t* p, const clap_ostream_t* stream) { return Self(p)->StateSave(stream); },
-        [](const clap_plugin_t* p, const clap_istream_t* stream) { return Self(p)->StateLoad(stream); }};
+        [](const clap_plugin_t* p, const clap_ostream_t* stream) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->StateSave(stream); });
+        },
+        [](const clap_plugin_t* p, const clap_istream_t* stream) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->StateLoad(stream); });
+        }};
 
     static constexpr clap_plugin_gui_t gui = {
-        [](const clap_plugin_t* p, const char* api, bool isFloating) {
+        [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
             return Self(p)->GuiIsApiSupported(api, isFloating);
         },
-        [](const clap_plugin_t*, const char**, bool*) { return false; },
-        [](const clap_plugin_t* p, const char* api, bool isFloating) { return Self(p)->GuiCreate(api, isFloating); },
-        [](const clap_plugin_t* p) { Self(p)->GuiDestroy(); },
-        [](const clap_plugin_t* p, double scale) {
-            Self(p)->mGuiScale = scale;
-            return true;
+        [](const clap_plugin_t*, const char**, bool*) noexcept { return false; },
+        [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->GuiCreate(api, isFloating); });
         },
-        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+        [](const clap_plugin_t* p) noexcept { GuardHostCall([&] { Self(p)->GuiDestroy(); }); },
+        // No editor window draws at a host scale yet, so the scale is not applied.
+        [](const clap_plugin_t*, double) noexcept { return false; },
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             if (!width || !height) return false;
             *width = static_cast<uint32_t>(Self(p)->mEditorWidth);
             *height = static_cast<uint32_t>(Self(p)->mEditorHeight);
             return true;
         },
-        [](const clap_plugin_t*) { return true; },
-        [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
+        [](const clap_plugin_t*) noexcept { return true; },
+        [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) noexcept {
             return hints && Self(p)->guiGetResizeHints(hints);
         },
-        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             return width && height && Self(p)->guiAdjustSize(width, height);
         },
-        [](const clap_plugin_t* p, uint32_t width, uint32_t height) {
-            Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
-                                          static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
-            return true;
+        [](const clap_plugin_t* p, uint32_t width, uint32_t height) noexcept {
+            return GuardHostCall(false, [&] {
+                Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
+                                              static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
+                return true;
+            });
         },
-        // An editor window is not available on this build yet.
-        [](const clap_plugin_t*, const clap_window_t*) { return false; },
-        [](const clap_plugin_t*, const clap_window_t*) { return false; },
-        [](const clap_plugin_t*, const char*) {},
-        [](const clap_plugin_t*) { return false; },
-        [](const clap_plugin_t* p) {
-            Self(p)->CloseEditor();
+        // No editor window exists on this build yet: nothing can be embedded or shown.
+        [](const clap_plugin_t*, const clap_window_t*) noexcept { return false; },
+        [](const clap_plugin_t*, const clap_window_t*) noexcept { return false; },
+        [](const clap_plugin_t*, const char*) noexcept {},
+        [](const clap_plugin_t*) noexcept { return false; },
+        [](const clap_plugin_t* p) noexcept {
+            GuardHostCall([&] { Self(p)->CloseEditor(); });
             return true;
         }};
 };
 
 IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host)
-    : IPlugAPIBase(config), IPlugProcessor(config), clap::helpers::Plugin(desc, host) {
-    if (host) {
-        std::snprintf(mHostName, sizeof mHostName, "%s", host->name ? host->name : "");
-        int major = 0, minor = 0, patch = 0;
-        if (host->version) std::sscanf(host->version, "%d.%d.%d", &major, &minor, &patch);
-        mHostVersion = (major << 16) | ((minor & 0xFF) << 8) | (patch & 0xFF);
-    }
+    : IPlugAPIBase(config),
+      IPlugProcessor(config),
+      clap::helpers::Plugin(desc, host),
+      mDefaultConfig(config.defaultIOConfig),
+      mLatencyHostKnows(config.latency) {
     SetTailSize(0);
     mEditorWidth = config.plugWidth;
     mEditorHeight = config.plugHeight;
@@ -151,7 +161,7 @@ IPlugCLAP::~IPlugCLAP() = default;
 // ---- life-cycle
 
 bool IPlugCLAP::init() {
-    mSelectedConfig = 0;
+    mSelectedConfig = mDefaultConfig;
     return true;
 }
 
@@ -202,17 +212,20 @@ void IPlugCLAP::onMainThread() {
 }
 
 void IPlugCLAP::SetLatency(int samples) {
-    const bool changed = samples != GetLatency();
     IPlugProcessor::SetLatency(samples);
     if (!mHostLatency || !mHostLatency->changed) return;
-    // A host may hear of a new latency during activation; afterwards only an actual change is sent.
-    if (!isActive() || changed) {
+    // Only a value the host does not know yet is announced: hosts such as Qtractor restart the plug-in
+    // from inside changed(), so a notice at every activation would recurse without end.
+    if (samples != mLatencyHostKnows.load()) {
         mLatencyChangedPending.store(true);
         if (isActive() && host() && host()->request_callback) host()->request_callback(host());
     }
 }
 
 void IPlugCLAP::SendLatencyChanged() {
+    const int latency = GetLatency();
+    // Recorded before the call, so that a host restarting the plug-in from inside it hears nothing more.
+    if (latency == mLatencyHostKnows.exchange(latency)) return;
     if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
 }
 
@@ -505,18 +518,14 @@ bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
 
 // ---- editor
 
+// No window system is bound yet: a host that asked would offer an editor that never opens.
 bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
-#ifdef _WIN32
-    const char* nativeApi = CLAP_WINDOW_API_WIN32;
-#else
-    const char* nativeApi = CLAP_WINDOW_API_X11;
-#endif
-    return api && !isFloating && !std::strcmp(api, nativeApi);
+    (void)api, (void)isFloating;
+    return false;
 }
 
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
-    mGuiApi = api;
-    mGuiFloating = isFloating;
+    if (!GuiIsApiSupported(api, isFloating)) return false;
     mGuiCreated = true;
     return true;
 }

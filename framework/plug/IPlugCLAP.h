@@ -19,9 +19,6 @@ public:
     IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host);
     ~IPlugCLAP() override;
 
-    const char* GetHostName() const { return mHostName; }
-    int GetHostVersion() const { return mHostVersion; }
-
     void SetLatency(int samples) override;
     void SetTailSize(int samples) override;
 
@@ -79,9 +76,10 @@ private:
     bool GuiCreate(const char* api, bool isFloating);
     void GuiDestroy();
 
-    char mHostName[64] = {};
-    int mHostVersion = 0;
+    const int mDefaultConfig;
     int mSelectedConfig = 0;
+    // The latency the host was last told of, or could read before the first activation.
+    std::atomic<int> mLatencyHostKnows;
     bool mHostHasTail = false;
     std::atomic<bool> mLatencyChangedPending{false};
     std::atomic<bool> mTailChangedPending{false};
@@ -94,10 +92,7 @@ private:
     // editor
     int mEditorWidth = 0;
     int mEditorHeight = 0;
-    double mGuiScale = 1.0;
     bool mGuiCreated = false;
-    const char* mGuiApi = nullptr;
-    bool mGuiFloating = false;
 };
 
 }  // namespace iplug
