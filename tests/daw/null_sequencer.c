@@ -73,11 +73,9 @@ int snd_seq_open(snd_seq_t** handle, const char* name, int streams, int mode) {
     (void)name;
     (void)streams;
     (void)mode;
-    if (!handle)
-        return -EINVAL;
+    if (!handle) return -EINVAL;
     snd_seq_t* seq = calloc(1, sizeof *seq);
-    if (!seq)
-        return -ENOMEM;
+    if (!seq) return -ENOMEM;
     if (pipe2(seq->poll_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
         free(seq);
         return -errno;
@@ -92,8 +90,7 @@ int snd_seq_open(snd_seq_t** handle, const char* name, int streams, int mode) {
 }
 
 int snd_seq_close(snd_seq_t* seq) {
-    if (!seq)
-        return -EINVAL;
+    if (!seq) return -EINVAL;
     close(seq->poll_fds[0]);
     close(seq->poll_fds[1]);
     pthread_mutex_destroy(&seq->lock);
@@ -101,11 +98,12 @@ int snd_seq_close(snd_seq_t* seq) {
     return 0;
 }
 
-int snd_seq_client_id(snd_seq_t* seq) { return seq ? kClientId : -EINVAL; }
+int snd_seq_client_id(snd_seq_t* seq) {
+    return seq ? kClientId : -EINVAL;
+}
 
 int snd_seq_set_client_name(snd_seq_t* seq, const char* name) {
-    if (!seq || !name)
-        return -EINVAL;
+    if (!seq || !name) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     copy_name(seq->name, sizeof seq->name, name);
     pthread_mutex_unlock(&seq->lock);
@@ -118,8 +116,7 @@ int snd_seq_poll_descriptors_count(snd_seq_t* seq, short events) {
 }
 
 int snd_seq_poll_descriptors(snd_seq_t* seq, struct pollfd* pfds, unsigned int space, short events) {
-    if (!seq || !pfds || space < 1)
-        return 0;
+    if (!seq || !pfds || space < 1) return 0;
     pfds[0].fd = seq->poll_fds[0];
     pfds[0].events = events & POLLIN;
     pfds[0].revents = 0;
@@ -127,13 +124,11 @@ int snd_seq_poll_descriptors(snd_seq_t* seq, struct pollfd* pfds, unsigned int s
 }
 
 int snd_seq_create_simple_port(snd_seq_t* seq, const char* name, unsigned int caps, unsigned int type) {
-    if (!seq)
-        return -EINVAL;
+    if (!seq) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     int port = -ENOMEM;
     for (int p = 0; p < kMaxPorts; ++p) {
-        if (seq->ports[p].used)
-            continue;
+        if (seq->ports[p].used) continue;
         NullPort* slot = &seq->ports[p];
         memset(slot, 0, sizeof *slot);
         slot->used = 1;
@@ -151,8 +146,7 @@ int snd_seq_create_simple_port(snd_seq_t* seq, const char* name, unsigned int ca
 }
 
 int snd_seq_delete_simple_port(snd_seq_t* seq, int port) {
-    if (!seq || port < 0 || port >= kMaxPorts)
-        return -EINVAL;
+    if (!seq || port < 0 || port >= kMaxPorts) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     int result = seq->ports[port].used ? 0 : -ENOENT;
     seq->ports[port].used = 0;
@@ -161,10 +155,8 @@ int snd_seq_delete_simple_port(snd_seq_t* seq, int port) {
 }
 
 int snd_seq_get_any_port_info(snd_seq_t* seq, int client, int port, snd_seq_port_info_t* info) {
-    if (!seq || !info)
-        return -EINVAL;
-    if (client != kClientId || port < 0 || port >= kMaxPorts)
-        return -ENOENT;
+    if (!seq || !info) return -EINVAL;
+    if (client != kClientId || port < 0 || port >= kMaxPorts) return -ENOENT;
     pthread_mutex_lock(&seq->lock);
     int result = -ENOENT;
     if (seq->ports[port].used) {
@@ -180,8 +172,7 @@ int snd_seq_get_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info) {
 }
 
 int snd_seq_set_port_info(snd_seq_t* seq, int port, snd_seq_port_info_t* info) {
-    if (!seq || !info || port < 0 || port >= kMaxPorts)
-        return -EINVAL;
+    if (!seq || !info || port < 0 || port >= kMaxPorts) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     int result = -ENOENT;
     if (seq->ports[port].used) {
@@ -201,17 +192,14 @@ static void fill_client_info(snd_seq_t* seq, snd_seq_client_info_t* info) {
     info->client = kClientId;
     info->type = USER_CLIENT;
     copy_name(info->name, sizeof info->name, seq->name);
-    for (int p = 0; p < kMaxPorts; ++p)
-        info->num_ports += seq->ports[p].used;
+    for (int p = 0; p < kMaxPorts; ++p) info->num_ports += seq->ports[p].used;
     info->card = -1;
     info->pid = (int)getpid();
 }
 
 int snd_seq_get_any_client_info(snd_seq_t* seq, int client, snd_seq_client_info_t* info) {
-    if (!seq || !info)
-        return -EINVAL;
-    if (client != kClientId)
-        return -ENOENT;
+    if (!seq || !info) return -EINVAL;
+    if (client != kClientId) return -ENOENT;
     pthread_mutex_lock(&seq->lock);
     fill_client_info(seq, info);
     pthread_mutex_unlock(&seq->lock);
@@ -220,10 +208,8 @@ int snd_seq_get_any_client_info(snd_seq_t* seq, int client, snd_seq_client_info_
 
 /* The only client is this one; the enumeration starts below it (client -1). */
 int snd_seq_query_next_client(snd_seq_t* seq, snd_seq_client_info_t* info) {
-    if (!seq || !info)
-        return -EINVAL;
-    if (info->client >= kClientId)
-        return -ENOENT;
+    if (!seq || !info) return -EINVAL;
+    if (info->client >= kClientId) return -ENOENT;
     pthread_mutex_lock(&seq->lock);
     fill_client_info(seq, info);
     pthread_mutex_unlock(&seq->lock);
@@ -231,10 +217,8 @@ int snd_seq_query_next_client(snd_seq_t* seq, snd_seq_client_info_t* info) {
 }
 
 int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info) {
-    if (!seq || !info)
-        return -EINVAL;
-    if (info->addr.client != kClientId)
-        return -ENOENT;
+    if (!seq || !info) return -EINVAL;
+    if (info->addr.client != kClientId) return -ENOENT;
     /* The enumeration starts with port -1, which the one-byte port field holds as 255. */
     int from = info->addr.port == 255 ? 0 : info->addr.port + 1;
     pthread_mutex_lock(&seq->lock);
@@ -251,19 +235,21 @@ int snd_seq_query_next_port(snd_seq_t* seq, snd_seq_port_info_t* info) {
 }
 
 int snd_seq_query_port_subscribers(snd_seq_t* seq, snd_seq_query_subscribe_t* subs) {
-    if (!seq || !subs)
-        return -EINVAL;
+    if (!seq || !subs) return -EINVAL;
     subs->num_subs = 0;
     return -ENOENT;
 }
 
-int snd_seq_subscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) { return seq && sub ? 0 : -EINVAL; }
+int snd_seq_subscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) {
+    return seq && sub ? 0 : -EINVAL;
+}
 
-int snd_seq_unsubscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) { return seq && sub ? 0 : -EINVAL; }
+int snd_seq_unsubscribe_port(snd_seq_t* seq, snd_seq_port_subscribe_t* sub) {
+    return seq && sub ? 0 : -EINVAL;
+}
 
 int snd_seq_alloc_queue(snd_seq_t* seq) {
-    if (!seq)
-        return -EINVAL;
+    if (!seq) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     int result = -EBUSY;
     if (!seq->queue.allocated) {
@@ -277,8 +263,7 @@ int snd_seq_alloc_queue(snd_seq_t* seq) {
 }
 
 int snd_seq_free_queue(snd_seq_t* seq, int q) {
-    if (!seq || q != kQueueId)
-        return -EINVAL;
+    if (!seq || q != kQueueId) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     seq->queue.allocated = 0;
     seq->queue.running = 0;
@@ -292,40 +277,37 @@ int snd_seq_set_queue_timer(snd_seq_t* seq, int q, snd_seq_queue_timer_t* timer)
 
 int snd_seq_control_queue(snd_seq_t* seq, int q, int type, int value, snd_seq_event_t* ev) {
     (void)ev;
-    if (!seq || q != kQueueId)
-        return -EINVAL;
+    if (!seq || q != kQueueId) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     NullQueue* queue = &seq->queue;
     switch (type) {
-    case SNDRV_SEQ_EVENT_START:
-        queue->seconds_before_start = 0.0;
-        queue->running = 1;
-        clock_gettime(CLOCK_MONOTONIC, &queue->started);
-        break;
-    case SNDRV_SEQ_EVENT_CONTINUE:
-        if (!queue->running) {
+        case SNDRV_SEQ_EVENT_START:
+            queue->seconds_before_start = 0.0;
             queue->running = 1;
             clock_gettime(CLOCK_MONOTONIC, &queue->started);
-        }
-        break;
-    case SNDRV_SEQ_EVENT_STOP:
-        queue->seconds_before_start = queue_seconds(queue);
-        queue->running = 0;
-        break;
-    case SNDRV_SEQ_EVENT_TEMPO:
-        if (value > 0)
-            queue->tempo = (unsigned int)value;
-        break;
-    default:
-        break;
+            break;
+        case SNDRV_SEQ_EVENT_CONTINUE:
+            if (!queue->running) {
+                queue->running = 1;
+                clock_gettime(CLOCK_MONOTONIC, &queue->started);
+            }
+            break;
+        case SNDRV_SEQ_EVENT_STOP:
+            queue->seconds_before_start = queue_seconds(queue);
+            queue->running = 0;
+            break;
+        case SNDRV_SEQ_EVENT_TEMPO:
+            if (value > 0) queue->tempo = (unsigned int)value;
+            break;
+        default:
+            break;
     }
     pthread_mutex_unlock(&seq->lock);
     return 0;
 }
 
 int snd_seq_get_queue_status(snd_seq_t* seq, int q, snd_seq_queue_status_t* status) {
-    if (!seq || !status || q != kQueueId)
-        return -EINVAL;
+    if (!seq || !status || q != kQueueId) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     const NullQueue* queue = &seq->queue;
     double seconds = queue_seconds(queue);
@@ -342,8 +324,7 @@ int snd_seq_get_queue_status(snd_seq_t* seq, int q, snd_seq_queue_status_t* stat
 }
 
 int snd_seq_get_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo) {
-    if (!seq || !tempo || q != kQueueId)
-        return -EINVAL;
+    if (!seq || !tempo || q != kQueueId) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     memset(tempo, 0, sizeof *tempo);
     tempo->queue = q;
@@ -356,15 +337,12 @@ int snd_seq_get_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo)
 }
 
 int snd_seq_set_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo) {
-    if (!seq || !tempo || q != kQueueId)
-        return -EINVAL;
+    if (!seq || !tempo || q != kQueueId) return -EINVAL;
     pthread_mutex_lock(&seq->lock);
     NullQueue* queue = &seq->queue;
     /* Keep the clock continuous across a tempo change: the elapsed time is what counts. */
-    if (tempo->tempo > 0)
-        queue->tempo = tempo->tempo;
-    if (tempo->ppq > 0)
-        queue->ppq = tempo->ppq;
+    if (tempo->tempo > 0) queue->tempo = tempo->tempo;
+    if (tempo->ppq > 0) queue->ppq = tempo->ppq;
     if (tempo->skew_value > 0 && tempo->skew_base > 0) {
         queue->skew_value = tempo->skew_value;
         queue->skew_base = tempo->skew_base;
@@ -374,21 +352,28 @@ int snd_seq_set_queue_tempo(snd_seq_t* seq, int q, snd_seq_queue_tempo_t* tempo)
 }
 
 /* Output is accepted and dropped: nothing is ever left waiting in the buffer. */
-int snd_seq_event_output(snd_seq_t* seq, snd_seq_event_t* ev) { return seq && ev ? 0 : -EINVAL; }
+int snd_seq_event_output(snd_seq_t* seq, snd_seq_event_t* ev) {
+    return seq && ev ? 0 : -EINVAL;
+}
 
 int snd_seq_event_output_direct(snd_seq_t* seq, snd_seq_event_t* ev) {
     return seq && ev ? (int)sizeof(struct snd_seq_event) : -EINVAL;
 }
 
-int snd_seq_drain_output(snd_seq_t* seq) { return seq ? 0 : -EINVAL; }
+int snd_seq_drain_output(snd_seq_t* seq) {
+    return seq ? 0 : -EINVAL;
+}
 
-int snd_seq_drop_output(snd_seq_t* seq) { return seq ? 0 : -EINVAL; }
+int snd_seq_drop_output(snd_seq_t* seq) {
+    return seq ? 0 : -EINVAL;
+}
 
-int snd_seq_drop_input(snd_seq_t* seq) { return seq ? 0 : -EINVAL; }
+int snd_seq_drop_input(snd_seq_t* seq) {
+    return seq ? 0 : -EINVAL;
+}
 
 int snd_seq_event_input(snd_seq_t* seq, snd_seq_event_t** ev) {
-    if (ev)
-        *ev = NULL;
+    if (ev) *ev = NULL;
     return seq ? -EAGAIN : -EINVAL;
 }
 
@@ -397,4 +382,6 @@ int snd_seq_event_input_pending(snd_seq_t* seq, int fetch_sequencer) {
     return seq ? 0 : -EINVAL;
 }
 
-int snd_seq_remove_events(snd_seq_t* seq, snd_seq_remove_events_t* info) { return seq && info ? 0 : -EINVAL; }
+int snd_seq_remove_events(snd_seq_t* seq, snd_seq_remove_events_t* info) {
+    return seq && info ? 0 : -EINVAL;
+}

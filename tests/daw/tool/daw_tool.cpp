@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace {
-constexpr double kTolerance = 0.5;     // dB between the DAW's and orvane-host's levels
+constexpr double kTolerance = 0.5;      // dB between the DAW's and orvane-host's levels
 constexpr double kAudibleChange = 1.0;  // dB that makes two renders sound different
 
 int usage() {
@@ -31,8 +31,7 @@ int usage() {
 
 bool read_file(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), {});
     return true;
 }
@@ -75,7 +74,9 @@ int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     return out.good() ? 0 : 1;
 }
 
-const char* channel_name(size_t c) { return c == 0 ? "left" : c == 1 ? "right" : "other"; }
+const char* channel_name(size_t c) {
+    return c == 0 ? "left" : c == 1 ? "right" : "other";
+}
 
 int compare(const std::string& recordedPath, const std::string& referencePath, const std::vector<std::string>& others) {
     Recording recorded, reference;
@@ -139,19 +140,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "clip") {
         const double seconds = std::atof(args[2].c_str());
-        if (!(seconds > 0.0 && seconds < 600.0))
-            return usage();
+        if (!(seconds > 0.0 && seconds < 600.0)) return usage();
         return write_test_clip(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "clip: cannot write\n"), 1);
     }
-    if (args.size() == 2 && args[0] == "pack-state")
-        return pack_state(args[1]);
-    if (args.size() == 3 && args[0] == "unpack-state")
-        return unpack_state(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
+    if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
     if (args.size() >= 3 && args[0] == "compare") {
         std::vector<std::string> others;
         for (size_t i = 3; i < args.size(); i += 2) {
-            if (args[i] != "--differs-from" || i + 1 >= args.size())
-                return usage();
+            if (args[i] != "--differs-from" || i + 1 >= args.size()) return usage();
             others.push_back(args[i + 1]);
         }
         return compare(args[1], args[2], others);

@@ -22,8 +22,7 @@ bool read_recording(const std::string& path, Recording& out, std::string& error)
     out.sampleRate = info.samplerate;
     out.channels.assign(static_cast<size_t>(info.channels), std::vector<float>(static_cast<size_t>(info.frames)));
     for (size_t i = 0; i < static_cast<size_t>(info.frames); ++i)
-        for (size_t c = 0; c < out.channels.size(); ++c)
-            out.channels[c][i] = interleaved[i * out.channels.size() + c];
+        for (size_t c = 0; c < out.channels.size(); ++c) out.channels[c][i] = interleaved[i * out.channels.size() + c];
     return true;
 }
 
@@ -34,8 +33,7 @@ constexpr float kSignalThreshold = 1.0e-3f;
 long first_signal(const Recording& r) {
     for (size_t i = 0; i < r.frames(); ++i)
         for (const auto& ch : r.channels)
-            if (std::fabs(ch[i]) > kSignalThreshold)
-                return static_cast<long>(i);
+            if (std::fabs(ch[i]) > kSignalThreshold) return static_cast<long>(i);
     return -1;
 }
 
@@ -44,7 +42,9 @@ double difference(const Recording& recorded, const Recording& reference, long la
     for (size_t c = 0; c < reference.channels.size() && c < recorded.channels.size(); ++c)
         for (size_t i = begin; i < end; ++i) {
             const long at = static_cast<long>(i) + lag;
-            const double r = at >= 0 && static_cast<size_t>(at) < recorded.frames() ? recorded.channels[c][static_cast<size_t>(at)] : 0.0;
+            const double r = at >= 0 && static_cast<size_t>(at) < recorded.frames()
+                                 ? recorded.channels[c][static_cast<size_t>(at)]
+                                 : 0.0;
             const double d = r - reference.channels[c][i];
             sum += d * d;
         }
@@ -55,8 +55,7 @@ double difference(const Recording& recorded, const Recording& reference, long la
 long find_lag(const Recording& recorded, const Recording& reference) {
     const long onRecorded = first_signal(recorded);
     const long onReference = first_signal(reference);
-    if (onRecorded < 0 || onReference < 0)
-        return -1;
+    if (onRecorded < 0 || onReference < 0) return -1;
     const long guess = onRecorded - onReference;
     const size_t begin = static_cast<size_t>(onReference);
     const size_t end = std::min(reference.frames(), begin + static_cast<size_t>(reference.sampleRate / 2));
@@ -81,7 +80,6 @@ double rms_dbfs(const std::vector<float>& channel, size_t begin, size_t end, lon
         sum += x * x;
         ++count;
     }
-    if (count == 0 || sum <= 0.0)
-        return -std::numeric_limits<double>::infinity();
+    if (count == 0 || sum <= 0.0) return -std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(sum / static_cast<double>(count));
 }
