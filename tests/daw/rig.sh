@@ -88,13 +88,15 @@ rig_start_qtractor() {
     RIG_PIDS+=($RIG_QTRACTOR_PID)
 }
 
-# Visible top-level windows of Qtractor, one "ID<TAB>KIND<TAB>TITLE" a line; KIND is "dialog" for a
-# window that stands over another (warnings, errors, questions, file dialogs), else "main".
+# Visible top-level windows of Qtractor, one "ID<TAB>KIND<TAB>TITLE" a line. KIND is "dialog" for
+# warnings, errors, questions and file dialogs, "tool" for the other windows that stand over the
+# main one (mixer, connections), and "main" for the main window.
 rig_windows() {
     local id kind
     for id in $(xdotool search --onlyvisible --classname qtractor 2>/dev/null); do
         kind=main
-        xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && kind=dialog
+        xprop -id "$id" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && kind=tool
+        xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' && kind=dialog
         printf '%s\t%s\t%s\n' "$id" "$kind" \
             "$(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME[^=]*= "\(.*\)"$/\1/p')"
     done

@@ -57,7 +57,7 @@ write_session() {  # case-directory, state-chunk-or-empty
         configs="     <configs>\n      <config key=\"state\">$("$tool" pack-state "$state")</config>\n     </configs>"
     fi
     sed -e "s|@SESSION_DIR@|$dir|" -e "s|@CLIP_PATH@|$clip|" -e "s|@CLIP_FRAMES@|$((clip_seconds * 48000))|" \
-        -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@|$configs|" "$here/session.qtr.in" >"$dir/session.qtr"
+        -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@|$configs|" -e "s|@LOOP_END@|0|" "$here/session.qtr.in" >"$dir/session.qtr"
 }
 
 play_and_record() {  # recording
