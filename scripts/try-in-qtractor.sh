@@ -38,11 +38,11 @@ rig_start_x
 rig_start_jack
 rig_start_qtractor "$RIG_DIR/orvane.qtr"
 rig_wait_for_session "$RIG_DIR/orvane.qtr" 60 || { rig_screenshot "$screenshot"; echo "Screenshot: $screenshot"; exit 1; }
-printf 'locate 0\nplay\n' | timeout 10 jack_transport >/dev/null
+printf 'locate 0\nplay\n' | timeout -k 2 10 jack_transport >/dev/null
 rig_log "Qtractor plays $RIG_DIR/orvane.qtr on display $RIG_DISPLAY for ${seconds}s"
 deadline=$((SECONDS + seconds))
 while [ $SECONDS -lt $deadline ] && rig_alive "$RIG_QTRACTOR_PID"; do sleep 1; done
 rig_screenshot "$screenshot"
 echo "Screenshot: $screenshot"
 rig_alive "$RIG_QTRACTOR_PID" || { echo "Qtractor has exited; its log: $RIG_DIR/qtractor.log" >&2; exit 1; }
-printf 'stop\n' | timeout 10 jack_transport >/dev/null
+printf 'stop\n' | timeout -k 2 10 jack_transport >/dev/null

@@ -7,6 +7,7 @@
 RIG_PIDS=()
 RIG_DISPLAY=""
 RIG_JACK=""
+RIG_JACK_PID=""
 RIG_QTRACTOR_PID=""
 
 rig_log() { echo "[daw $(date +%H:%M:%S)] $*" >&2; }
@@ -66,7 +67,8 @@ rig_start_jack() {
     RIG_JACK="orvane-daw-$$-$RANDOM"
     export JACK_DEFAULT_SERVER="$RIG_JACK" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
     jackd -n "$RIG_JACK" -d dummy -r 48000 -p 512 >"$RIG_DIR/jackd.log" 2>&1 &
-    RIG_PIDS+=($!)
+    RIG_JACK_PID=$!
+    RIG_PIDS+=($RIG_JACK_PID)
     local pid=$!
     rig_wait_for 20 "the JACK server $RIG_JACK" bash -c 'jack_lsp | grep -q "^system:playback_1$"' || {
         tail -5 "$RIG_DIR/jackd.log" >&2

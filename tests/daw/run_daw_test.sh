@@ -49,7 +49,6 @@ clip="$RIG_DIR/clip.wav"
     --set Release=80 --state-out "$RIG_DIR/state.bin" >/dev/null 2>&1 || { fail "orvane-host render"; exit 1; }
 
 rig_start_x || exit 1
-rig_start_jack || exit 1
 
 write_session() {  # case-directory, state-chunk-or-empty
     local dir="$1" state="$2" configs=""
@@ -60,18 +59,35 @@ write_session() {  # case-directory, state-chunk-or-empty
         -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@|$configs|" -e "s|@LOOP_END@|0|" "$here/session.qtr.in" >"$dir/session.qtr"
 }
 
-play_and_record() {  # recording
+record_once() {  # recording
     jack_rec -f "$1" -d "$record_seconds" -b 32 Qtractor:Master/out_1 Qtractor:Master/out_2 >"$RIG_DIR/jack_rec.log" 2>&1 &
     local rec=$!
     RIG_PIDS+=($rec)
     rig_wait_for 10 "jack_rec's connections" bash -c 'jack_lsp -c Qtractor:Master/out_2 | grep -q "^ "' ||
         { rig_stop "$rec"; return 1; }
-    printf 'locate 0\nplay\n' | timeout 10 jack_transport >/dev/null 2>&1 || { rig_stop "$rec"; return 1; }
+    # Apart, so that the locate has settled before the transport rolls.
+    printf 'locate 0\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1 &&
+        sleep 0.5 &&
+        printf 'play\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1 || { rig_stop "$rec"; return 1; }
     rig_wait_for $((record_seconds + 20)) "the recording" bash -c "! kill -0 $rec 2>/dev/null"
     local waited=$?
-    printf 'stop\nlocate 0\n' | timeout 10 jack_transport >/dev/null 2>&1
+    printf 'stop\nlocate 0\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1
     rig_stop "$rec"
     return $waited
+}
+
+# Qtractor follows a transport start only once it has settled after loading, which on a busy
+# machine can take longer than showing the session: a silent take is played again.
+play_and_record() {  # recording
+    local try
+    for try in 1 2 3; do
+        record_once "$1" || return 1
+        "$tool" has-signal "$1" && return 0
+        rig_screenshot "${1%.wav}-silent-$try.png"
+        rig_log "take $try is silent (screenshot ${1%.wav}-silent-$try.png); playing again"
+        sleep 1
+    done
+    return 1
 }
 
 # File > Save As, the path typed into the file dialog. Save is disabled while nothing has changed.
@@ -80,18 +96,18 @@ save_session_as() {  # session-title, new-path
     for try in 1 2 3; do
         window="$(rig_main_window "$title")"
         [ -n "$window" ] || { rig_log "no main window"; return 1; }
-        timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
-        timeout 5 xdotool key alt+f 2>/dev/null
+        timeout -k 2 5 xdotool windowfocus --sync "$window" 2>/dev/null
+        timeout -k 2 5 xdotool key alt+f 2>/dev/null
         sleep 0.5
-        timeout 5 xdotool key a 2>/dev/null
+        timeout -k 2 5 xdotool key a 2>/dev/null
         if rig_wait_for 10 "the Save Session dialog" bash -c "source '$here/rig.sh'; rig_dialogs | grep -q 'Save Session'"; then
-            timeout 5 xdotool key ctrl+a 2>/dev/null
-            timeout 10 xdotool type --delay 2 "$path" 2>/dev/null
-            timeout 5 xdotool key Return 2>/dev/null
+            timeout -k 2 5 xdotool key ctrl+a 2>/dev/null
+            timeout -k 2 10 xdotool type --delay 2 "$path" 2>/dev/null
+            timeout -k 2 5 xdotool key Return 2>/dev/null
             rig_wait_for 20 "Qtractor to save $path" bash -c "source '$here/rig.sh'; [ -s '$path' ] && [ -n \"\$(rig_main_window '$path')\" ]"
             return
         fi
-        timeout 5 xdotool key Escape 2>/dev/null  # close the menu before trying again
+        timeout -k 2 5 xdotool key Escape 2>/dev/null  # close the menu before trying again
     done
     return 1
 }
@@ -117,6 +133,8 @@ run_case() {  # name, state-chunk-or-empty, reference, other reference
     local dir="$RIG_DIR/$name"
     mkdir -p "$dir"
     write_session "$dir" "$state"
+    # A JACK server per case: no transport state carries over from the Qtractor before.
+    rig_start_jack || { fail "$name: JACK did not start"; return; }
     rig_log "case $name: loading $dir/session.qtr"
     rig_start_qtractor "$dir/session.qtr"
     if ! rig_wait_for_session "$dir/session.qtr" 60; then
@@ -124,6 +142,7 @@ run_case() {  # name, state-chunk-or-empty, reference, other reference
         fail "$name: the session did not load cleanly (screenshot $dir/load.png, log $RIG_DIR/qtractor.log)"
         tail -20 "$RIG_DIR/qtractor.log" >&2
         rig_stop "$RIG_QTRACTOR_PID" 3
+        rig_stop "$RIG_JACK_PID"
         return
     fi
     sleep 1  # a dialog may follow the last port
@@ -155,6 +174,7 @@ run_case() {  # name, state-chunk-or-empty, reference, other reference
     quit_qtractor || fail "$name: Qtractor did not quit cleanly"
     grep -iE "error|fail" "$RIG_DIR/qtractor.log" | grep -v "^QStandardPaths" >&2 || true
     cp "$RIG_DIR/qtractor.log" "$dir/qtractor.log"
+    rig_stop "$RIG_JACK_PID"
 }
 
 run_case default "" "$RIG_DIR/reference-default.wav" "$clip"

@@ -24,6 +24,7 @@ int usage() {
         "  orvane-daw-tool clip OUT.wav SECONDS\n"
         "  orvane-daw-tool pack-state CHUNK          print the chunk as a session keeps it\n"
         "  orvane-daw-tool unpack-state SESSION OUT  write the first plug-in state chunk of a session\n"
+        "  orvane-daw-tool has-signal RECORDING       exit status 0 when it holds more than silence\n"
         "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n",
         stderr);
     return 2;
@@ -145,6 +146,15 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
     if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "has-signal") {
+        Recording recording;
+        std::string error;
+        if (!read_recording(args[1], recording, error)) {
+            std::fprintf(stderr, "has-signal: %s\n", error.c_str());
+            return 1;
+        }
+        return find_signal(recording) >= 0 ? 0 : 1;
+    }
     if (args.size() >= 3 && args[0] == "compare") {
         std::vector<std::string> others;
         for (size_t i = 3; i < args.size(); i += 2) {

@@ -30,13 +30,6 @@ namespace {
 // Well above the dither or denormal floor, well below the clip's first frames.
 constexpr float kSignalThreshold = 1.0e-3f;
 
-long first_signal(const Recording& r) {
-    for (size_t i = 0; i < r.frames(); ++i)
-        for (const auto& ch : r.channels)
-            if (std::fabs(ch[i]) > kSignalThreshold) return static_cast<long>(i);
-    return -1;
-}
-
 double difference(const Recording& recorded, const Recording& reference, long lag, size_t begin, size_t end) {
     double sum = 0.0;
     for (size_t c = 0; c < reference.channels.size() && c < recorded.channels.size(); ++c)
@@ -52,9 +45,16 @@ double difference(const Recording& recorded, const Recording& reference, long la
 }
 }  // namespace
 
+long find_signal(const Recording& r) {
+    for (size_t i = 0; i < r.frames(); ++i)
+        for (const auto& ch : r.channels)
+            if (std::fabs(ch[i]) > kSignalThreshold) return static_cast<long>(i);
+    return -1;
+}
+
 long find_lag(const Recording& recorded, const Recording& reference) {
-    const long onRecorded = first_signal(recorded);
-    const long onReference = first_signal(reference);
+    const long onRecorded = find_signal(recorded);
+    const long onReference = find_signal(reference);
     if (onRecorded < 0 || onReference < 0) return -1;
     const long guess = onRecorded - onReference;
     const size_t begin = static_cast<size_t>(onReference);

@@ -11,6 +11,9 @@ struct Recording {
 
 bool read_recording(const std::string& path, Recording& out, std::string& error);
 
+// The first frame with more than silence in any channel, or -1.
+long find_signal(const Recording& recording);
+
 // Frames by which `recorded` runs behind `reference`: the first non-silent frame of each, refined
 // to the lag with the least difference nearby. Negative when no signal is found.
 long find_lag(const Recording& recorded, const Recording& reference);
