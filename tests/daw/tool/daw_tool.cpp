@@ -115,8 +115,11 @@ int compare(const std::string& recordedPath, const std::string& referencePath, c
         const double want = rms_dbfs(reference.channels[c], begin, end);
         const bool near = std::fabs(got - want) <= kTolerance;
         pass = pass && near;
-        std::printf("%-5s RMS: DAW %7.2f dBFS, orvane-host %7.2f dBFS, difference %+.2f dB%s\n", channel_name(c), got,
-                    want, got - want, near ? "" : "  <- over 0.5 dB");
+        // Not checked, only shown: how far the DAW's samples are from the offline render's.
+        const double residual = rms_dbfs(residual_of(recorded.channels[c], reference.channels[c], lag), begin, end);
+        std::printf(
+            "%-5s RMS: DAW %7.2f dBFS, orvane-host %7.2f dBFS, difference %+.2f dB (sample residual %.1f dBFS)%s\n",
+            channel_name(c), got, want, got - want, residual, near ? "" : "  <- over 0.5 dB");
     }
     for (const auto& otherPath : others) {
         Recording other;

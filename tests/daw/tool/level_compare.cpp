@@ -83,3 +83,13 @@ double rms_dbfs(const std::vector<float>& channel, size_t begin, size_t end, lon
     if (count == 0 || sum <= 0.0) return -std::numeric_limits<double>::infinity();
     return 10.0 * std::log10(sum / static_cast<double>(count));
 }
+
+std::vector<float> residual_of(const std::vector<float>& recorded, const std::vector<float>& reference, long lag) {
+    std::vector<float> out(reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        const long at = static_cast<long>(i) + lag;
+        const float r = at >= 0 && static_cast<size_t>(at) < recorded.size() ? recorded[static_cast<size_t>(at)] : 0.0f;
+        out[i] = r - reference[i];
+    }
+    return out;
+}

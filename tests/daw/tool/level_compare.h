@@ -20,3 +20,6 @@ long find_lag(const Recording& recorded, const Recording& reference);
 
 // RMS in dBFS of frames [begin, end) of a channel, read `lag` frames later in the recording.
 double rms_dbfs(const std::vector<float>& channel, size_t begin, size_t end, long lag = 0);
+
+// recorded[i + lag] - reference[i] for each frame of the reference.
+std::vector<float> residual_of(const std::vector<float>& recorded, const std::vector<float>& reference, long lag);

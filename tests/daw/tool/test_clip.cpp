@@ -14,7 +14,7 @@ bool write_test_clip(const std::string& path, int sample_rate, double seconds) {
         const double t = static_cast<double>(i) / sample_rate;
         const double sinceBeat = std::fmod(t, beat);
         const double burst = std::exp(-sinceBeat / 0.04);
-        const double kick = burst * std::sin(2.0 * pi * (55.0 + 90.0 * burst) * t);
+        const double kick = burst * std::sin(2.0 * pi * (55.0 + 90.0 * burst) * sinceBeat);
         const double chordLeft = 0.5 * std::sin(2.0 * pi * 220.0 * t) + 0.3 * std::sin(2.0 * pi * 331.0 * t);
         const double chordRight = 0.5 * std::sin(2.0 * pi * 277.0 * t) + 0.3 * std::sin(2.0 * pi * 415.0 * t);
         // The sides differ in level, so a swapped or duplicated channel shows in the levels.
