@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
-  libx11-dev xvfb xauth
+  libx11-dev libxext-dev xvfb xauth
+  libxtst-dev libxres-dev
   zlib1g-dev libasound2-dev
   # the DAW test and scripts/try-in-qtractor.sh: Qtractor on Xvfb with a dummy JACK server
   qtractor jackd2 xdotool x11-utils imagemagick

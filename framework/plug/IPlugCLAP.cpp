@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <new>
 
 #include "framework/plug/HostCallGuard.h"
@@ -103,6 +104,13 @@ struct ClapExtensions {
             return GuardHostCall(false, [&] { return Self(p)->StateLoad(stream); });
         }};
 
+    static constexpr clap_plugin_timer_support_t timerSupport = {[](const clap_plugin_t* p, clap_id id) noexcept {
+        GuardHostCall([&] { Self(p)->OnTimer(id); });
+    }};
+
+    static constexpr clap_plugin_posix_fd_support_t posixFdSupport = {
+        [](const clap_plugin_t* p, int fd, clap_posix_fd_flags) noexcept { GuardHostCall([&] { Self(p)->OnFd(fd); }); }};
+
     static constexpr clap_plugin_gui_t gui = {
         [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
             return Self(p)->GuiIsApiSupported(api, isFloating);
@@ -112,7 +120,8 @@ struct ClapExtensions {
             return GuardHostCall(false, [&] { return Self(p)->GuiCreate(api, isFloating); });
         },
         [](const clap_plugin_t* p) noexcept { GuardHostCall([&] { Self(p)->GuiDestroy(); }); },
-        // No editor window draws at a host scale yet, so the scale is not applied.
+        // The editor takes its scale from the window system's own monitor scale, which the host's
+        // factor would double; hosts differ in whether they call this at all.
         [](const clap_plugin_t*, double) noexcept { return false; },
         [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             if (!width || !height) return false;
@@ -134,11 +143,13 @@ struct ClapExtensions {
                 return true;
             });
         },
-        // No editor window exists on this build yet: nothing can be embedded or shown.
-        [](const clap_plugin_t*, const clap_window_t*) noexcept { return false; },
+        [](const clap_plugin_t* p, const clap_window_t* window) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->GuiSetParent(window); });
+        },
+        // Floating windows are not offered, so there is nothing to be transient for.
         [](const clap_plugin_t*, const clap_window_t*) noexcept { return false; },
         [](const clap_plugin_t*, const char*) noexcept {},
-        [](const clap_plugin_t*) noexcept { return false; },
+        [](const clap_plugin_t* p) noexcept { return GuardHostCall(false, [&] { return Self(p)->GuiShow(); }); },
         [](const clap_plugin_t* p) noexcept {
             GuardHostCall([&] { Self(p)->CloseEditor(); });
             return true;
@@ -150,18 +161,26 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
       IPlugProcessor(config),
       clap::helpers::Plugin(desc, host),
       mDefaultConfig(config.defaultIOConfig),
-      mLatencyHostKnows(config.latency) {
+      mLatencyHostKnows(config.latency),
+      mIdleTimer(CLAP_INVALID_ID),
+      mFrameTimer(CLAP_INVALID_ID) {
     SetTailSize(0);
     mEditorWidth = config.plugWidth;
     mEditorHeight = config.plugHeight;
 }
 
-IPlugCLAP::~IPlugCLAP() = default;
+IPlugCLAP::~IPlugCLAP() { StopEditorTicks(); }
 
 // ---- life-cycle
 
+// Idle work runs about every 20 ms; an open editor redraws at up to 60 frames per second.
+constexpr uint32_t kIdlePeriodMs = 20;
+constexpr uint32_t kFramePeriodMs = 16;
+
 bool IPlugCLAP::init() {
     mSelectedConfig = mDefaultConfig;
+    // The idle tick also delivers queued main-thread work: some hosts never call on_main_thread.
+    RegisterTimer(kIdlePeriodMs, mIdleTimer);
     return true;
 }
 
@@ -203,12 +222,92 @@ void IPlugCLAP::reset() {
 
 void IPlugCLAP::onDestroy() {
     if (mGuiCreated) GuiDestroy();
+    UnregisterTimer(mIdleTimer);
 }
 
 void IPlugCLAP::onMainThread() {
+    RunMainThreadTasks();
+    if (mTickDue.exchange(false)) IdleTick();
+}
+
+void IPlugCLAP::RunMainThreadTasks() {
     if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
     if (mFlushRequested.exchange(false) && mHostParams && mHostParams->request_flush)
         mHostParams->request_flush(host());
+}
+
+void IPlugCLAP::IdleTick() {
+    RunMainThreadTasks();
+    OnIdle();
+    if (GetUI()) PumpEditor();
+}
+
+void IPlugCLAP::OnTimer(clap_id timerId) {
+    if (timerId == CLAP_INVALID_ID) return;
+    if (timerId == mIdleTimer) IdleTick();
+    else if (timerId == mFrameTimer && GetUI()) PumpEditor();
+}
+
+void IPlugCLAP::OnFd(int fd) {
+    if (fd >= 0 && fd == mWatchedFd && GetUI()) PumpEditor();
+}
+
+bool IPlugCLAP::RegisterTimer(uint32_t periodMs, clap_id& id) {
+    if (id != CLAP_INVALID_ID) return true;
+    if (!mHostTimerSupport) return false;
+    if (!mHostTimerSupport->register_timer || !mHostTimerSupport->unregister_timer) {
+        hostMisbehaving("clap_host_timer_support is partially implemented");
+        mHostTimerSupport = nullptr;
+        return false;
+    }
+    clap_id newId = CLAP_INVALID_ID;
+    if (!mHostTimerSupport->register_timer(host(), periodMs, &newId)) return false;
+    id = newId;
+    return id != CLAP_INVALID_ID;
+}
+
+void IPlugCLAP::UnregisterTimer(clap_id& id) {
+    if (id == CLAP_INVALID_ID || !mHostTimerSupport) return;
+    mHostTimerSupport->unregister_timer(host(), id);
+    id = CLAP_INVALID_ID;
+}
+
+void IPlugCLAP::StartEditorTicks() {
+    const int fd = EditorEventFd();
+    if (fd >= 0 && mHostPosixFdSupport) {
+        if (mHostPosixFdSupport->register_fd && mHostPosixFdSupport->modify_fd && mHostPosixFdSupport->unregister_fd) {
+            if (mHostPosixFdSupport->register_fd(host(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) mWatchedFd = fd;
+        } else {
+            hostMisbehaving("clap_host_posix_fd_support is partially implemented");
+            mHostPosixFdSupport = nullptr;
+        }
+    }
+    if (RegisterTimer(kFramePeriodMs, mFrameTimer)) return;
+    // A host without timers: a thread of ours asks for main-thread callbacks, which do the work.
+    if (mTickThread.joinable() || !host() || !host()->request_callback) return;
+    mTickThreadStop = false;
+    mTickThread = std::thread([this] {
+        std::unique_lock lock(mTickMutex);
+        while (!mTickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return mTickThreadStop; })) {
+            mTickDue.store(true);
+            host()->request_callback(host());
+        }
+    });
+}
+
+void IPlugCLAP::StopEditorTicks() {
+    if (mWatchedFd >= 0 && mHostPosixFdSupport) mHostPosixFdSupport->unregister_fd(host(), mWatchedFd);
+    mWatchedFd = -1;
+    UnregisterTimer(mFrameTimer);
+    if (mTickThread.joinable()) {
+        {
+            std::lock_guard lock(mTickMutex);
+            mTickThreadStop = true;
+        }
+        mTickWake.notify_all();
+        mTickThread.join();
+    }
+    mTickDue.store(false);
 }
 
 void IPlugCLAP::SetLatency(int samples) {
@@ -379,6 +478,8 @@ const void* IPlugCLAP::extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &ClapExtensions::params;
     if (!std::strcmp(id, CLAP_EXT_GUI)) return &ClapExtensions::gui;
     if (!std::strcmp(id, CLAP_EXT_TAIL)) return &ClapExtensions::tail;
+    if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &ClapExtensions::timerSupport;
+    if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &ClapExtensions::posixFdSupport;
     return nullptr;
 }
 
@@ -518,10 +619,10 @@ bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
 
 // ---- editor
 
-// No window system is bound yet: a host that asked would offer an editor that never opens.
+// Only embedded windows of an API the editor can open; a host that asked for anything else would
+// offer an editor that never comes.
 bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
-    (void)api, (void)isFloating;
-    return false;
+    return api && !isFloating && EditorSupportsApi(api);
 }
 
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
@@ -532,23 +633,51 @@ bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
 
 void IPlugCLAP::GuiDestroy() {
     CloseEditor();
+    mParentWindow = 0;
     mGuiCreated = false;
 }
 
+bool IPlugCLAP::GuiSetParent(const clap_window_t* window) {
+    if (!mGuiCreated || !window) return false;
+    const bool win32 = window->api && !std::strcmp(window->api, CLAP_WINDOW_API_WIN32);
+    const uintptr_t parent =
+        win32 ? reinterpret_cast<uintptr_t>(window->win32) : static_cast<uintptr_t>(window->x11);
+    if (!parent) return false;
+    if (GetUI()) CloseEditor();
+    mParentWindow = parent;
+    return OpenEditor(parent);
+}
+
+bool IPlugCLAP::GuiShow() {
+    if (GetUI() || !mParentWindow) return false;
+    return OpenEditor(mParentWindow);
+}
+
+bool IPlugCLAP::OpenEditor(uintptr_t parent) {
+    if (!OpenWindow(parent)) return false;
+    StartEditorTicks();
+    return true;
+}
+
 void IPlugCLAP::CloseEditor() {
-    OnUIClose();
+    StopEditorTicks();
+    if (GetUI()) CloseWindow();
+    else OnUIClose();
 }
 
 void IPlugCLAP::EditorResizeFromUI(int width, int height) {
-    if (width != mEditorWidth || height != mEditorHeight) {
-        if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
-            mHostGui->request_hide && mHostGui->closed) {
-            mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        } else if (mHostGui) {
-            hostMisbehaving("clap_host_gui is partially implemented");
-        }
-    }
+    // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
+    const bool changed = width != mEditorWidth || height != mEditorHeight;
     SetEditorSize(width, height);
+    if (!changed || mResizeRequestInFlight) return;
+    if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
+        mHostGui->request_hide && mHostGui->closed) {
+        mResizeRequestInFlight = true;
+        mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        mResizeRequestInFlight = false;
+    } else if (mHostGui) {
+        hostMisbehaving("clap_host_gui is partially implemented");
+    }
 }
 
 }  // namespace iplug

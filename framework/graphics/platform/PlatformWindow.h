@@ -97,6 +97,10 @@ public:
     virtual bool IsSelfOrDescendant(uintptr_t parent, uintptr_t child) const = 0;
     // Whether the left mouse button is physically down now.
     virtual bool LeftButtonDown() const = 0;
+    // The window that must hold the keyboard focus for the editor to count as focused: the editor
+    // window itself where a click focuses it (Win32), its top-level window where embedded windows
+    // leave the focus with the host's window (X11).
+    virtual uintptr_t FocusScope(uintptr_t editorWindow) const { return editorWindow; }
 };
 
 // The queries of this window system; they answer about the given window's display.
