@@ -18,7 +18,7 @@ cmake --build "$build" -j "$jobs" --target Orvane orvane-daw-tool orvane_null_se
 
 RIG_DIR="$root/out/qtractor/session"
 RIG_NULL_SEQUENCER="$build/tests/daw/liborvane_null_sequencer.so"
-# shellcheck source=../tests/daw/rig.sh
+# shellcheck source-path=SCRIPTDIR/..
 source "$root/tests/daw/rig.sh"
 trap rig_stop_all EXIT
 trap 'exit 130' INT TERM

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Qtractor on a private X display and JACK server, for the DAW test and scripts/try-in-qtractor.sh.
 # Sourced, not run. Everything started here is tracked by process id and stopped by rig_stop_all,
 # which the caller traps on exit. Every wait has a deadline.
@@ -25,7 +26,17 @@ rig_wait_for() {
     done
 }
 
-rig_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+# Running and still this shell's child: a process id that was reaped may already name another
+# program, and one that has exited but is not yet reaped still has an id.
+rig_alive() {
+    [ -n "$1" ] || return 1
+    local fields state ppid
+    fields="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)" || return 1
+    read -r state ppid _ <<<"$fields"
+    [ "$state" != Z ] && [ "$ppid" = "$$" ]
+}
+
+rig_gone() { ! rig_alive "$1"; }
 
 # Stops a process this rig started: SIGTERM, then SIGKILL after a grace period.
 rig_stop() {
@@ -52,7 +63,7 @@ rig_start_x() {
     local fdfile="$RIG_DIR/display"
     : >"$fdfile"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fdfile" >"$RIG_DIR/xvfb.log" 2>&1 &
-    RIG_PIDS+=($!)
+    RIG_PIDS+=("$!")
     local pid=$!
     rig_wait_for 20 "the X server" grep -q '[0-9]' "$fdfile" || return 1
     RIG_DISPLAY=":$(tr -dc '0-9' <"$fdfile")"
@@ -68,9 +79,9 @@ rig_start_jack() {
     export JACK_DEFAULT_SERVER="$RIG_JACK" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
     jackd -n "$RIG_JACK" -d dummy -r 48000 -p 512 >"$RIG_DIR/jackd.log" 2>&1 &
     RIG_JACK_PID=$!
-    RIG_PIDS+=($RIG_JACK_PID)
+    RIG_PIDS+=("$RIG_JACK_PID")
     local pid=$!
-    rig_wait_for 20 "the JACK server $RIG_JACK" bash -c 'jack_lsp | grep -q "^system:playback_1$"' || {
+    rig_wait_for 20 "the JACK server $RIG_JACK" bash -c 'timeout -k 1 5 jack_lsp | grep -q "^system:playback_1$"' || {
         tail -5 "$RIG_DIR/jackd.log" >&2
         return 1
     }
@@ -87,7 +98,7 @@ rig_start_qtractor() {
         LD_PRELOAD="$RIG_NULL_SEQUENCER${LD_PRELOAD:+:$LD_PRELOAD}" \
         qtractor "$session" >"$RIG_DIR/qtractor.log" 2>&1 &
     RIG_QTRACTOR_PID=$!
-    RIG_PIDS+=($RIG_QTRACTOR_PID)
+    RIG_PIDS+=("$RIG_QTRACTOR_PID")
 }
 
 # Visible top-level windows of Qtractor, one "ID<TAB>KIND<TAB>TITLE" a line. KIND is "dialog" for
@@ -120,7 +131,7 @@ rig_wait_for_session() {
             rig_log "Qtractor shows a dialog: $(rig_dialogs | tr '\n' ' ')"
             return 1
         fi
-        if [ -n "$(rig_main_window "$title")" ] && jack_lsp 2>/dev/null | grep -q '^Qtractor:Master/out_2$'; then
+        if [ -n "$(rig_main_window "$title")" ] && timeout -k 1 5 jack_lsp 2>/dev/null | grep -q '^Qtractor:Master/out_2$'; then
             return 0
         fi
         sleep 0.2
@@ -130,5 +141,6 @@ rig_wait_for_session() {
 }
 
 rig_screenshot() {
-    import -display "$RIG_DISPLAY" -window root "$1" 2>/dev/null || xwd -display "$RIG_DISPLAY" -root -silent >"$1.xwd"
+    timeout -k 2 20 import -display "$RIG_DISPLAY" -window root "$1" 2>/dev/null ||
+        rig_log "no screenshot: ImageMagick's import failed"
 }

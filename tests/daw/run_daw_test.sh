@@ -27,7 +27,7 @@ for program in qtractor jackd jack_lsp jack_rec jack_transport Xvfb xdotool xdpy
     command -v "$program" >/dev/null || { echo "run_daw_test: $program is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-# shellcheck source=rig.sh
+# shellcheck source-path=SCRIPTDIR
 source "$here/rig.sh"
 trap rig_stop_all EXIT
 trap 'exit 130' INT TERM
@@ -43,10 +43,15 @@ clip_seconds=6
 record_seconds=9
 clip="$RIG_DIR/clip.wav"
 "$tool" clip "$clip" "$clip_seconds" || exit 1
+render() {  # output, orvane-host options...
+    local out="$1"; shift
+    "$host" process "$plugin" "$clip" "$out" "$@" >>"$RIG_DIR/orvane-host.log" 2>&1 ||
+        { cat "$RIG_DIR/orvane-host.log" >&2; fail "orvane-host process $*"; exit 1; }
+}
+render "$RIG_DIR/reference-default.wav"
 # Non-default settings for the state case: far more gain reduction than the defaults.
-"$host" process "$plugin" "$clip" "$RIG_DIR/reference-default.wav" >/dev/null 2>&1 || { fail "orvane-host render"; exit 1; }
-"$host" process "$plugin" "$clip" "$RIG_DIR/reference-state.wav" --set Threshold=-30 --set Ratio=6 --set Attack=5 \
-    --set Release=80 --state-out "$RIG_DIR/state.bin" >/dev/null 2>&1 || { fail "orvane-host render"; exit 1; }
+render "$RIG_DIR/reference-state.wav" --set Threshold=-30 --set Ratio=6 --set Attack=5 --set Release=80 \
+    --state-out "$RIG_DIR/state.bin"
 
 rig_start_x || exit 1
 
@@ -62,14 +67,16 @@ write_session() {  # case-directory, state-chunk-or-empty
 record_once() {  # recording
     jack_rec -f "$1" -d "$record_seconds" -b 32 Qtractor:Master/out_1 Qtractor:Master/out_2 >"$RIG_DIR/jack_rec.log" 2>&1 &
     local rec=$!
-    RIG_PIDS+=($rec)
-    rig_wait_for 10 "jack_rec's connections" bash -c 'jack_lsp -c Qtractor:Master/out_2 | grep -q "^ "' ||
+    RIG_PIDS+=("$rec")
+    rig_wait_for 10 "jack_rec's connections" bash -c 'timeout -k 1 5 jack_lsp -c Qtractor:Master/out_2 | grep -q "^ "' ||
         { rig_stop "$rec"; return 1; }
     # Apart, so that the locate has settled before the transport rolls.
-    printf 'locate 0\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1 &&
-        sleep 0.5 &&
-        printf 'play\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1 || { rig_stop "$rec"; return 1; }
-    rig_wait_for $((record_seconds + 20)) "the recording" bash -c "! kill -0 $rec 2>/dev/null"
+    if ! printf 'locate 0\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1 || ! sleep 0.5 ||
+        ! printf 'play\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1; then
+        rig_stop "$rec"
+        return 1
+    fi
+    rig_wait_for $((record_seconds + 20)) "the recording" rig_gone "$rec"
     local waited=$?
     printf 'stop\nlocate 0\n' | timeout -k 2 10 jack_transport >/dev/null 2>&1
     rig_stop "$rec"
@@ -116,7 +123,7 @@ save_session_as() {  # session-title, new-path
 quit_qtractor() {
     local pid="$RIG_QTRACTOR_PID"
     kill -TERM "$pid" 2>/dev/null
-    if ! rig_wait_for 20 "Qtractor to quit" bash -c "! kill -0 $pid 2>/dev/null"; then
+    if ! rig_wait_for 20 "Qtractor to quit" rig_gone "$pid"; then
         rig_screenshot "$RIG_DIR/quit-timeout.png"
         rig_log "windows at the time: $(rig_windows | cut -f3 | tr '\n' ' ')"
         rig_stop "$pid" 1
