@@ -84,14 +84,15 @@ record_once() {  # recording
 }
 
 # Qtractor follows a transport start only once it has settled after loading, which on a busy
-# machine can take longer than showing the session: a silent take is played again.
+# machine can take longer than showing the session: a wholly silent take is played once more. A
+# take that starts and then falls silent is not retried; the comparison fails on it.
 play_and_record() {  # recording
     local try
-    for try in 1 2 3; do
+    for try in 1 2; do
         record_once "$1" || return 1
         "$tool" has-signal "$1" && return 0
         rig_screenshot "${1%.wav}-silent-$try.png"
-        rig_log "take $try is silent (screenshot ${1%.wav}-silent-$try.png); playing again"
+        rig_log "WARNING: take $try is silent (screenshot ${1%.wav}-silent-$try.png)"
         sleep 1
     done
     return 1
