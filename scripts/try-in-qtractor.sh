@@ -34,11 +34,25 @@ sed -e "s|@SESSION_DIR@|$RIG_DIR|" -e "s|@CLIP_PATH@|$RIG_DIR/clip.wav|" -e "s|@
 mkdir -p "$RIG_DIR/home/.config/rncbc.org"
 printf '[Geometry]\nqtractorMixer\\visible=true\n' >"$RIG_DIR/home/.config/rncbc.org/Qtractor.conf"
 
+RIG_SCREEN=2440x1300x24  # room for Qtractor, its mixer and Orvane's editor side by side
 rig_start_x
 rig_start_jack
 rig_start_qtractor "$RIG_DIR/orvane.qtr"
 rig_wait_for_session "$RIG_DIR/orvane.qtr" 60 || { rig_screenshot "$screenshot"; echo "Screenshot: $screenshot"; exit 1; }
 printf 'locate 0\nplay\n' | timeout -k 2 10 jack_transport >/dev/null
+
+# There is no window manager: place the windows by hand. Orvane's editor opens with a double click
+# on its entry in the track's plug-in list (there is no menu entry for it).
+main="$(rig_main_window "$RIG_DIR/orvane.qtr")"
+xdotool windowmove "$main" 0 0
+mixer="$(rig_windows | awk -F'\t' '$2 == "tool" && index($3, "Mixer") { print $1; exit }')"
+[ -z "$mixer" ] || xdotool windowmove "$mixer" 0 800
+timeout -k 2 10 xdotool mousemove 178 179 click --repeat 2 --delay 80 1
+if rig_wait_for 10 "Orvane's editor" bash -c "source '$root/tests/daw/rig.sh'; rig_windows | grep -q 'Orvane - '"; then
+    xdotool windowmove "$(rig_windows | awk -F'\t' 'index($3, "Orvane - ") { print $1; exit }')" 1030 0
+else
+    rig_log "Orvane's editor did not open; the screenshot shows Qtractor alone"
+fi
 rig_log "Qtractor plays $RIG_DIR/orvane.qtr on display $RIG_DISPLAY for ${seconds}s"
 deadline=$((SECONDS + seconds))
 while [ $SECONDS -lt $deadline ] && rig_alive "$RIG_QTRACTOR_PID"; do sleep 1; done

@@ -3,7 +3,8 @@
 # Sourced, not run. Everything started here is tracked by process id and stopped by rig_stop_all,
 # which the caller traps on exit. Every wait has a deadline.
 #
-# Needs: RIG_DIR (an empty working folder), RIG_NULL_SEQUENCER (the preload library's path).
+# Needs: RIG_DIR (an empty working folder), RIG_NULL_SEQUENCER (the preload library's path);
+# RIG_SCREEN may set the X screen's size (WIDTHxHEIGHTxDEPTH).
 
 RIG_PIDS=()
 RIG_DISPLAY=""
@@ -62,7 +63,7 @@ rig_stop_all() {
 rig_start_x() {
     local fdfile="$RIG_DIR/display"
     : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fdfile" >"$RIG_DIR/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${RIG_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$fdfile" >"$RIG_DIR/xvfb.log" 2>&1 &
     RIG_PIDS+=("$!")
     local pid=$!
     rig_wait_for 20 "the X server" grep -q '[0-9]' "$fdfile" || return 1
@@ -125,7 +126,12 @@ rig_wait_for_session() {
     local title="$1" seconds="${2:-60}"
     local deadline=$((SECONDS + seconds))
     while [ $SECONDS -lt $deadline ]; do
-        rig_alive "$RIG_QTRACTOR_PID" || { rig_log "Qtractor exited while loading"; return 1; }
+        if ! rig_alive "$RIG_QTRACTOR_PID"; then
+            wait "$RIG_QTRACTOR_PID"
+            local status=$?
+            rig_log "Qtractor exited while loading, status $status$([ $status -gt 128 ] && echo " (signal $(kill -l $((status - 128))))")"
+            return 1
+        fi
         if [ -n "$(rig_dialogs)" ]; then
             sleep 0.5  # let a dialog that comes up while loading finish drawing its text
             rig_log "Qtractor shows a dialog: $(rig_dialogs | tr '\n' ' ')"
