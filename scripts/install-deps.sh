@@ -8,6 +8,9 @@ packages=(
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev libxext-dev xvfb xauth
   libxtst-dev libxres-dev
+  zlib1g-dev libasound2-dev
+  # the DAW test and scripts/try-in-qtractor.sh: Qtractor on Xvfb with a dummy JACK server
+  qtractor jackd2 xdotool x11-utils imagemagick
 )
 
 missing=()
