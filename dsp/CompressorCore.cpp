@@ -10,12 +10,15 @@
 #include "dsp/Detector.h"
 #include "dsp/LevelMatch.h"
 #include "dsp/OutputStage.h"
+#include "dsp/SignalCalls.h"
+#include "dsp/SpanPlan.h"
 #include "dsp/StaticCurve.h"
 #include "dsp/StereoLink.h"
+#include "dsp/StereoSpan.h"
 
 namespace orvane {
 
-CompressorCore::CompressorCore() {
+CompressorCore::CompressorCore() : vectorPath(Supports(VectorPath::kAvx2) ? VectorPath::kAvx2 : VectorPath::kBaseline) {
     Reset();
 }
 
@@ -35,93 +38,6 @@ namespace {
 
 using Core = CompressorCore;
 constexpr int kMax = Core::kMaxSpan;
-
-// One smoothing step of one control slot: Active and Delta ramp linearly, all other slots smooth
-// exponentially.
-inline double StepControl(const Core& core, int slot, double value) {
-    if (slot == Core::kCtlActive || slot == Core::kCtlDelta) return RampLinear(value, core.target[slot], core.rampStep);
-    return SmoothExponential(value, core.target[slot], core.smoothingCoeff);
-}
-
-inline bool SameBits(double a, double b) {
-    return CoefficientCache::Bits(a) == CoefficientCache::Bits(b);
-}
-
-// 10^v. 10^(+-0) is exactly 1, so the call is skipped there: for every gain of a channel that does
-// not reduce, and for the level-match gain while Level Match is off.
-inline double PowerOfTen(double v) {
-    return v == 0.0 ? 1.0 : std::pow(10.0, v);
-}
-
-// Levels below the detectors' floors are the floors' levels; their logarithms are taken once.
-const double kRmsFloorDb = RmsLevelDb(0.0);
-const double kPeakFloorDb = PeakLevelDb(0.0);
-
-// std::max(meanSquare, 1e-30) picks the floor exactly when meanSquare < 1e-30.
-inline double RmsLevel(double meanSquare) {
-    return meanSquare < 1e-30 ? kRmsFloorDb : 10 * std::log10(meanSquare);
-}
-
-inline double PeakLevel(double peakHold) {
-    return peakHold < 1e-15 ? kPeakFloorDb : 20 * std::log10(peakHold);
-}
-
-// What the frames of a span take from their smoothed controls: coefficients and control values. The
-// targets, the sample rate and the smoothing factors are constant within a span, and a smoothing step
-// is a function of the slot's value alone, so a slot that one step leaves bit-identical is a fixed
-// point for the rest of the span. If every slot is, the span is settled: frame 0's values serve every
-// frame (moving is false) and nothing is recomputed. Otherwise only the moving slots are stepped,
-// frame by frame, and only the coefficients whose inputs changed are recomputed.
-struct SpanPlan {
-    bool moving;
-    double rms, slow, gate;  // depend on the sample rate alone
-    double highPass[kMax], release[kMax], attack[kMax], slowRelease[kMax];
-    double threshold[kMax], slope[kMax], knee[kMax], mode[kMax], link[kMax], outputGain[kMax];
-    double levelMatch[kMax], mix[kMax], delta[kMax], active[kMax];
-
-    void Take(Core& core, int f) {
-        const double* sm = core.smoothed;
-        CoefficientCache& k = core.coefficients;
-        k.Update(core.sampleRate, sm[Core::kCtlDetectorHpf], sm[Core::kCtlRelease], sm[Core::kCtlAttack],
-                 sm[Core::kCtlRatio], sm[Core::kCtlOutput]);
-        highPass[f] = k.highPass;
-        release[f] = k.release;
-        attack[f] = k.attack;
-        slowRelease[f] = k.slowRelease;
-        slope[f] = k.slope;
-        outputGain[f] = k.outputGain;
-        threshold[f] = sm[Core::kCtlThreshold];
-        knee[f] = sm[Core::kCtlKnee];
-        mode[f] = sm[Core::kCtlMode];
-        link[f] = sm[Core::kCtlStereoLink];
-        levelMatch[f] = sm[Core::kCtlLevelMatch];
-        mix[f] = sm[Core::kCtlMix];
-        delta[f] = sm[Core::kCtlDelta];
-        active[f] = sm[Core::kCtlActive];
-    }
-
-    // Control smoothing and coefficients of count (1..kMax) frames (steps 2 and 3 of each frame).
-    void Plan(Core& core, int count) {
-        unsigned movingSlots = 0;
-        for (int i = 0; i < Core::kNumControls; ++i)
-            if (!SameBits(StepControl(core, i, core.smoothed[i]), core.smoothed[i])) movingSlots |= 1u << i;
-        moving = movingSlots != 0;
-        if (!moving) {
-            Take(core, 0);
-        } else {
-            for (int f = 0; f < count; ++f) {
-                for (unsigned m = movingSlots; m != 0; m &= m - 1) {
-                    const int i = std::countr_zero(m);
-                    core.smoothed[i] = StepControl(core, i, core.smoothed[i]);
-                }
-                Take(core, f);
-            }
-        }
-        rms = core.coefficients.rms;
-        slow = core.coefficients.slow;
-        gate = core.coefficients.gate;
-    }
-};
 
 // A span of frames, stage by stage: each pass below runs one stage of the frame for every frame of the
 // span before the next stage starts, and within a pass over the channels. Every frame's arithmetic is
@@ -233,7 +149,9 @@ void RunSpan(Core& core, const double* const* in, double* const* out, int count,
     if (count <= 0) return;
     SpanPlan plan;
     plan.Plan(core, count);
-    if (plan.moving)
+    if constexpr (N == 2)
+        RunStereoSpan(core, plan, in, out, count, meters, core.vectorPath);
+    else if (plan.moving)
         RunStages<N, true>(core, plan, in, out, count, meters);
     else
         RunStages<N, false>(core, plan, in, out, count, meters);

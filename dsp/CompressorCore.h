@@ -66,6 +66,12 @@ public:
     // Derived from the fields above, never state of its own: whatever it holds, the output is the same.
     CoefficientCache coefficients;
 
+    // The instruction set stereo spans run with; every path gives the same bits. The constructor
+    // picks the widest one the processor supports.
+    enum class VectorPath { kBaseline, kAvx2 };
+    static bool Supports(VectorPath path);
+    VectorPath vectorPath;
+
     // Starts in the reset state with the default controls.
     CompressorCore();
 

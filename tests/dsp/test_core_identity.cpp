@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -266,12 +267,17 @@ const uint64_t kRecordedHashes[] = {
     0x9396eb2d303131b2ull, 0xa33d802f097a9037ull, 0xadb37b856d2fec4dull, 0x3476068b744c7d0eull,
 };
 
-class CoreMatchesReference : public ::testing::TestWithParam<int> {};
+using Path = C::VectorPath;
+
+class CoreMatchesReference : public ::testing::TestWithParam<std::tuple<int, Path>> {};
 
 TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
-    const Scenario& s = kScenarios[GetParam()];
+    const auto [index, path] = GetParam();
+    if (!C::Supports(path)) GTEST_SKIP() << "this processor lacks the instruction set";
+    const Scenario& s = kScenarios[index];
     FlushToZero ftz(s.flushToZero);
     C fast, reference;
+    fast.vectorPath = path;
     Automator automation(s);
     automation.Start(fast, reference);
     Signal signal(s.seed);
@@ -321,7 +327,7 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
 
 #if defined(__x86_64__) && defined(__GLIBC__)
     // Another math library gives other bits; the comparison with the reference above still holds there.
-    const uint64_t recorded = kRecordedHashes[GetParam()];
+    const uint64_t recorded = kRecordedHashes[index];
     if (referenceHash.h != recorded) {
         std::printf("%s: reference hash 0x%016" PRIx64 ", recorded 0x%016" PRIx64 "\n", s.name, referenceHash.h,
                     recorded);
@@ -331,7 +337,12 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, CoreMatchesReference, ::testing::Range(0, static_cast<int>(std::size(kScenarios))),
-                         [](const auto& info) { return std::string(kScenarios[info.param].name); });
+INSTANTIATE_TEST_SUITE_P(Scenarios, CoreMatchesReference,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScenarios))),
+                                            ::testing::Values(Path::kBaseline, Path::kAvx2)),
+                         [](const auto& info) {
+                             return std::string(kScenarios[std::get<0>(info.param)].name) +
+                                    (std::get<1>(info.param) == Path::kAvx2 ? "_Avx2" : "_Baseline");
+                         });
 
 }  // namespace

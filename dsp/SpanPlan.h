@@ -1,0 +1,86 @@
+#pragma once
+// The plan of a span of frames: control smoothing and coefficients (steps 2 and 3 of each frame).
+
+#include <bit>
+
+#include "dsp/CoefficientCache.h"
+#include "dsp/CompressorCore.h"
+#include "dsp/ControlSmoothing.h"
+
+namespace orvane {
+
+constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
+
+// One smoothing step of one control slot: Active and Delta ramp linearly, all other slots smooth
+// exponentially.
+inline double StepControl(const CompressorCore& core, int slot, double value) {
+    if (slot == CompressorCore::kCtlActive || slot == CompressorCore::kCtlDelta)
+        return RampLinear(value, core.target[slot], core.rampStep);
+    return SmoothExponential(value, core.target[slot], core.smoothingCoeff);
+}
+
+inline bool SameBits(double a, double b) {
+    return CoefficientCache::Bits(a) == CoefficientCache::Bits(b);
+}
+
+// What the frames of a span take from their smoothed controls: coefficients and control values. The
+// targets, the sample rate and the smoothing factors are constant within a span, and a smoothing step
+// is a function of the slot's value alone, so a slot that one step leaves bit-identical is a fixed
+// point for the rest of the span. If every slot is, the span is settled: frame 0's values serve every
+// frame (moving is false) and nothing is recomputed. Otherwise only the moving slots are stepped,
+// frame by frame, and only the coefficients whose inputs changed are recomputed.
+struct SpanPlan {
+    bool moving;
+    double rms, slow, gate;  // depend on the sample rate alone
+    double highPass[kSpanPlanFrames], release[kSpanPlanFrames], attack[kSpanPlanFrames], slowRelease[kSpanPlanFrames];
+    double threshold[kSpanPlanFrames], slope[kSpanPlanFrames], knee[kSpanPlanFrames], mode[kSpanPlanFrames],
+        link[kSpanPlanFrames], outputGain[kSpanPlanFrames];
+    double levelMatch[kSpanPlanFrames], mix[kSpanPlanFrames], delta[kSpanPlanFrames], active[kSpanPlanFrames];
+
+    void Take(CompressorCore& core, int f) {
+        const double* sm = core.smoothed;
+        CoefficientCache& k = core.coefficients;
+        k.Update(core.sampleRate, sm[CompressorCore::kCtlDetectorHpf], sm[CompressorCore::kCtlRelease],
+                 sm[CompressorCore::kCtlAttack], sm[CompressorCore::kCtlRatio], sm[CompressorCore::kCtlOutput]);
+        highPass[f] = k.highPass;
+        release[f] = k.release;
+        attack[f] = k.attack;
+        slowRelease[f] = k.slowRelease;
+        slope[f] = k.slope;
+        outputGain[f] = k.outputGain;
+        threshold[f] = sm[CompressorCore::kCtlThreshold];
+        knee[f] = sm[CompressorCore::kCtlKnee];
+        mode[f] = sm[CompressorCore::kCtlMode];
+        link[f] = sm[CompressorCore::kCtlStereoLink];
+        levelMatch[f] = sm[CompressorCore::kCtlLevelMatch];
+        mix[f] = sm[CompressorCore::kCtlMix];
+        delta[f] = sm[CompressorCore::kCtlDelta];
+        active[f] = sm[CompressorCore::kCtlActive];
+    }
+
+    // Control smoothing and coefficients of count (1..kMax) frames (steps 2 and 3 of each frame).
+    void Plan(CompressorCore& core, int count) {
+        unsigned movingSlots = 0;
+        for (int i = 0; i < CompressorCore::kNumControls; ++i)
+            if (!SameBits(StepControl(core, i, core.smoothed[i]), core.smoothed[i])) movingSlots |= 1u << i;
+        moving = movingSlots != 0;
+        if (!moving) {
+            Take(core, 0);
+        } else {
+            for (int f = 0; f < count; ++f) {
+                for (unsigned m = movingSlots; m != 0; m &= m - 1) {
+                    const int i = std::countr_zero(m);
+                    core.smoothed[i] = StepControl(core, i, core.smoothed[i]);
+                }
+                Take(core, f);
+            }
+        }
+        // An odd count's last pair of frames is completed with a copy of the last frame.
+        if (moving && (count & 1) != 0 && count < kSpanPlanFrames) Take(core, count);
+        rms = core.coefficients.rms;
+        slow = core.coefficients.slow;
+        gate = core.coefficients.gate;
+    }
+};
+
+}  // namespace orvane
