@@ -6,6 +6,7 @@
 // apart, so a cached value is always the one the formula gives.
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "dsp/Coefficients.h"
@@ -22,7 +23,29 @@ struct CoefficientCache {
     double highPass = 0, rms = 0, release = 0, attack = 0, slowRelease = 0, slow = 0, gate = 0;
     double slope = 0, outputGain = 0;
 
+    // Detector values below which a level is certainly at or below the knee's lower edge (overshoot <=
+    // -knee / 2), where the static curve gives exactly 0 whatever the level: such a level needs no
+    // logarithm. The bounds lie 1e-6 dB (plus a relative 1e-9) under the edge, far more than the
+    // rounding of the level, the bound and the overshoot can reach; 0 (no level is below) where the
+    // edge is not a finite number or the detector's floor is not below it.
+    bool kneeValid = false;
+    uint64_t thresholdBits = 0, kneeBits = 0;
+    double peakBelowKnee = 0, rmsBelowKnee = 0;
+
     static uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+    void UpdateKneeBounds(double thresholdDb, double kneeDb) {
+        if (kneeValid && Bits(thresholdDb) == thresholdBits && Bits(kneeDb) == kneeBits) return;
+        kneeValid = true;
+        thresholdBits = Bits(thresholdDb);
+        kneeBits = Bits(kneeDb);
+        const double edgeDb = thresholdDb - kneeDb / 2;
+        const double marginDb = 1e-6 + 1e-9 * (std::fabs(thresholdDb) + std::fabs(kneeDb));
+        const double peak = std::pow(10.0, (edgeDb - marginDb) / 20);
+        const double rms = std::pow(10.0, (edgeDb - marginDb) / 10);
+        peakBelowKnee = peak > 1e-15 ? peak : 0.0;
+        rmsBelowKnee = rms > 1e-30 ? rms : 0.0;
+    }
 
     // Brings every coefficient up to date with these inputs.
     void Update(double fs, double highPassHz, double releaseMs, double attackMs, double ratio, double outputDb) {

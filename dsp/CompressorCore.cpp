@@ -77,8 +77,8 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
     double peakLevel[N][kMax];
     for (int f = 0; f < count; ++f) {
         for (int c = 0; c < N; ++c) {
-            rmsLevel[c][f] = RmsLevel(meanSquare[c][f]);
-            peakLevel[c][f] = PeakLevel(peakHold[c][f]);
+            rmsLevel[c][f] = RmsLevel(meanSquare[c][f], p.rmsBelowKnee);
+            peakLevel[c][f] = PeakLevel(peakHold[c][f], p.peakBelowKnee);
         }
     }
 

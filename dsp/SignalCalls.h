@@ -3,6 +3,7 @@
 // exactly answered without the call: the results are the calls' own, bit for bit.
 
 #include <cmath>
+#include <limits>
 
 #include "dsp/Detector.h"
 
@@ -26,6 +27,19 @@ inline double RmsLevel(double meanSquare) {
 // PeakLevelDb, likewise.
 inline double PeakLevel(double peakHold) {
     return peakHold < 1e-15 ? kPeakFloorDb : 20 * std::log10(peakHold);
+}
+
+// A level certainly at or below the knee's lower edge, standing in for one whose logarithm is not
+// taken: the static curve gives exactly 0 for it, as for the level itself.
+constexpr double kBelowKneeDb = -std::numeric_limits<double>::infinity();
+
+// The levels of a detector's values given the bounds of CoefficientCache (0: take every logarithm).
+inline double RmsLevel(double meanSquare, double belowKnee) {
+    return meanSquare < belowKnee ? kBelowKneeDb : RmsLevel(meanSquare);
+}
+
+inline double PeakLevel(double peakHold, double belowKnee) {
+    return peakHold < belowKnee ? kBelowKneeDb : PeakLevel(peakHold);
 }
 
 }  // namespace orvane

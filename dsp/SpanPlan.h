@@ -31,6 +31,8 @@ inline bool SameBits(double a, double b) {
 // frame by frame, and only the coefficients whose inputs changed are recomputed.
 struct SpanPlan {
     bool moving;
+    // CoefficientCache::peakBelowKnee and rmsBelowKnee while threshold and knee rest, else 0.
+    double peakBelowKnee, rmsBelowKnee;
     double rms, slow, gate;  // depend on the sample rate alone
     double highPass[kSpanPlanFrames], release[kSpanPlanFrames], attack[kSpanPlanFrames], slowRelease[kSpanPlanFrames];
     double threshold[kSpanPlanFrames], slope[kSpanPlanFrames], knee[kSpanPlanFrames], mode[kSpanPlanFrames],
@@ -77,6 +79,15 @@ struct SpanPlan {
         }
         // An odd count's last pair of frames is completed with a copy of the last frame.
         if (moving && (count & 1) != 0 && count < kSpanPlanFrames) Take(core, count);
+        constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
+        if ((movingSlots & kKneeSlots) == 0) {
+            core.coefficients.UpdateKneeBounds(core.smoothed[CompressorCore::kCtlThreshold],
+                                               core.smoothed[CompressorCore::kCtlKnee]);
+            peakBelowKnee = core.coefficients.peakBelowKnee;
+            rmsBelowKnee = core.coefficients.rmsBelowKnee;
+        } else {
+            peakBelowKnee = rmsBelowKnee = 0.0;
+        }
         rms = core.coefficients.rms;
         slow = core.coefficients.slow;
         gate = core.coefficients.gate;

@@ -152,11 +152,28 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
         core.channels[0].peakHold = ph[0], core.channels[1].peakHold = ph[1];
     }
 
-    // 5. Levels.
+    // 5. Levels. Only the values above the knee bounds need their logarithms; where some are below, the
+    // others are gathered first, without branches on the signal, so that the calls run back to back.
     alignas(32) double rmsLevel[2 * kMax], peakLevel[2 * kMax];
-    for (int i = 0; i < samples; ++i) {
-        rmsLevel[i] = RmsLevel(meanSquare[i]);
-        peakLevel[i] = PeakLevel(peakHold[i]);
+    int below = 0;
+    for (int i = 0; i < samples; ++i) below += (meanSquare[i] < p.rmsBelowKnee) + (peakHold[i] < p.peakBelowKnee);
+    if (below == 0) {
+        for (int i = 0; i < samples; ++i) {
+            rmsLevel[i] = RmsLevel(meanSquare[i]);
+            peakLevel[i] = PeakLevel(peakHold[i]);
+        }
+    } else {
+        int rmsTaken[2 * kMax], peakTaken[2 * kMax];
+        int rmsCount = 0, peakCount = 0;
+        for (int i = 0; i < samples; ++i) {
+            rmsLevel[i] = peakLevel[i] = kBelowKneeDb;
+            rmsTaken[rmsCount] = i;
+            rmsCount += !(meanSquare[i] < p.rmsBelowKnee);
+            peakTaken[peakCount] = i;
+            peakCount += !(peakHold[i] < p.peakBelowKnee);
+        }
+        for (int j = 0; j < rmsCount; ++j) rmsLevel[rmsTaken[j]] = RmsLevel(meanSquare[rmsTaken[j]]);
+        for (int j = 0; j < peakCount; ++j) peakLevel[peakTaken[j]] = PeakLevel(peakHold[peakTaken[j]]);
     }
     if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
 
