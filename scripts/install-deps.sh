@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev xvfb xauth
+  # Peer compressors for bench_plugin's side-by-side timing, through its small LV2 host.
+  lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
 )
 
 missing=()
