@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
         {"LspCompressorStereo",
          "http://lsp-plug.in/plugins/lv2/compressor_stereo",
          {{"al", 0.125893f}, {"cr", 2.0f}, {"at", 30.0f}, {"rt", 150.0f}, {"kn", 0.501187f}}},
-        {"x42DarcStereo", "http://gareus.org/oss/lv2/darc#stereo", {{"threshold", -18.0f}}},
+        {"x42DarcStereo",
+         "http://gareus.org/oss/lv2/darc#stereo",
+         {{"threshold", -18.0f}, {"Ratio", 0.5f}, {"attack", 0.03f}, {"release", 0.15f}}},
     };
     for (const auto& peer : peers) {
         if (!lv2_peer::Peer(peer.uri, peer.settings).Ok()) {
