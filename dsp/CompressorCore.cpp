@@ -149,7 +149,8 @@ void RunSpan(Core& core, const double* const* in, double* const* out, int count,
     if (count <= 0) return;
     SpanPlan plan;
     plan.Plan(core, count);
-    if constexpr (N == 2)
+    // A few frames do not fill the vectors' passes, which then cost more than they save.
+    if (N == 2 && count >= 4)
         RunStereoSpan(core, plan, in, out, count, meters, core.vectorPath);
     else if (plan.moving)
         RunStages<N, true>(core, plan, in, out, count, meters);

@@ -60,25 +60,44 @@ struct SpanPlan {
         active[f] = sm[CompressorCore::kCtlActive];
     }
 
+    void CopyFrame(int from, int to) {
+        for (double* a : {highPass, release, attack, slowRelease, threshold, slope, knee, mode, link, outputGain,
+                          levelMatch, mix, delta, active})
+            a[to] = a[from];
+    }
+
     // Control smoothing and coefficients of count (1..kMax) frames (steps 2 and 3 of each frame).
     void Plan(CompressorCore& core, int count) {
+        // Frame 0's step of every slot tells which slots move.
         unsigned movingSlots = 0;
-        for (int i = 0; i < CompressorCore::kNumControls; ++i)
-            if (!SameBits(StepControl(core, i, core.smoothed[i]), core.smoothed[i])) movingSlots |= 1u << i;
+        double* sm = core.smoothed;
+        const double* target = core.target;
+        const double coeff = core.smoothingCoeff, ramp = core.rampStep;
+        double stepped[CompressorCore::kNumControls];
+        for (int i = 0; i < CompressorCore::kCtlActive; ++i) stepped[i] = SmoothExponential(sm[i], target[i], coeff);
+        stepped[CompressorCore::kCtlLevelMatch] =
+            SmoothExponential(sm[CompressorCore::kCtlLevelMatch], target[CompressorCore::kCtlLevelMatch], coeff);
+        stepped[CompressorCore::kCtlActive] =
+            RampLinear(sm[CompressorCore::kCtlActive], target[CompressorCore::kCtlActive], ramp);
+        stepped[CompressorCore::kCtlDelta] =
+            RampLinear(sm[CompressorCore::kCtlDelta], target[CompressorCore::kCtlDelta], ramp);
+        for (int i = 0; i < CompressorCore::kNumControls; ++i) {
+            movingSlots |= static_cast<unsigned>(!SameBits(stepped[i], sm[i])) << i;
+            sm[i] = stepped[i];
+        }
         moving = movingSlots != 0;
-        if (!moving) {
-            Take(core, 0);
-        } else {
-            for (int f = 0; f < count; ++f) {
+        Take(core, 0);
+        if (moving) {
+            for (int f = 1; f < count; ++f) {
                 for (unsigned m = movingSlots; m != 0; m &= m - 1) {
                     const int i = std::countr_zero(m);
                     core.smoothed[i] = StepControl(core, i, core.smoothed[i]);
                 }
                 Take(core, f);
             }
+            // An odd count's last pair of frames is completed with a copy of the last frame.
+            if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
         }
-        // An odd count's last pair of frames is completed with a copy of the last frame.
-        if (moving && (count & 1) != 0 && count < kSpanPlanFrames) Take(core, count);
         constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
         if ((movingSlots & kKneeSlots) == 0) {
             core.coefficients.UpdateKneeBounds(core.smoothed[CompressorCore::kCtlThreshold],
