@@ -9,22 +9,13 @@ bool DrainMeterQueue(MeterQueue& q, MeterHistory& h)
   bool changed = false;
 
   // Stale history: the producer has restarted since the newest record.
-  if (h.count > 0 && h.records[h.count - 1].epoch != q.publishedEpoch.load()) {
+  if (h.count > 0 && h.records[h.count - 1].epoch != q.PublishedEpoch()) {
     h.count = 0;
     changed = true;
   }
 
-  for (;;) {
-    const uint64_t w = q.writeIndex.load(std::memory_order_acquire);
-    const uint64_t r = q.readIndex.load(std::memory_order_relaxed);
-    if (r == w)
-      break;
-
-    // Copy the slot, then release it before examining the copy.
-    const MeterSnapshot s = q.ring[r & MeterQueue::kRingMask];
-    q.readIndex.store(r + 1, std::memory_order_release);
-
-    if (s.editorStamp != q.editorStamp.load() || s.epoch != q.publishedEpoch.load())
+  for (MeterSnapshot s; q.Pop(s);) {
+    if (s.editorStamp != q.EditorStamp() || s.epoch != q.PublishedEpoch())
       continue;
 
     int32_t n = h.count;

@@ -1,6 +1,7 @@
 #include "dsp/MeterQueue.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace orvane {
 
@@ -22,8 +23,26 @@ double FiniteNonNegative(double v)
 
 MeterQueue::MeterQueue()
 {
+  // Producer and consumer indices on cache lines of their own, apart from the ring.
+  static_assert(offsetof(MeterQueue, writeIndex) % 64 == 0 && offsetof(MeterQueue, readIndex) % 64 == 0);
+  static_assert(offsetof(MeterQueue, readIndex) >= offsetof(MeterQueue, writeIndex) + 64);
   for (MeterSnapshot& s : ring)
     s = MeterSnapshot{0.0, 0, 0, 0, 48000.0, 0.0, 0.0};
+}
+
+void MeterQueue::BeginEpoch()
+{
+  epoch += 1;
+  publishedEpoch.store(epoch);
+  ClearPeriod();
+}
+
+void MeterQueue::ClearPeriod()
+{
+  pendingCount = 0;
+  maxInput = 0.0;
+  maxOutput = 0.0;
+  maxGainReductionDb = 0.0;
 }
 
 void MeterQueue::AddFrame(double inPeak, double outPeak, double grDb, double rate)
@@ -32,13 +51,8 @@ void MeterQueue::AddFrame(double inPeak, double outPeak, double grDb, double rat
   const uint64_t s = editorStamp.load();
 
   if (s != lastEditorStamp || rate != lastSampleRate) {
-    epoch += 1;
-    publishedEpoch.store(epoch);
+    BeginEpoch();
     lastSampleRate = rate;
-    pendingCount = 0;
-    maxInput = 0.0;
-    maxOutput = 0.0;
-    maxGainReductionDb = 0.0;
     lastEditorStamp = s;
   }
 
@@ -67,20 +81,28 @@ void MeterQueue::AddFrame(double inPeak, double outPeak, double grDb, double rat
                                         maxGainReductionDb};
     writeIndex.store(w + 1, std::memory_order_release);
   }
-  pendingCount = 0;
-  maxInput = 0.0;
-  maxOutput = 0.0;
-  maxGainReductionDb = 0.0;
+  ClearPeriod();  // also after a drop: the consumer sees the gap in sampleIndex
 }
 
 void MeterQueue::Restart()
 {
-  epoch += 1;
-  publishedEpoch.store(epoch);
-  pendingCount = 0;
-  maxInput = 0.0;
-  maxOutput = 0.0;
-  maxGainReductionDb = 0.0;
+  BeginEpoch();
+}
+
+bool MeterQueue::Pop(MeterSnapshot& out)
+{
+  const uint64_t w = writeIndex.load(std::memory_order_acquire);
+  const uint64_t r = readIndex.load(std::memory_order_relaxed);
+  if (r == w)
+    return false;
+  out = ring[r & kRingMask];
+  readIndex.store(r + 1, std::memory_order_release);
+  return true;
+}
+
+uint64_t MeterQueue::Unread() const
+{
+  return writeIndex.load(std::memory_order_acquire) - readIndex.load(std::memory_order_relaxed);
 }
 
 void MeterQueue::MarkEditorOpened()

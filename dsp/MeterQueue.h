@@ -10,7 +10,8 @@
 
 namespace orvane {
 
-// One record of the ring; seven 64-bit fields.
+// One record of the ring: seven 64-bit fields in a fixed order, so that a record is copied in one
+// piece and the history keeps records exactly as they were pushed.
 struct MeterSnapshot {
   double inputPeak;        // largest absolute input sample of the period
   uint64_t sampleIndex;    // producer's running frame counter at the push
@@ -32,26 +33,12 @@ inline int32_t MeterPeriod(double rate)
   return static_cast<int32_t>(frames);
 }
 
+// The ring is written here rather than shared with the framework's parameter queue: dsp/ depends on
+// nothing of the framework, and this ring's producer does more than push (it folds frames into
+// periods and stamps each snapshot), so the two share only the index discipline.
 class alignas(64) MeterQueue {
 public:
   static constexpr uint64_t kRingSize = 512;
-  static constexpr uint64_t kRingMask = kRingSize - 1;
-
-  MeterSnapshot ring[kRingSize];
-  alignas(64) std::atomic<uint64_t> writeIndex{0};  // snapshots pushed; producer writes
-  alignas(64) std::atomic<uint64_t> readIndex{0};   // snapshots taken; consumer writes
-  std::atomic<uint64_t> editorStamp{0};             // bit 0: editor open; editor side writes
-  std::atomic<uint64_t> publishedEpoch{1};          // producer's current epoch
-
-  // Audio thread only.
-  uint64_t sampleCounter = 0;
-  uint64_t epoch = 1;
-  uint64_t lastEditorStamp = 0;
-  int32_t pendingCount = 0;
-  double maxInput = 0.0;
-  double maxOutput = 0.0;
-  double maxGainReductionDb = 0.0;
-  double lastSampleRate = 0.0;
 
   MeterQueue();
 
@@ -66,6 +53,41 @@ public:
   void MarkEditorOpened();
   void MarkEditorClosed();
   void MarkNewGeneration(bool editorOpen);
+
+  // Consumer side (the editor thread).
+  // Copies the oldest unread snapshot and releases its slot; false when none is unread.
+  bool Pop(MeterSnapshot& out);
+  // Snapshots pushed and not yet taken.
+  uint64_t Unread() const;
+  // Snapshots ever pushed, and ever taken.
+  uint64_t Pushed() const { return writeIndex.load(std::memory_order_acquire); }
+  uint64_t Taken() const { return readIndex.load(std::memory_order_acquire); }
+  // Bit 0: an editor is open; the upper bits count generations.
+  uint64_t EditorStamp() const { return editorStamp.load(); }
+  // The epoch whose snapshots are current.
+  uint64_t PublishedEpoch() const { return publishedEpoch.load(); }
+
+private:
+  static constexpr uint64_t kRingMask = kRingSize - 1;
+
+  void BeginEpoch();
+  void ClearPeriod();
+
+  MeterSnapshot ring[kRingSize];
+  alignas(64) std::atomic<uint64_t> writeIndex{0};  // snapshots pushed; producer writes
+  alignas(64) std::atomic<uint64_t> readIndex{0};   // snapshots taken; consumer writes
+  std::atomic<uint64_t> editorStamp{0};             // editor side writes
+  std::atomic<uint64_t> publishedEpoch{1};          // producer's current epoch
+
+  // Audio thread only.
+  uint64_t sampleCounter = 0;
+  uint64_t epoch = 1;
+  uint64_t lastEditorStamp = 0;
+  int32_t pendingCount = 0;
+  double maxInput = 0.0;
+  double maxOutput = 0.0;
+  double maxGainReductionDb = 0.0;
+  double lastSampleRate = 0.0;
 };
 
 }  // namespace orvane

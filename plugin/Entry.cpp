@@ -2,8 +2,8 @@
 // that instance creation is serialised by its own lock.
 #include <memory>
 #include <mutex>
+#include <cstring>
 #include <new>
-#include <string>
 
 #include "framework/clap/entry.h"
 #include "framework/clap/factory.h"
@@ -20,7 +20,6 @@ namespace {
 const char* const kFeatures[] = {CLAP_PLUGIN_FEATURE_AUDIO_EFFECT, CLAP_PLUGIN_FEATURE_COMPRESSOR,
                                  CLAP_PLUGIN_FEATURE_STEREO, CLAP_PLUGIN_FEATURE_MONO, nullptr};
 
-std::string gPluginPath;
 std::unique_ptr<clap_plugin_descriptor_t> gDescriptor;
 
 std::mutex& CreationLock() {
@@ -28,32 +27,35 @@ std::mutex& CreationLock() {
     return lock;
 }
 
-bool EntryInit(const char* pluginPath) {
-    gPluginPath = pluginPath ? pluginPath : "";
-    gDescriptor = std::make_unique<clap_plugin_descriptor_t>(clap_plugin_descriptor_t{
-        CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "Halvendt", "", "", "", "0.2.2",
+bool EntryInit(const char*) noexcept {
+    gDescriptor.reset(new (std::nothrow) clap_plugin_descriptor_t{
+        CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "Halvendt", "", "", "", ORVANE_VERSION,
         "Orvane CLEAN and GLUE stereo bus compressor", kFeatures});
-    return true;
+    return gDescriptor != nullptr;
 }
 
-void EntryDeinit() {
-    gPluginPath.clear();
+void EntryDeinit() noexcept {
     gDescriptor.reset();
 }
 
-uint32_t FactoryPluginCount(const clap_plugin_factory_t*) {
+uint32_t FactoryPluginCount(const clap_plugin_factory_t*) noexcept {
     return 1;
 }
 
-const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*, uint32_t index) {
+const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*, uint32_t index) noexcept {
     return index == 0 ? gDescriptor.get() : nullptr;
 }
 
-const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) {
-    if (!gDescriptor || !host || !pluginId || std::string(pluginId) != gDescriptor->id) return nullptr;
-    std::lock_guard<std::mutex> guard(CreationLock());
-    Orvane* plugin = new (std::nothrow) Orvane(gDescriptor.get(), host);
-    return plugin ? plugin->clapPlugin() : nullptr;
+const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host,
+                                   const char* pluginId) noexcept {
+    if (!gDescriptor || !host || !pluginId || std::strcmp(pluginId, gDescriptor->id) != 0) return nullptr;
+    try {
+        std::lock_guard<std::mutex> guard(CreationLock());
+        // The constructor allocates too (parameters, buffers): any failure there means no instance.
+        return (new Orvane(gDescriptor.get(), host))->clapPlugin();
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -63,8 +65,8 @@ extern "C" {
 ORVANE_EXPORT extern const clap_plugin_factory_t clap_factory;
 const clap_plugin_factory_t clap_factory = {FactoryPluginCount, FactoryDescriptor, FactoryCreate};
 
-const void* EntryGetFactory(const char* factoryId) {
-    return factoryId && std::string(factoryId) == CLAP_PLUGIN_FACTORY_ID ? &clap_factory : nullptr;
+const void* EntryGetFactory(const char* factoryId) noexcept {
+    return factoryId && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &clap_factory : nullptr;
 }
 
 ORVANE_EXPORT extern const clap_plugin_entry_t clap_entry;

@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
-  libx11-dev xvfb xauth
+  libx11-dev libxext-dev xvfb xauth
+  libxtst-dev libxres-dev
   # Peer compressors for bench_plugin's side-by-side timing, through its small LV2 host.
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
 )

@@ -15,7 +15,7 @@ run_suite() {  # name, ctest arguments..., -- cmake arguments...
   cmake_args=("$@")
   local dir="$root/build/$name"
   echo "== $name: configure and build"
-  cmake -S "$root" -B "$dir" "${cmake_args[@]}" >/dev/null
+  cmake -S "$root" -B "$dir" -DORVANE_WERROR=ON "${cmake_args[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $name: test"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${ctest_args[@]}")

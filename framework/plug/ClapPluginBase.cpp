@@ -2,7 +2,11 @@
 
 #include <cstdio>
 
+#include "framework/plug/HostCallGuard.h"
+
 namespace clap::helpers {
+
+using iplug::GuardHostCall;
 
 Plugin::Plugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : mHost(host) {
     mPlugin.desc = desc;
@@ -42,9 +46,9 @@ void Plugin::hostMisbehaving(const char* message) const {
     }
 }
 
-bool Plugin::clapInit(const clap_plugin_t* plugin) {
+bool Plugin::clapInit(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
-    if (self->mInitialized) {
+    if (self->mState != State::Created) {
         self->hostMisbehaving("clap_plugin.init() was called twice");
         return true;
     }
@@ -63,31 +67,32 @@ bool Plugin::clapInit(const clap_plugin_t* plugin) {
         self->hostMisbehaving("clap_host_thread_check is partially implemented");
         self->mHostThreadCheck = nullptr;
     }
-    if (!self->init()) return false;
-    self->mInitialized = true;
+    if (!GuardHostCall(false, [&] { return self->init(); })) return false;
     self->mState = State::Initialized;
     return true;
 }
 
-void Plugin::clapDestroy(const clap_plugin_t* plugin) {
+void Plugin::clapDestroy(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
     if (!self) return;
-    self->onDestroy();
-    if (self->mState == State::Processing) {
-        self->stopProcessing();
-        self->mState = State::Active;
-    }
-    if (self->mState == State::Active) {
-        self->deactivate();
-        self->mState = State::Initialized;
-    }
-    self->onMainThread();
+    GuardHostCall([&] {
+        self->onDestroy();
+        if (self->mState == State::Processing) {
+            self->stopProcessing();
+            self->mState = State::Active;
+        }
+        if (self->mState == State::Active) {
+            self->deactivate();
+            self->mState = State::Initialized;
+        }
+        self->onMainThread();
+    });
     delete self;
 }
 
-bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
+bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames) noexcept {
     Plugin* self = from(plugin);
-    if (!self->mInitialized) {
+    if (self->mState == State::Created) {
         self->hostMisbehaving("clap_plugin.activate() was called before init()");
         return false;
     }
@@ -95,57 +100,59 @@ bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32
         self->hostMisbehaving("clap_plugin.activate() was called while the plug-in was active");
         return false;
     }
-    if (!self->activate(sampleRate, minFrames, maxFrames)) return false;
+    if (!GuardHostCall(false, [&] { return self->activate(sampleRate, minFrames, maxFrames); })) return false;
     self->mState = State::Active;
     return true;
 }
 
-void Plugin::clapDeactivate(const clap_plugin_t* plugin) {
+void Plugin::clapDeactivate(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
     if (!self->isActive()) {
         self->hostMisbehaving("clap_plugin.deactivate() was called while the plug-in was not active");
         return;
     }
-    if (self->mState == State::Processing) self->stopProcessing();
-    self->deactivate();
+    GuardHostCall([&] {
+        if (self->mState == State::Processing) self->stopProcessing();
+        self->deactivate();
+    });
     self->mState = State::Initialized;
 }
 
-bool Plugin::clapStartProcessing(const clap_plugin_t* plugin) {
+bool Plugin::clapStartProcessing(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
     if (!self->isActive()) return false;
     if (self->mState == State::Processing) return true;
-    if (!self->startProcessing()) return false;
+    if (!GuardHostCall(false, [&] { return self->startProcessing(); })) return false;
     self->mState = State::Processing;
     return true;
 }
 
-void Plugin::clapStopProcessing(const clap_plugin_t* plugin) {
+void Plugin::clapStopProcessing(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
     if (self->mState != State::Processing) return;
-    self->stopProcessing();
+    GuardHostCall([&] { self->stopProcessing(); });
     self->mState = State::Active;
 }
 
-void Plugin::clapReset(const clap_plugin_t* plugin) {
+void Plugin::clapReset(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
-    if (self->isActive()) self->reset();
+    if (self->isActive()) GuardHostCall([&] { self->reset(); });
 }
 
-clap_process_status Plugin::clapProcess(const clap_plugin_t* plugin, const clap_process_t* process) {
+clap_process_status Plugin::clapProcess(const clap_plugin_t* plugin, const clap_process_t* process) noexcept {
     Plugin* self = from(plugin);
     // Some hosts process without start_processing; audio is still valid once active.
     if (!self->isActive() || !process) return CLAP_PROCESS_ERROR;
-    return self->process(process);
+    return GuardHostCall<clap_process_status>(CLAP_PROCESS_ERROR, [&] { return self->process(process); });
 }
 
-const void* Plugin::clapGetExtension(const clap_plugin_t* plugin, const char* id) {
+const void* Plugin::clapGetExtension(const clap_plugin_t* plugin, const char* id) noexcept {
     Plugin* self = from(plugin);
-    return id ? self->extension(id) : nullptr;
+    return id ? GuardHostCall<const void*>(nullptr, [&] { return self->extension(id); }) : nullptr;
 }
 
-void Plugin::clapOnMainThread(const clap_plugin_t* plugin) {
-    from(plugin)->onMainThread();
+void Plugin::clapOnMainThread(const clap_plugin_t* plugin) noexcept {
+    GuardHostCall([&] { from(plugin)->onMainThread(); });
 }
 
 }  // namespace clap::helpers

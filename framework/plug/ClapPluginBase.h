@@ -59,21 +59,22 @@ private:
     template <typename T>
     const T* hostExtension(const char* id) const;
 
-    static bool clapInit(const clap_plugin_t* plugin);
-    static void clapDestroy(const clap_plugin_t* plugin);
-    static bool clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames);
-    static void clapDeactivate(const clap_plugin_t* plugin);
-    static bool clapStartProcessing(const clap_plugin_t* plugin);
-    static void clapStopProcessing(const clap_plugin_t* plugin);
-    static void clapReset(const clap_plugin_t* plugin);
-    static clap_process_status clapProcess(const clap_plugin_t* plugin, const clap_process_t* process);
-    static const void* clapGetExtension(const clap_plugin_t* plugin, const char* id);
-    static void clapOnMainThread(const clap_plugin_t* plugin);
+    // The host's entry points: none lets an exception escape into the host.
+    static bool clapInit(const clap_plugin_t* plugin) noexcept;
+    static void clapDestroy(const clap_plugin_t* plugin) noexcept;
+    static bool clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames,
+                             uint32_t maxFrames) noexcept;
+    static void clapDeactivate(const clap_plugin_t* plugin) noexcept;
+    static bool clapStartProcessing(const clap_plugin_t* plugin) noexcept;
+    static void clapStopProcessing(const clap_plugin_t* plugin) noexcept;
+    static void clapReset(const clap_plugin_t* plugin) noexcept;
+    static clap_process_status clapProcess(const clap_plugin_t* plugin, const clap_process_t* process) noexcept;
+    static const void* clapGetExtension(const clap_plugin_t* plugin, const char* id) noexcept;
+    static void clapOnMainThread(const clap_plugin_t* plugin) noexcept;
 
     clap_plugin_t mPlugin;
     const clap_host_t* mHost;
     State mState = State::Created;
-    bool mInitialized = false;
 };
 
 }  // namespace clap::helpers

@@ -15,6 +15,9 @@ public:
     virtual void OnUIClose() {}
     virtual void OnRestoreState() {}
 
+    // The editor changed its own size (its resize grip): the host is asked to follow.
+    virtual void EditorResizeFromUI(int width, int height) { (void)width, (void)height; }
+
     // Pushes a parameter's normalised value to the editor's controls bound to it.
     virtual void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) {
         (void)paramIdx, (void)normalizedValue, (void)fromUI;

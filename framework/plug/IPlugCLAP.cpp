@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <new>
 
+#include "framework/plug/HostCallGuard.h"
 #include "framework/plug/ScopedFlushToZero.h"
 
 namespace iplug {
@@ -28,17 +30,20 @@ uint32_t TotalChannels(const clap_audio_buffer_t* buffers, uint32_t count) {
 
 }  // namespace
 
-// The extension tables a host receives; each entry forwards to the instance.
+// The extension tables a host receives; each entry forwards to the instance, and none lets an
+// exception escape into the host.
 struct ClapExtensions {
-    static constexpr clap_plugin_latency_t latency = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0)); }};
+    static constexpr clap_plugin_latency_t latency = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+        return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0));
+    }};
 
-    static constexpr clap_plugin_tail_t tail = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0)); }};
+    static constexpr clap_plugin_tail_t tail = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+        return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0));
+    }};
 
     static constexpr clap_plugin_render_t render = {
-        [](const clap_plugin_t*) { return false; },
-        [](const clap_plugin_t* p, clap_plugin_render_mode mode) {
+        [](const clap_plugin_t*) noexcept { return false; },
+        [](const clap_plugin_t* p, clap_plugin_render_mode mode) noexcept {
             IPlugCLAP* self = Self(p);
             if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) {
                 char message[128];
@@ -52,21 +57,21 @@ struct ClapExtensions {
         }};
 
     static constexpr clap_plugin_audio_ports_t audioPorts = {
-        [](const clap_plugin_t* p, bool isInput) -> uint32_t {
+        [](const clap_plugin_t* p, bool isInput) noexcept -> uint32_t {
             const IOConfig* config = Self(p)->SelectedConfig();
             if (!config) return 0;
             return static_cast<uint32_t>((isInput ? config->inputBuses : config->outputBuses).size());
         },
-        [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
+        [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) noexcept {
             return info && Self(p)->FillPortInfo(index, isInput, info);
         }};
 
     static constexpr clap_plugin_audio_ports_config_t audioPortsConfig = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
-        [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) {
+        [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) noexcept {
             return config && Self(p)->FillConfigInfo(index, config);
         },
-        [](const clap_plugin_t* p, clap_id id) {
+        [](const clap_plugin_t* p, clap_id id) noexcept {
             IPlugCLAP* self = Self(p);
             if (id >= self->IOConfigs().size() || self->isActive()) return false;
             self->mSelectedConfig = static_cast<int>(id);
@@ -74,84 +79,108 @@ struct ClapExtensions {
         }};
 
     static constexpr clap_plugin_params_t params = {
-        [](const clap_plugin_t* p) -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
-        [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) {
+        [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
+        [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) noexcept {
             return info && Self(p)->ParamInfo(index, info);
         },
-        [](const clap_plugin_t* p, clap_id id, double* value) { return value && Self(p)->ParamValue(id, value); },
-        [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) {
-            return out && Self(p)->ParamValueToText(id, value, out, capacity);
+        [](const clap_plugin_t* p, clap_id id, double* value) noexcept {
+            return value && Self(p)->ParamValue(id, value);
         },
-        [](const clap_plugin_t* p, clap_id id, const char* text, double* value) {
-            return text && value && Self(p)->ParamTextToValue(id, text, value);
+        [](const clap_plugin_t* p, clap_id id, double value, char* out, uint32_t capacity) noexcept {
+            return out && GuardHostCall(false, [&] { return Self(p)->ParamValueToText(id, value, out, capacity); });
         },
-        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) {
-            Self(p)->ParamsFlush(in, out);
+        [](const clap_plugin_t* p, clap_id id, const char* text, double* value) noexcept {
+            return text && value && GuardHostCall(false, [&] { return Self(p)->ParamTextToValue(id, text, value); });
+        },
+        [](const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out) noexcept {
+            GuardHostCall([&] { Self(p)->ParamsFlush(in, out); });
         }};
 
     static constexpr clap_plugin_state_t state = {
-        [](const clap_plugin_t* p, const clap_ostream_t* stream) { return Self(p)->StateSave(stream); },
-        [](const clap_plugin_t* p, const clap_istream_t* stream) { return Self(p)->StateLoad(stream); }};
+        [](const clap_plugin_t* p, const clap_ostream_t* stream) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->StateSave(stream); });
+        },
+        [](const clap_plugin_t* p, const clap_istream_t* stream) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->StateLoad(stream); });
+        }};
+
+    static constexpr clap_plugin_timer_support_t timerSupport = {[](const clap_plugin_t* p, clap_id id) noexcept {
+        GuardHostCall([&] { Self(p)->OnTimer(id); });
+    }};
+
+    static constexpr clap_plugin_posix_fd_support_t posixFdSupport = {
+        [](const clap_plugin_t* p, int fd, clap_posix_fd_flags) noexcept { GuardHostCall([&] { Self(p)->OnFd(fd); }); }};
 
     static constexpr clap_plugin_gui_t gui = {
-        [](const clap_plugin_t* p, const char* api, bool isFloating) {
+        [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
             return Self(p)->GuiIsApiSupported(api, isFloating);
         },
-        [](const clap_plugin_t*, const char**, bool*) { return false; },
-        [](const clap_plugin_t* p, const char* api, bool isFloating) { return Self(p)->GuiCreate(api, isFloating); },
-        [](const clap_plugin_t* p) { Self(p)->GuiDestroy(); },
-        [](const clap_plugin_t* p, double scale) {
-            Self(p)->mGuiScale = scale;
-            return true;
+        [](const clap_plugin_t*, const char**, bool*) noexcept { return false; },
+        [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->GuiCreate(api, isFloating); });
         },
-        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+        [](const clap_plugin_t* p) noexcept { GuardHostCall([&] { Self(p)->GuiDestroy(); }); },
+        // The editor takes its scale from the window system's own monitor scale, which the host's
+        // factor would double; hosts differ in whether they call this at all.
+        [](const clap_plugin_t*, double) noexcept { return false; },
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             if (!width || !height) return false;
             *width = static_cast<uint32_t>(Self(p)->mEditorWidth);
             *height = static_cast<uint32_t>(Self(p)->mEditorHeight);
             return true;
         },
-        [](const clap_plugin_t*) { return true; },
-        [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) {
+        [](const clap_plugin_t*) noexcept { return true; },
+        [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) noexcept {
             return hints && Self(p)->guiGetResizeHints(hints);
         },
-        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) {
+        [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             return width && height && Self(p)->guiAdjustSize(width, height);
         },
-        [](const clap_plugin_t* p, uint32_t width, uint32_t height) {
-            Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
-                                          static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
-            return true;
+        [](const clap_plugin_t* p, uint32_t width, uint32_t height) noexcept {
+            return GuardHostCall(false, [&] {
+                Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
+                                              static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
+                return true;
+            });
         },
-        // An editor window is not available on this build yet.
-        [](const clap_plugin_t*, const clap_window_t*) { return false; },
-        [](const clap_plugin_t*, const clap_window_t*) { return false; },
-        [](const clap_plugin_t*, const char*) {},
-        [](const clap_plugin_t*) { return false; },
-        [](const clap_plugin_t* p) {
-            Self(p)->CloseEditor();
+        [](const clap_plugin_t* p, const clap_window_t* window) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->GuiSetParent(window); });
+        },
+        // Floating windows are not offered, so there is nothing to be transient for.
+        [](const clap_plugin_t*, const clap_window_t*) noexcept { return false; },
+        [](const clap_plugin_t*, const char*) noexcept {},
+        [](const clap_plugin_t* p) noexcept { return GuardHostCall(false, [&] { return Self(p)->GuiShow(); }); },
+        [](const clap_plugin_t* p) noexcept {
+            GuardHostCall([&] { Self(p)->CloseEditor(); });
             return true;
         }};
 };
 
 IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host)
-    : IPlugAPIBase(config), IPlugProcessor(config), clap::helpers::Plugin(desc, host) {
-    if (host) {
-        std::snprintf(mHostName, sizeof mHostName, "%s", host->name ? host->name : "");
-        int major = 0, minor = 0, patch = 0;
-        if (host->version) std::sscanf(host->version, "%d.%d.%d", &major, &minor, &patch);
-        mHostVersion = (major << 16) | ((minor & 0xFF) << 8) | (patch & 0xFF);
-    }
+    : IPlugAPIBase(config),
+      IPlugProcessor(config),
+      clap::helpers::Plugin(desc, host),
+      mDefaultConfig(config.defaultIOConfig),
+      mLatencyHostKnows(config.latency),
+      mIdleTimer(CLAP_INVALID_ID),
+      mFrameTimer(CLAP_INVALID_ID) {
     SetTailSize(0);
     mEditorWidth = config.plugWidth;
     mEditorHeight = config.plugHeight;
 }
 
-IPlugCLAP::~IPlugCLAP() = default;
+IPlugCLAP::~IPlugCLAP() { StopEditorTicks(); }
 
 // ---- life-cycle
 
+// Idle work runs about every 20 ms; an open editor redraws at up to 60 frames per second.
+constexpr uint32_t kIdlePeriodMs = 20;
+constexpr uint32_t kFramePeriodMs = 16;
+
 bool IPlugCLAP::init() {
-    mSelectedConfig = 0;
+    mSelectedConfig = mDefaultConfig;
+    // The idle tick also delivers queued main-thread work: some hosts never call on_main_thread.
+    RegisterTimer(kIdlePeriodMs, mIdleTimer);
     return true;
 }
 
@@ -193,26 +222,109 @@ void IPlugCLAP::reset() {
 
 void IPlugCLAP::onDestroy() {
     if (mGuiCreated) GuiDestroy();
+    UnregisterTimer(mIdleTimer);
 }
 
 void IPlugCLAP::onMainThread() {
+    RunMainThreadTasks();
+    if (mTickDue.exchange(false)) IdleTick();
+}
+
+void IPlugCLAP::RunMainThreadTasks() {
     if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
     if (mFlushRequested.exchange(false) && mHostParams && mHostParams->request_flush)
         mHostParams->request_flush(host());
 }
 
+void IPlugCLAP::IdleTick() {
+    RunMainThreadTasks();
+    OnIdle();
+    if (GetUI()) PumpEditor();
+}
+
+void IPlugCLAP::OnTimer(clap_id timerId) {
+    if (timerId == CLAP_INVALID_ID) return;
+    if (timerId == mIdleTimer) IdleTick();
+    else if (timerId == mFrameTimer && GetUI()) PumpEditor();
+}
+
+void IPlugCLAP::OnFd(int fd) {
+    if (fd >= 0 && fd == mWatchedFd && GetUI()) PumpEditor();
+}
+
+bool IPlugCLAP::RegisterTimer(uint32_t periodMs, clap_id& id) {
+    if (id != CLAP_INVALID_ID) return true;
+    if (!mHostTimerSupport) return false;
+    if (!mHostTimerSupport->register_timer || !mHostTimerSupport->unregister_timer) {
+        hostMisbehaving("clap_host_timer_support is partially implemented");
+        mHostTimerSupport = nullptr;
+        return false;
+    }
+    clap_id newId = CLAP_INVALID_ID;
+    if (!mHostTimerSupport->register_timer(host(), periodMs, &newId)) return false;
+    id = newId;
+    return id != CLAP_INVALID_ID;
+}
+
+void IPlugCLAP::UnregisterTimer(clap_id& id) {
+    if (id == CLAP_INVALID_ID || !mHostTimerSupport) return;
+    mHostTimerSupport->unregister_timer(host(), id);
+    id = CLAP_INVALID_ID;
+}
+
+void IPlugCLAP::StartEditorTicks() {
+    const int fd = EditorEventFd();
+    if (fd >= 0 && mHostPosixFdSupport) {
+        if (mHostPosixFdSupport->register_fd && mHostPosixFdSupport->modify_fd && mHostPosixFdSupport->unregister_fd) {
+            if (mHostPosixFdSupport->register_fd(host(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) mWatchedFd = fd;
+        } else {
+            hostMisbehaving("clap_host_posix_fd_support is partially implemented");
+            mHostPosixFdSupport = nullptr;
+        }
+    }
+    if (RegisterTimer(kFramePeriodMs, mFrameTimer)) return;
+    // A host without timers: a thread of ours asks for main-thread callbacks, which do the work.
+    if (mTickThread.joinable() || !host() || !host()->request_callback) return;
+    mTickThreadStop = false;
+    mTickThread = std::thread([this] {
+        std::unique_lock lock(mTickMutex);
+        while (!mTickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return mTickThreadStop; })) {
+            mTickDue.store(true);
+            host()->request_callback(host());
+        }
+    });
+}
+
+void IPlugCLAP::StopEditorTicks() {
+    if (mWatchedFd >= 0 && mHostPosixFdSupport) mHostPosixFdSupport->unregister_fd(host(), mWatchedFd);
+    mWatchedFd = -1;
+    UnregisterTimer(mFrameTimer);
+    if (mTickThread.joinable()) {
+        {
+            std::lock_guard lock(mTickMutex);
+            mTickThreadStop = true;
+        }
+        mTickWake.notify_all();
+        mTickThread.join();
+    }
+    mTickDue.store(false);
+}
+
 void IPlugCLAP::SetLatency(int samples) {
-    const bool changed = samples != GetLatency();
     IPlugProcessor::SetLatency(samples);
     if (!mHostLatency || !mHostLatency->changed) return;
-    // A host may hear of a new latency during activation; afterwards only an actual change is sent.
-    if (!isActive() || changed) {
+    // Only a value the host does not know yet is announced: hosts such as Qtractor restart the plug-in
+    // from inside changed(), so a notice at every activation would recurse without end.
+    if (samples != mLatencyHostKnows.load()) {
         mLatencyChangedPending.store(true);
         if (isActive() && host() && host()->request_callback) host()->request_callback(host());
     }
 }
 
 void IPlugCLAP::SendLatencyChanged() {
+    const int latency = GetLatency();
+    // Recorded before the call, so that a host restarting the plug-in from inside it hears nothing more.
+    if (latency == mLatencyHostKnows.exchange(latency)) return;
     if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
 }
 
@@ -366,6 +478,8 @@ const void* IPlugCLAP::extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &ClapExtensions::params;
     if (!std::strcmp(id, CLAP_EXT_GUI)) return &ClapExtensions::gui;
     if (!std::strcmp(id, CLAP_EXT_TAIL)) return &ClapExtensions::tail;
+    if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &ClapExtensions::timerSupport;
+    if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &ClapExtensions::posixFdSupport;
     return nullptr;
 }
 
@@ -505,41 +619,65 @@ bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
 
 // ---- editor
 
+// Only embedded windows of an API the editor can open; a host that asked for anything else would
+// offer an editor that never comes.
 bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
-#ifdef _WIN32
-    const char* nativeApi = CLAP_WINDOW_API_WIN32;
-#else
-    const char* nativeApi = CLAP_WINDOW_API_X11;
-#endif
-    return api && !isFloating && !std::strcmp(api, nativeApi);
+    return api && !isFloating && EditorSupportsApi(api);
 }
 
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
-    mGuiApi = api;
-    mGuiFloating = isFloating;
+    if (!GuiIsApiSupported(api, isFloating)) return false;
     mGuiCreated = true;
     return true;
 }
 
 void IPlugCLAP::GuiDestroy() {
     CloseEditor();
+    mParentWindow = 0;
     mGuiCreated = false;
 }
 
+bool IPlugCLAP::GuiSetParent(const clap_window_t* window) {
+    if (!mGuiCreated || !window) return false;
+    const bool win32 = window->api && !std::strcmp(window->api, CLAP_WINDOW_API_WIN32);
+    const uintptr_t parent =
+        win32 ? reinterpret_cast<uintptr_t>(window->win32) : static_cast<uintptr_t>(window->x11);
+    if (!parent) return false;
+    if (GetUI()) CloseEditor();
+    mParentWindow = parent;
+    return OpenEditor(parent);
+}
+
+bool IPlugCLAP::GuiShow() {
+    if (GetUI() || !mParentWindow) return false;
+    return OpenEditor(mParentWindow);
+}
+
+bool IPlugCLAP::OpenEditor(uintptr_t parent) {
+    if (!OpenWindow(parent)) return false;
+    StartEditorTicks();
+    return true;
+}
+
 void IPlugCLAP::CloseEditor() {
-    OnUIClose();
+    StopEditorTicks();
+    if (GetUI()) CloseWindow();
+    else OnUIClose();
 }
 
 void IPlugCLAP::EditorResizeFromUI(int width, int height) {
-    if (width != mEditorWidth || height != mEditorHeight) {
-        if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
-            mHostGui->request_hide && mHostGui->closed) {
-            mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        } else if (mHostGui) {
-            hostMisbehaving("clap_host_gui is partially implemented");
-        }
-    }
+    // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
+    const bool changed = width != mEditorWidth || height != mEditorHeight;
     SetEditorSize(width, height);
+    if (!changed || mResizeRequestInFlight) return;
+    if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
+        mHostGui->request_hide && mHostGui->closed) {
+        mResizeRequestInFlight = true;
+        mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        mResizeRequestInFlight = false;
+    } else if (mHostGui) {
+        hostMisbehaving("clap_host_gui is partially implemented");
+    }
 }
 
 }  // namespace iplug

@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/plug/ClapPluginBase.h"
@@ -19,9 +22,6 @@ public:
     IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc, const clap_host_t* host);
     ~IPlugCLAP() override;
 
-    const char* GetHostName() const { return mHostName; }
-    int GetHostVersion() const { return mHostVersion; }
-
     void SetLatency(int samples) override;
     void SetTailSize(int samples) override;
 
@@ -33,8 +33,10 @@ protected:
 
     // The editor size reported to the host.
     void SetEditorSize(int width, int height) { mEditorWidth = width, mEditorHeight = height; }
+    int GetEditorWidth() const { return mEditorWidth; }
+    int GetEditorHeight() const { return mEditorHeight; }
     // The editor resized itself: ask the host to follow, and report the new size from now on.
-    void EditorResizeFromUI(int width, int height);
+    void EditorResizeFromUI(int width, int height) override;
     // Closes the editor if one is open; the editor-closed hook runs either way.
     void CloseEditor();
 
@@ -78,10 +80,26 @@ private:
     bool GuiIsApiSupported(const char* api, bool isFloating) const;
     bool GuiCreate(const char* api, bool isFloating);
     void GuiDestroy();
+    bool GuiSetParent(const clap_window_t* window);
+    bool GuiShow();
+    bool OpenEditor(uintptr_t parent);
 
-    char mHostName[64] = {};
-    int mHostVersion = 0;
+    // Main-thread ticks: the idle timer (always, where the host offers timers), and while an editor
+    // is open its window's events and redraws, from the host's timers and descriptor watch or, on
+    // a host without timers, from a thread of ours that asks for main-thread callbacks.
+    void RunMainThreadTasks();
+    void IdleTick();
+    void OnTimer(clap_id timerId);
+    void OnFd(int fd);
+    void StartEditorTicks();
+    void StopEditorTicks();
+    bool RegisterTimer(uint32_t periodMs, clap_id& id);
+    void UnregisterTimer(clap_id& id);
+
+    const int mDefaultConfig;
     int mSelectedConfig = 0;
+    // The latency the host was last told of, or could read before the first activation.
+    std::atomic<int> mLatencyHostKnows;
     bool mHostHasTail = false;
     std::atomic<bool> mLatencyChangedPending{false};
     std::atomic<bool> mTailChangedPending{false};
@@ -94,10 +112,18 @@ private:
     // editor
     int mEditorWidth = 0;
     int mEditorHeight = 0;
-    double mGuiScale = 1.0;
     bool mGuiCreated = false;
-    const char* mGuiApi = nullptr;
-    bool mGuiFloating = false;
+    uintptr_t mParentWindow = 0;
+    bool mResizeRequestInFlight = false;
+
+    clap_id mIdleTimer;
+    clap_id mFrameTimer;
+    int mWatchedFd = -1;
+    std::thread mTickThread;
+    std::mutex mTickMutex;
+    std::condition_variable mTickWake;
+    bool mTickThreadStop = false;
+    std::atomic<bool> mTickDue{false};
 };
 
 }  // namespace iplug

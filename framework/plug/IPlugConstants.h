@@ -14,11 +14,6 @@ enum EParamSource {
     kNumParamSources
 };
 
-inline const char* ParamSourceName(EParamSource source) {
-    static const char* const names[] = {"Reset", "Host", "Preset", "UI", "Editor Delegate", "Recompile", "Unknown"};
-    return source >= 0 && source < kNumParamSources ? names[source] : "Unknown";
-}
-
 enum ERoute { kInput = 0, kOutput = 1 };
 
 }  // namespace iplug

@@ -28,16 +28,9 @@ public:
     // Sends every parameter's normalised value to the editor, in index order.
     void SendCurrentParamValuesFromDelegate();
 
-    const char* GetPluginName() const { return mPluginName; }
-    const char* GetMfrName() const { return mMfrName; }
-    int GetPluginVersion() const { return mVersion; }
-
 private:
     int mNParams;
     std::unique_ptr<IParam[]> mParams;
-    const char* mPluginName;
-    const char* mMfrName;
-    int mVersion;
 };
 
 }  // namespace iplug

@@ -133,7 +133,7 @@ TEST(ConformanceThreads, HostCallbacksArriveOnTheThreadsTheyBelongTo) {
     expect_calls_on_their_threads(plugin.host);
     for (const hostkit::LogEntry& entry : plugin.host.logs())
         ADD_FAILURE() << "a complete host was warned: " << entry.message;
-    EXPECT_EQ(plugin.host.call_count("latency.changed"), 2u) << "once per activation";
+    EXPECT_EQ(plugin.host.call_count("latency.changed"), 0u) << "the latency never changes from 0";
     EXPECT_EQ(plugin.host.call_count("params.rescan"), 1u) << "once per state load";
 }
 

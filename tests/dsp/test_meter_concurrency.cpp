@@ -21,7 +21,7 @@ using orvane::MeterPeriod;
 using orvane::MeterQueue;
 using orvane::MeterSnapshot;
 
-// The producer encodes frame number k (the value sampleCounter takes for that
+// The producer encodes frame number k (the sample index the queue gives that
 // frame) in every value, increasing with k, so a snapshot's maxima are the
 // values of its last frame: inputPeak == sampleIndex, outputPeak ==
 // sampleIndex + 0.5, gainReductionDb == sampleIndex / 4.
@@ -57,14 +57,12 @@ void RunProducerConsumer(uint64_t totalFrames, int rateSwitchPeriods, uint64_t m
       // Keep the ring below full so that no snapshot is dropped: the
       // consumer may then expect exact steps. (The ring never makes the
       // producer wait by itself; this is the test throttling its own feed.)
-      while (q->writeIndex.load(std::memory_order_relaxed) -
-                 q->readIndex.load(std::memory_order_acquire) >=
-             maxUnread) {
+      while (q->Unread() >= maxUnread) {
         producerStalls.fetch_add(1, std::memory_order_relaxed);
         std::this_thread::yield();
       }
       q->AddFrame(InputFor(k), OutputFor(k), ReductionFor(k), rates[rateIndex]);
-      const uint64_t w = q->writeIndex.load(std::memory_order_relaxed);
+      const uint64_t w = q->Pushed();
       if (w != lastWrite) {
         lastWrite = w;
         if (++pushesAtRate == static_cast<uint64_t>(rateSwitchPeriods)) {
@@ -108,13 +106,13 @@ void RunProducerConsumer(uint64_t totalFrames, int rateSwitchPeriods, uint64_t m
 
     // Now and then the editor side starts a new generation (a state restore,
     // a close and reopen), which the producer turns into a new epoch.
-    const uint64_t taken = q->readIndex.load(std::memory_order_relaxed);
+    const uint64_t taken = q->Taken();
     if (taken >= nextGeneration) {
       nextGeneration = taken + 300;
       if (++generations % 4 == 0) {
         q->MarkEditorClosed();
         for (int spin = 0; spin < 1000; ++spin)  // a short while closed
-          (void)q->writeIndex.load(std::memory_order_acquire);
+          (void)q->Pushed();
         q->MarkEditorOpened();
       } else {
         q->MarkNewGeneration(true);
@@ -129,19 +127,18 @@ void RunProducerConsumer(uint64_t totalFrames, int rateSwitchPeriods, uint64_t m
   std::printf("frames %llu, pushed %llu, consumer ticks %llu, history updates %llu, epochs %llu, "
               "stalls %llu, generations %llu\n",
               static_cast<unsigned long long>(totalFrames),
-              static_cast<unsigned long long>(q->writeIndex.load()),
+              static_cast<unsigned long long>(q->Pushed()),
               static_cast<unsigned long long>(ticks), static_cast<unsigned long long>(historyChecks),
-              static_cast<unsigned long long>(q->epoch),
+              static_cast<unsigned long long>(q->PublishedEpoch()),
               static_cast<unsigned long long>(producerStalls.load()),
               static_cast<unsigned long long>(generations));
   EXPECT_EQ(inconsistent, 0u);
   EXPECT_EQ(badSteps, 0u);
   EXPECT_GT(historyChecks, 0u);
   EXPECT_LE(h->count, MeterHistory::kCapacity);
-  EXPECT_EQ(q->sampleCounter, totalFrames);
-  EXPECT_EQ(q->readIndex.load(), q->writeIndex.load());
+  EXPECT_EQ(q->Taken(), q->Pushed());
   // Snapshots are pushed only while open and never dropped here.
-  EXPECT_GT(q->writeIndex.load(), 0u);
+  EXPECT_GT(q->Pushed(), 0u);
 }
 
 TEST(MeterQueueConcurrency, ProducerAndConsumerAt48kAnd44k1)
@@ -158,18 +155,15 @@ TEST(MeterQueueConcurrency, SnapshotEveryFrameAtLowRate)
 
 TEST(MeterQueueConcurrency, AcceptedSnapshotsStepExactlyOnePeriodWithinAnEpoch)
 {
-  // Consumer-side check on the raw stream: copy snapshots straight out of
-  // the ring with the same orderings as the drain and verify each epoch's
-  // sequence.
+  // Consumer-side check on the raw stream, unfiltered by the history:
+  // verify each epoch's sequence.
   auto q = std::make_unique<MeterQueue>();
   q->MarkEditorOpened();
   std::atomic<bool> done{false};
   constexpr uint64_t kFrames = 2000000;
   std::thread producer([&] {
     for (uint64_t k = 1; k <= kFrames; ++k) {
-      while (q->writeIndex.load(std::memory_order_relaxed) -
-                 q->readIndex.load(std::memory_order_acquire) >=
-             MeterQueue::kRingSize - 1)
+      while (q->Unread() >= MeterQueue::kRingSize - 1)
         std::this_thread::yield();
       q->AddFrame(InputFor(k), OutputFor(k), ReductionFor(k), (k / 300000) % 2 ? 44100.0 : 48000.0);
     }
@@ -180,13 +174,7 @@ TEST(MeterQueueConcurrency, AcceptedSnapshotsStepExactlyOnePeriodWithinAnEpoch)
   bool havePrevious = false;
   for (;;) {
     const bool finished = done.load(std::memory_order_acquire);
-    for (;;) {
-      const uint64_t w = q->writeIndex.load(std::memory_order_acquire);
-      const uint64_t r = q->readIndex.load(std::memory_order_relaxed);
-      if (r == w)
-        break;
-      const MeterSnapshot s = q->ring[r & MeterQueue::kRingMask];
-      q->readIndex.store(r + 1, std::memory_order_release);
+    for (MeterSnapshot s; q->Pop(s);) {
       ++received;
       if (!Consistent(s))
         ++bad;
@@ -205,7 +193,7 @@ TEST(MeterQueueConcurrency, AcceptedSnapshotsStepExactlyOnePeriodWithinAnEpoch)
   EXPECT_EQ(bad, 0u);
   // Every period pushed: 48 kHz and 44.1 kHz stretches alternate.
   EXPECT_GT(received, kFrames / 481);
-  EXPECT_EQ(received, q->writeIndex.load());
+  EXPECT_EQ(received, q->Pushed());
 }
 
 }  // namespace

@@ -17,11 +17,12 @@ struct Fixture {
   std::unique_ptr<MeterQueue> q = std::make_unique<MeterQueue>();
   std::unique_ptr<MeterHistory> h = std::make_unique<MeterHistory>();
   double rate = 48000;
-  void Feed(int64_t frames)
+  uint64_t frames = 0;
+  void Feed(int64_t count)
   {
-    for (int64_t k = 0; k < frames; ++k) {
-      // Input peak carries the frame counter so records can be identified.
-      const double marker = static_cast<double>(q->sampleCounter + 1);
+    for (int64_t k = 0; k < count; ++k) {
+      // Input peak carries the frame number so records can be identified.
+      const double marker = static_cast<double>(++frames);
       q->AddFrame(marker, 0.5, 2.0, rate);
     }
   }
@@ -53,7 +54,7 @@ TEST(MeterHistory, TwoRecordsPerIdleTickAndFullHistoryShifts)
     f.Feed(960);
     EXPECT_TRUE(f.Drain()) << tick;
     EXPECT_EQ(f.h->count, std::min(400, 2 * (tick + 1)));
-    EXPECT_EQ(f.q->readIndex.load(), f.q->writeIndex.load());
+    EXPECT_EQ(f.q->Unread(), 0u);
   }
   f.ExpectContinuous();
   EXPECT_EQ(f.h->count, 400);
@@ -95,8 +96,9 @@ TEST(MeterHistory, StaleRecordsInTheRingAreDiscarded)
   f.Feed(480 * 2);
   EXPECT_TRUE(f.Drain());
   ASSERT_EQ(f.h->count, 2);
-  EXPECT_EQ(f.h->records[0].epoch, f.q->publishedEpoch.load());
-  EXPECT_EQ(f.q->readIndex.load(), 5u);
+  EXPECT_EQ(f.h->records[0].epoch, f.q->PublishedEpoch());
+  EXPECT_EQ(f.h->records[0].sampleIndex, 480u * 4);
+  EXPECT_EQ(f.q->Unread(), 0u);
 }
 
 TEST(MeterHistory, StampFilterDropsSnapshotsOfAnotherGeneration)
@@ -107,11 +109,11 @@ TEST(MeterHistory, StampFilterDropsSnapshotsOfAnotherGeneration)
   f.q->MarkNewGeneration(true);  // e.g. a state restore; producer has not seen it yet
   EXPECT_FALSE(f.Drain());
   EXPECT_EQ(f.h->count, 0);
-  EXPECT_EQ(f.q->readIndex.load(), 4u);  // drained all the same
+  EXPECT_EQ(f.q->Unread(), 0u);  // drained all the same
   f.Feed(480);
   EXPECT_TRUE(f.Drain());
   ASSERT_EQ(f.h->count, 1);
-  EXPECT_EQ(f.h->records[0].editorStamp, f.q->editorStamp.load());
+  EXPECT_EQ(f.h->records[0].editorStamp, f.q->EditorStamp());
 }
 
 TEST(MeterHistory, ClosedEditorDrainsAndDiscards)
@@ -123,13 +125,13 @@ TEST(MeterHistory, ClosedEditorDrainsAndDiscards)
   f.h->count = 0;
   EXPECT_FALSE(f.Drain());
   EXPECT_EQ(f.h->count, 0);
-  EXPECT_EQ(f.q->readIndex.load(), f.q->writeIndex.load());
+  EXPECT_EQ(f.q->Unread(), 0u);
   for (int tick = 0; tick < 20; ++tick) {
     f.Feed(960);
+    EXPECT_EQ(f.q->Unread(), 0u) << "nothing is pushed while closed";
     EXPECT_FALSE(f.Drain());
     EXPECT_EQ(f.h->count, 0);
   }
-  EXPECT_EQ(f.q->writeIndex.load(), 3u);
 }
 
 TEST(MeterHistory, GapFromDroppedSnapshotsRestartsHistory)
@@ -141,7 +143,7 @@ TEST(MeterHistory, GapFromDroppedSnapshotsRestartsHistory)
   ASSERT_EQ(f.h->count, 10);
   // The consumer stalls for more than 5.12 s of audio.
   f.Feed(480 * 600);
-  EXPECT_EQ(f.q->writeIndex.load() - f.q->readIndex.load(), 512u);
+  EXPECT_EQ(f.q->Unread(), 512u);
   EXPECT_TRUE(f.Drain());
   // The 512 buffered snapshots follow the history without a gap.
   EXPECT_EQ(f.h->count, 400);

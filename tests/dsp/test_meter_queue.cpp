@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dsp/MeterQueue.h"
@@ -19,18 +20,12 @@ using orvane::MeterSnapshot;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Takes every unread snapshot, the way the consumer does, without filtering.
+// Takes every unread snapshot, without filtering.
 std::vector<MeterSnapshot> Take(MeterQueue& q)
 {
   std::vector<MeterSnapshot> out;
-  for (;;) {
-    const uint64_t w = q.writeIndex.load(std::memory_order_acquire);
-    const uint64_t r = q.readIndex.load();
-    if (r == w)
-      break;
-    out.push_back(q.ring[r & 511]);
-    q.readIndex.store(r + 1, std::memory_order_release);
-  }
+  for (MeterSnapshot s; q.Pop(s);)
+    out.push_back(s);
   return out;
 }
 
@@ -41,50 +36,23 @@ void Feed(MeterQueue& q, int64_t frames, double rate = 48000, double in = 0.5, d
     q.AddFrame(in, outPk, gr, rate);
 }
 
-TEST(MeterQueue, LayoutAndConstruction)
+// Snapshots are copied whole between threads and kept as records in the history: the record is
+// seven 64-bit fields with no padding.
+TEST(MeterQueue, SnapshotIsSevenPackedFields)
 {
-  EXPECT_EQ(sizeof(MeterSnapshot), 56u);
-  EXPECT_EQ(offsetof(MeterSnapshot, inputPeak), 0u);
-  EXPECT_EQ(offsetof(MeterSnapshot, sampleIndex), 8u);
-  EXPECT_EQ(offsetof(MeterSnapshot, epoch), 16u);
-  EXPECT_EQ(offsetof(MeterSnapshot, editorStamp), 24u);
-  EXPECT_EQ(offsetof(MeterSnapshot, sampleRate), 32u);
-  EXPECT_EQ(offsetof(MeterSnapshot, outputPeak), 40u);
-  EXPECT_EQ(offsetof(MeterSnapshot, gainReductionDb), 48u);
-  EXPECT_EQ(alignof(MeterQueue), 64u);
-  EXPECT_EQ(offsetof(MeterQueue, ring), 0u);
-  EXPECT_EQ(offsetof(MeterQueue, writeIndex) % 64, 0u);
-  EXPECT_EQ(offsetof(MeterQueue, readIndex) % 64, 0u);
-  EXPECT_GE(offsetof(MeterQueue, readIndex), offsetof(MeterQueue, writeIndex) + 64);
-  EXPECT_LT(offsetof(MeterQueue, readIndex), offsetof(MeterQueue, editorStamp));
-  EXPECT_LT(offsetof(MeterQueue, editorStamp), offsetof(MeterQueue, publishedEpoch));
-  EXPECT_LT(offsetof(MeterQueue, publishedEpoch), offsetof(MeterQueue, sampleCounter));
-  EXPECT_LT(offsetof(MeterQueue, sampleCounter), offsetof(MeterQueue, epoch));
-  EXPECT_LT(offsetof(MeterQueue, epoch), offsetof(MeterQueue, lastEditorStamp));
-  EXPECT_LT(offsetof(MeterQueue, lastEditorStamp), offsetof(MeterQueue, pendingCount));
-  EXPECT_LT(offsetof(MeterQueue, pendingCount), offsetof(MeterQueue, maxInput));
-  EXPECT_LT(offsetof(MeterQueue, maxGainReductionDb), offsetof(MeterQueue, lastSampleRate));
+  static_assert(std::is_trivially_copyable_v<MeterSnapshot>);
+  EXPECT_EQ(sizeof(MeterSnapshot), 7 * 8u);
+}
 
+TEST(MeterQueue, StartsEmptyInEpochOneWithNoEditor)
+{
   auto q = std::make_unique<MeterQueue>();
   EXPECT_EQ(reinterpret_cast<uintptr_t>(q.get()) % 64, 0u);
-  for (const MeterSnapshot& s : q->ring) {
-    EXPECT_EQ(s.inputPeak, 0.0);
-    EXPECT_EQ(s.sampleIndex, 0u);
-    EXPECT_EQ(s.epoch, 0u);
-    EXPECT_EQ(s.editorStamp, 0u);
-    EXPECT_EQ(s.sampleRate, 48000.0);
-    EXPECT_EQ(s.outputPeak, 0.0);
-    EXPECT_EQ(s.gainReductionDb, 0.0);
-  }
-  EXPECT_EQ(q->writeIndex.load(), 0u);
-  EXPECT_EQ(q->readIndex.load(), 0u);
-  EXPECT_EQ(q->editorStamp.load(), 0u);
-  EXPECT_EQ(q->publishedEpoch.load(), 1u);
-  EXPECT_EQ(q->sampleCounter, 0u);
-  EXPECT_EQ(q->epoch, 1u);
-  EXPECT_EQ(q->lastEditorStamp, 0u);
-  EXPECT_EQ(q->pendingCount, 0);
-  EXPECT_EQ(q->lastSampleRate, 0.0);
+  MeterSnapshot s;
+  EXPECT_FALSE(q->Pop(s));
+  EXPECT_EQ(q->Unread(), 0u);
+  EXPECT_EQ(q->EditorStamp(), 0u);
+  EXPECT_EQ(q->PublishedEpoch(), 1u);
 }
 
 TEST(MeterQueue, PeriodRule)
@@ -110,19 +78,19 @@ TEST(MeterQueue, StampWriters)
 {
   auto q = std::make_unique<MeterQueue>();
   q->MarkEditorOpened();
-  EXPECT_EQ(q->editorStamp.load(), 3u);
+  EXPECT_EQ(q->EditorStamp(), 3u);
   q->MarkEditorOpened();
-  EXPECT_EQ(q->editorStamp.load(), 5u);
+  EXPECT_EQ(q->EditorStamp(), 5u);
   q->MarkEditorClosed();
-  EXPECT_EQ(q->editorStamp.load(), 6u);
+  EXPECT_EQ(q->EditorStamp(), 6u);
   q->MarkNewGeneration(false);
-  EXPECT_EQ(q->editorStamp.load(), 8u);
+  EXPECT_EQ(q->EditorStamp(), 8u);
   q->MarkNewGeneration(true);
-  EXPECT_EQ(q->editorStamp.load(), 11u);
+  EXPECT_EQ(q->EditorStamp(), 11u);
   q->MarkNewGeneration(true);
-  EXPECT_EQ(q->editorStamp.load(), 13u);
+  EXPECT_EQ(q->EditorStamp(), 13u);
   q->MarkEditorClosed();
-  EXPECT_EQ(q->editorStamp.load(), 14u);
+  EXPECT_EQ(q->EditorStamp(), 14u);
 }
 
 TEST(MeterQueue, OneSnapshotPer480FramesWhateverTheChunking)
@@ -149,7 +117,7 @@ TEST(MeterQueue, OneSnapshotPer480FramesWhateverTheChunking)
       EXPECT_EQ(all[i].outputPeak, 0.25);
       EXPECT_EQ(all[i].gainReductionDb, 3.0);
     }
-    EXPECT_EQ(q->publishedEpoch.load(), 2u);
+    EXPECT_EQ(q->PublishedEpoch(), 2u);
   }
 }
 
@@ -197,30 +165,34 @@ TEST(MeterQueue, NonFiniteValuesCountAsZero)
 TEST(MeterQueue, ClosedEditorPushesNothingButCounts)
 {
   auto q = std::make_unique<MeterQueue>();
-  Feed(*q, 10000);
-  EXPECT_EQ(q->sampleCounter, 10000u);
-  EXPECT_EQ(q->writeIndex.load(), 0u);
-  EXPECT_EQ(q->pendingCount, 0);
-  EXPECT_EQ(q->maxInput, 0.0);
+  Feed(*q, 10000, 48000, 0.9, 0.9, 9.0);
+  EXPECT_EQ(q->Unread(), 0u);
   // The first frame with a rate began an epoch even while closed.
-  EXPECT_EQ(q->publishedEpoch.load(), 2u);
+  EXPECT_EQ(q->PublishedEpoch(), 2u);
   q->MarkEditorOpened();
   q->MarkEditorClosed();
-  Feed(*q, 2000);
-  EXPECT_EQ(q->sampleCounter, 12000u);
-  EXPECT_EQ(q->writeIndex.load(), 0u);
-  EXPECT_EQ(q->publishedEpoch.load(), 3u);
+  Feed(*q, 2000, 48000, 0.9, 0.9, 9.0);
+  EXPECT_EQ(q->Unread(), 0u);
+  EXPECT_EQ(q->PublishedEpoch(), 3u);
+  // The frame counter ran on, and nothing of the closed time was accumulated.
+  q->MarkEditorOpened();
+  Feed(*q, 480);
+  const auto got = Take(*q);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].sampleIndex, 12480u);
+  EXPECT_EQ(got[0].inputPeak, 0.5);
+  EXPECT_EQ(got[0].gainReductionDb, 3.0);
 }
 
 TEST(MeterQueue, OpeningMidStreamStartsANewEpochAndAFullPeriod)
 {
   auto q = std::make_unique<MeterQueue>();
   Feed(*q, 1000);
-  const uint64_t epochBefore = q->publishedEpoch.load();
+  const uint64_t epochBefore = q->PublishedEpoch();
   q->MarkEditorOpened();
   Feed(*q, 479);
-  EXPECT_EQ(q->writeIndex.load(), 0u);
-  EXPECT_EQ(q->publishedEpoch.load(), epochBefore + 1);
+  EXPECT_EQ(q->Unread(), 0u);
+  EXPECT_EQ(q->PublishedEpoch(), epochBefore + 1);
   Feed(*q, 1);
   auto got = Take(*q);
   ASSERT_EQ(got.size(), 1u);
@@ -240,28 +212,27 @@ TEST(MeterQueue, OpeningMidStreamStartsANewEpochAndAFullPeriod)
   EXPECT_EQ(got[0].editorStamp, 5u);
 }
 
-TEST(MeterQueue, RestartBeginsNewEpochAndKeepsCounterAndIndices)
+TEST(MeterQueue, RestartBeginsNewEpochAndPeriodAndKeepsCounterAndUnread)
 {
   auto q = std::make_unique<MeterQueue>();
   q->MarkEditorOpened();
-  Feed(*q, 480 * 3 + 100);
-  const uint64_t e = q->publishedEpoch.load();
+  Feed(*q, 480 * 3);
+  Feed(*q, 100, 48000, 0.9, 0.9, 9.0);  // a partial period, forgotten by the restart
+  const uint64_t e = q->PublishedEpoch();
   q->Restart();
-  EXPECT_EQ(q->epoch, e + 1);
-  EXPECT_EQ(q->publishedEpoch.load(), e + 1);
-  EXPECT_EQ(q->pendingCount, 0);
-  EXPECT_EQ(q->maxInput, 0.0);
-  EXPECT_EQ(q->maxOutput, 0.0);
-  EXPECT_EQ(q->maxGainReductionDb, 0.0);
-  EXPECT_EQ(q->sampleCounter, 480u * 3 + 100);
-  EXPECT_EQ(q->writeIndex.load(), 3u);
-  EXPECT_EQ(q->lastEditorStamp, 3u);
-  EXPECT_EQ(q->lastSampleRate, 48000.0);
-  Feed(*q, 480);
+  EXPECT_EQ(q->PublishedEpoch(), e + 1);
+  EXPECT_EQ(q->Unread(), 3u);
+  Feed(*q, 479);
+  EXPECT_EQ(q->Unread(), 3u);
+  Feed(*q, 1);
   auto got = Take(*q);
   ASSERT_EQ(got.size(), 4u);
+  // Same stamp and rate: the restart's epoch holds, with a full period from the restart.
   EXPECT_EQ(got[3].epoch, e + 1);
   EXPECT_EQ(got[3].sampleIndex, 480u * 4 + 100);
+  EXPECT_EQ(got[3].inputPeak, 0.5);
+  EXPECT_EQ(got[3].outputPeak, 0.25);
+  EXPECT_EQ(got[3].gainReductionDb, 3.0);
 }
 
 TEST(MeterQueue, RateChangeBeginsNewEpochAndPeriod)
@@ -269,7 +240,7 @@ TEST(MeterQueue, RateChangeBeginsNewEpochAndPeriod)
   auto q = std::make_unique<MeterQueue>();
   q->MarkEditorOpened();
   Feed(*q, 480 * 2 + 50, 48000);
-  const uint64_t e = q->publishedEpoch.load();
+  const uint64_t e = q->PublishedEpoch();
   Feed(*q, 441 * 3, 44100);
   auto got = Take(*q);
   ASSERT_EQ(got.size(), 5u);
@@ -302,25 +273,28 @@ TEST(MeterQueue, FullRingDropsNewSnapshotsAndResumes)
   auto q = std::make_unique<MeterQueue>();
   q->MarkEditorOpened();
   Feed(*q, 480 * 512);
-  EXPECT_EQ(q->writeIndex.load(), 512u);
+  EXPECT_EQ(q->Unread(), 512u);
   // Ring full: the next periods are dropped, nothing overwritten.
   Feed(*q, 480 * 3 + 10, 48000, 0.9, 0.9, 9.0);
-  EXPECT_EQ(q->writeIndex.load(), 512u);
-  EXPECT_EQ(q->ring[0].sampleIndex, 480u);
-  EXPECT_EQ(q->ring[511].sampleIndex, 480u * 512);
-  EXPECT_EQ(q->pendingCount, 10);  // accumulators restarted after each drop
-  // One slot read: the next full period is pushed into it.
-  const MeterSnapshot first = q->ring[0];
-  q->readIndex.store(1, std::memory_order_release);
+  EXPECT_EQ(q->Unread(), 512u);
+  // One slot read: the next full period, counted from the last drop, is pushed into it.
+  MeterSnapshot first;
+  ASSERT_TRUE(q->Pop(first));
   EXPECT_EQ(first.sampleIndex, 480u);
-  Feed(*q, 470, 48000, 0.1, 0.1, 1.0);
-  EXPECT_EQ(q->writeIndex.load(), 513u);
-  const MeterSnapshot& s = q->ring[512 & 511];
-  EXPECT_EQ(s.sampleIndex, 480u * 516);  // the gap shows in sampleIndex
-  EXPECT_EQ(s.inputPeak, 0.9);
-  EXPECT_EQ(s.gainReductionDb, 9.0);
+  Feed(*q, 469, 48000, 0.1, 0.1, 1.0);
+  EXPECT_EQ(q->Unread(), 511u);
+  Feed(*q, 1, 48000, 0.1, 0.1, 1.0);
+  EXPECT_EQ(q->Unread(), 512u);
   Feed(*q, 480);
-  EXPECT_EQ(q->writeIndex.load(), 513u);  // full again
+  EXPECT_EQ(q->Unread(), 512u);  // full again
+  const auto got = Take(*q);
+  ASSERT_EQ(got.size(), 512u);
+  EXPECT_EQ(got[0].sampleIndex, 480u * 2);
+  EXPECT_EQ(got[510].sampleIndex, 480u * 512);
+  const MeterSnapshot& s = got[511];
+  EXPECT_EQ(s.sampleIndex, 480u * 516);  // the gap shows in sampleIndex
+  EXPECT_EQ(s.inputPeak, 0.9);  // the period spans the last dropped frames
+  EXPECT_EQ(s.gainReductionDb, 9.0);
 }
 
 }  // namespace

@@ -5,16 +5,19 @@ namespace {
 
 using namespace orvane_test;
 
-TEST(OrvaneGui, ApiSupportOnLinux) {
+// Without an editor window a host must not be offered one: no window API is supported, and create
+// refuses, so hosts such as Qtractor do not try to embed an editor that never comes.
+TEST(OrvaneGui, NoWindowApiIsOfferedYet) {
     Rig rig;
     const auto* gui = rig.inst.gui();
     ASSERT_NE(gui, nullptr);
     const clap_plugin_t* p = rig.inst.clap();
-    EXPECT_TRUE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_X11, true));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WIN32, false));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_COCOA, false));
-    EXPECT_FALSE(gui->is_api_supported(p, CLAP_WINDOW_API_WAYLAND, false));
+    for (const char* api : {CLAP_WINDOW_API_X11, CLAP_WINDOW_API_WIN32, CLAP_WINDOW_API_COCOA, CLAP_WINDOW_API_WAYLAND})
+        for (bool floating : {false, true}) {
+            EXPECT_FALSE(gui->is_api_supported(p, api, floating)) << api << (floating ? " floating" : "");
+            EXPECT_FALSE(gui->create(p, api, floating)) << api << (floating ? " floating" : "");
+        }
+    EXPECT_FALSE(gui->is_api_supported(p, nullptr, false));
     const char* api = "unchanged";
     bool floating = true;
     EXPECT_FALSE(gui->get_preferred_api(p, &api, &floating));
@@ -55,22 +58,23 @@ TEST(OrvaneGui, SizeAndResizePolicy) {
     }
 }
 
-TEST(OrvaneGui, CreateAndDestroyWithoutAWindowAreHarmless) {
+// Calls a host may make regardless change nothing and answer honestly.
+TEST(OrvaneGui, CallsWithoutAWindowAreHarmless) {
     Rig rig;
     const auto* gui = rig.inst.gui();
     const clap_plugin_t* p = rig.inst.clap();
-    EXPECT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
-    EXPECT_TRUE(gui->set_scale(p, 1.0));
+    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "no editor applies a host scale";
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(gui->get_size(p, &w, &h));
     EXPECT_EQ(w, 1400u);
+    EXPECT_EQ(h, 910u);
+    EXPECT_FALSE(gui->show(p));
+    EXPECT_TRUE(gui->hide(p));
     gui->destroy(p);
     gui->destroy(p);
-    EXPECT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
     rig.start(2);  // and the instance still runs
     hostkit::AudioIO io(2, 64, hostkit::SampleSize::F32);
     rig.inst.process(io, 64);
-    // Destroying the instance with a created editor is also the host's right.
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ constexpr uint32_t kBlock = 256;
 // Loud enough to be compressed by several dB at the default settings.
 hostkit::Signal loud_stereo(size_t frames) { return {square(0.9, 48, frames), square(0.7, 64, frames, 5)}; }
 
-TEST(OrvanePorts, MonoUntilStereoIsSelected) {
+TEST(OrvanePorts, StereoUntilMonoIsSelected) {
     Rig rig;
     const auto* ports = rig.inst.audio_ports();
     const auto* configs = rig.inst.audio_ports_config();
@@ -36,13 +36,14 @@ TEST(OrvanePorts, MonoUntilStereoIsSelected) {
             EXPECT_FALSE(ports->get(p, 1, input, &info));
         }
     };
-    expect_ports(1);
-    ASSERT_TRUE(configs->select(p, 1));
-    expect_ports(2);
-    EXPECT_FALSE(configs->select(p, 2));
+    // Most hosts never select a configuration: a bus compressor must come up stereo.
     expect_ports(2);
     ASSERT_TRUE(configs->select(p, 0));
     expect_ports(1);
+    EXPECT_FALSE(configs->select(p, 2));
+    expect_ports(1);
+    ASSERT_TRUE(configs->select(p, 1));
+    expect_ports(2);
 
     ASSERT_EQ(configs->count(p), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
@@ -312,35 +313,34 @@ TEST(OrvaneRender, ModesAndTheWarningForAnUnknownOne) {
               std::string::npos);
 }
 
-TEST(OrvaneLatency, ZeroAndAnnouncedOnceOnTheMainThreadAtActivation) {
+// The latency is always 0, which a host knows before the first activation: no notice is ever sent,
+// across activations, resets and a host that restarts the plug-in from inside the notice.
+TEST(OrvaneLatency, ZeroAndNeverAnnounced) {
     Rig rig;
+    int depth = 0;
+    rig.host.set_call_observer([&](const hostkit::HostCall& call) {
+        if (call.name != "latency.changed" || ++depth > 4) return;
+        rig.inst.deactivate();
+        EXPECT_TRUE(rig.inst.activate(48000, 1, 1024));
+    });
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        rig.start(2);
+        EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
+        {
+            hostkit::AudioThread audio(rig.host);
+            AudioIO io(2, kBlock, SampleSize::F32);
+            audio.run([&] {
+                rig.inst.process(io, kBlock);
+                rig.inst.reset();
+                rig.inst.process(io, kBlock);
+            });
+        }
+        rig.inst.run_main_thread_callbacks();
+        rig.inst.stop_processing();
+        rig.inst.deactivate();
+    }
     EXPECT_EQ(rig.host.call_count("latency.changed"), 0u);
-    rig.start(2);
-    EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
-    const auto calls = rig.host.calls("latency.changed");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_TRUE(calls[0].on_main_thread);
-}
-
-// However a reset on the audio thread re-announces the latency, the host hears it on its main thread.
-TEST(OrvaneLatency, NoticeAfterResetArrivesOnTheMainThread) {
-    Rig rig;
-    rig.start(2);
-    {
-        hostkit::AudioThread audio(rig.host);
-        AudioIO io(2, kBlock, SampleSize::F32);
-        audio.run([&] {
-            rig.inst.process(io, kBlock);
-            rig.inst.reset();
-            rig.inst.process(io, kBlock);
-        });
-    }
-    rig.inst.run_main_thread_callbacks();
-    for (const hostkit::HostCall& c : rig.host.calls("latency.changed")) {
-        EXPECT_TRUE(c.on_main_thread);
-        EXPECT_FALSE(c.on_audio_thread);
-    }
-    EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
+    EXPECT_EQ(depth, 0);
 }
 
 // Each gap in a host extension is reported once it matters, as a host-misbehaving warning, and
@@ -377,7 +377,7 @@ TEST(OrvaneHostGaps, PartialExtensionsAreReported) {
             }
             const std::string name = c.name;
             EXPECT_EQ(rig.host.call_count("params.rescan"), name == "params" ? 0u : 1u);
-            EXPECT_EQ(rig.host.call_count("latency.changed"), name == "latency" ? 0u : 1u);
+            EXPECT_EQ(rig.host.call_count("latency.changed"), 0u);
         }
     }
 }

@@ -11,6 +11,7 @@
 
 namespace {
 
+using host_test::ErrorStream;
 using host_test::read_wav;
 using host_test::run_tool;
 using host_test::TempDir;
@@ -26,10 +27,10 @@ protected:
         write_wav(in, {host_test::sine(0.5, 440, kRate, 4000), host_test::sine(0.25, 220, kRate, 4000)}, kRate,
                   SF_FORMAT_FLOAT);
     }
-    host_test::ToolResult process(std::vector<std::string> extra) {
+    host_test::ToolResult process(std::vector<std::string> extra, ErrorStream err = ErrorStream::File) {
         std::vector<std::string> args{"process", FAKE_GAIN_PATH, in, out};
         args.insert(args.end(), extra.begin(), extra.end());
-        return run_tool(args);
+        return run_tool(args, err);
     }
 
     TempDir dir;
@@ -84,14 +85,21 @@ TEST_F(ToolTest, StateSavedAfterOneRunRestoresTheSettingsInTheNext) {
     EXPECT_NEAR(read_wav(out).signal[0][2], read_wav(in).signal[0][2], 1e-6);
 }
 
-TEST_F(ToolTest, ShowsProgressForLongFiles) {
+// The progress line is for people watching a terminal; a log gets only the final summary.
+TEST_F(ToolTest, ShowsProgressForLongFilesOnATerminalOnly) {
     write_wav(in, {std::vector<double>(6 * kRate, 0.1)}, kRate, SF_FORMAT_FLOAT);
-    const auto r = process({});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("\rprocessing: 100% (6.0 of 6.0 s)\n"), std::string::npos) << r.err;
+    const auto onTerminal = process({}, ErrorStream::Terminal);
+    ASSERT_EQ(onTerminal.status, 0) << onTerminal.err;
+    // The terminal turns each newline into a carriage return and a newline.
+    EXPECT_NE(onTerminal.err.find("\rprocessing: 100% (6.0 of 6.0 s)\r\n"), std::string::npos) << onTerminal.err;
+
+    const auto inLog = process({});
+    ASSERT_EQ(inLog.status, 0) << inLog.err;
+    EXPECT_EQ(inLog.err.find("processing:"), std::string::npos) << inLog.err;
+    EXPECT_EQ(inLog.err.find('\r'), std::string::npos);
 
     write_wav(in, {std::vector<double>(4 * kRate, 0.1)}, kRate, SF_FORMAT_FLOAT);
-    EXPECT_EQ(process({}).err.find("processing:"), std::string::npos);
+    EXPECT_EQ(process({}, ErrorStream::Terminal).err.find("processing:"), std::string::npos);
 }
 
 // Every refusal: non-zero status, a message saying why, and nothing but the input in the folder.

@@ -58,14 +58,14 @@ TEST(StateChunk, RestorePublishesTheSetAndStartsANewGeneration) {
     PluginFixture f;
     Orvane& p = *f.plugin;
     p.meterHistory.count = 5;
-    const uint64_t stamp = p.meterQueue.editorStamp.load();
+    const uint64_t stamp = p.meterQueue.EditorStamp();
     const auto chunk = Chunk({-30, 4, 10, 300, 3, 120, 50, 80, 2, 1, 0, 1});
     ASSERT_EQ(p.UnserializeState(chunk, 0), 96);
     p.OnRestoreState();
     EXPECT_EQ(p.publishedParams.sequence.load(), 2u);
     EXPECT_EQ(p.publishedParams.values[kThreshold].load(), -30);
     EXPECT_EQ(p.meterHistory.count, 0);
-    EXPECT_EQ(p.meterQueue.editorStamp.load(), (stamp & ~1ull) + 2);  // no editor open
+    EXPECT_EQ(p.meterQueue.EditorStamp(), (stamp & ~1ull) + 2);  // no editor open
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // orvane-host: a command-line CLAP host for inspecting a plug-in and rendering files through it.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ int main(int argc, char** argv) {
         switch (cmd.kind) {
             case Command::Kind::Help: std::cout << usage(); return 0;
             case Command::Kind::Info: run_info(cmd.info, std::cout); return 0;
-            case Command::Kind::Process: run_process(cmd.process, std::cout, std::cerr); return 0;
+            case Command::Kind::Process: run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1); return 0;
         }
     } catch (const UsageError& e) {
         std::cerr << "orvane-host: " << e.what() << "\n" << usage();

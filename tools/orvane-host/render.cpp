@@ -43,8 +43,8 @@ private:
 
 class Progress {
 public:
-    Progress(std::ostream& err, int64_t total, int rate)
-        : err_(err), total_(total), rate_(rate), enabled_(total > kProgressAfterSeconds * rate) {}
+    Progress(std::ostream& err, int64_t total, int rate, bool enabled)
+        : err_(err), total_(total), rate_(rate), enabled_(enabled && total > kProgressAfterSeconds * rate) {}
 
     void update(int64_t done) {
         if (!enabled_) return;
@@ -96,7 +96,7 @@ void select_ports(const hostkit::Instance& inst, int channels) {
 
 }  // namespace
 
-void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err) {
+void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err, bool progressLine) {
     WavReader input(args.input);
     const int channels = input.channels();
     if (channels != 1 && channels != 2)
@@ -140,7 +140,7 @@ void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err) 
     std::vector<double> interleaved(size_t(args.block) * channels);
     std::vector<double> planar(args.block);
     LevelMeter inLevels, outLevels;
-    Progress progress(err, input.frames(), rate);
+    Progress progress(err, input.frames(), rate, progressLine);
     InterruptGuard interrupts;
     gInterrupted = 0;
 

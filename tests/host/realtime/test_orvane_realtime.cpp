@@ -1,7 +1,8 @@
-// The audio thread must never allocate or lock. This executable replaces the C allocator, the C++
-// allocation operators and the pthread locking calls for the whole process, and counts the calls a
-// marked thread makes while a flag is up around each process call. It is an executable of its own
-// so that the replacement cannot disturb other tests.
+// The audio thread must never allocate or lock, and no allocation failure may crash a host. This
+// executable replaces the C allocator, the C++ allocation operators and the pthread locking calls for
+// the whole process; it counts the calls a marked thread makes while a flag is up, and can make that
+// thread's allocations fail. It is an executable of its own so that the replacement cannot disturb
+// other tests.
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -24,12 +25,15 @@ void __libc_free(void*);
 namespace {
 
 thread_local bool tCounting = false;
+thread_local bool tFailing = false;
 std::atomic<int> gAllocations{0};
 std::atomic<int> gFrees{0};
 std::atomic<int> gLocks{0};
 
-void note_allocation() {
+// Counts an allocation; false when it is to fail.
+bool note_allocation() {
     if (tCounting) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return !tFailing;
 }
 void note_lock() {
     if (tCounting) gLocks.fetch_add(1, std::memory_order_relaxed);
@@ -53,32 +57,26 @@ RwFn realWrlock = next<RwFn>("pthread_rwlock_wrlock");
 extern "C" {
 
 void* malloc(size_t n) {
-    note_allocation();
-    return __libc_malloc(n);
+    return note_allocation() ? __libc_malloc(n) : nullptr;
 }
 void* calloc(size_t count, size_t n) {
-    note_allocation();
-    return __libc_calloc(count, n);
+    return note_allocation() ? __libc_calloc(count, n) : nullptr;
 }
 void* realloc(void* p, size_t n) {
-    note_allocation();
-    return __libc_realloc(p, n);
+    return note_allocation() ? __libc_realloc(p, n) : nullptr;
 }
 void free(void* p) {
     if (tCounting && p) gFrees.fetch_add(1, std::memory_order_relaxed);
     __libc_free(p);
 }
 void* memalign(size_t alignment, size_t n) {
-    note_allocation();
-    return __libc_memalign(alignment, n);
+    return note_allocation() ? __libc_memalign(alignment, n) : nullptr;
 }
 void* aligned_alloc(size_t alignment, size_t n) {
-    note_allocation();
-    return __libc_memalign(alignment, n);
+    return note_allocation() ? __libc_memalign(alignment, n) : nullptr;
 }
 int posix_memalign(void** out, size_t alignment, size_t n) {
-    note_allocation();
-    void* p = __libc_memalign(alignment, n);
+    void* p = note_allocation() ? __libc_memalign(alignment, n) : nullptr;
     if (!p) return ENOMEM;
     *out = p;
     return 0;
@@ -192,8 +190,9 @@ TEST(OrvaneRealtime, ProcessNeitherAllocatesNorLocks) {
             ASSERT_TRUE(rig.inst.audio_ports_config()->select(rig.inst.clap(), channels - 1));
             ASSERT_TRUE(rig.inst.activate(48000, 1, 512));
             bool started = false;
-            audio.run([&] { started = rig.inst.start_processing(); });
+            const Counts s = counted(audio, [&] { started = rig.inst.start_processing(); });
             ASSERT_TRUE(started);
+            EXPECT_EQ(s.allocations + s.frees + s.locks, 0) << "start_processing";
 
             hostkit::AudioIO io(channels, 512, size);
             for (uint32_t c = 0; c < channels; ++c) io.set_input(c, square(0.9, 48, 512, c * 7));
@@ -235,16 +234,69 @@ TEST(OrvaneRealtime, ProcessNeitherAllocatesNorLocks) {
                     EXPECT_TRUE(rig.inst.render()->set(rig.inst.clap(), mode));
                 }
                 if (round == 4) {
-                    audio.run([&] { rig.inst.stop_processing(); });
+                    const Counts stop = counted(audio, [&] { rig.inst.stop_processing(); });
+                    EXPECT_EQ(stop.allocations + stop.frees + stop.locks, 0) << "stop_processing";
                     const Counts f = counted(audio, [&] { rig.inst.flush(events, &out); });
                     EXPECT_EQ(f.allocations + f.frees + f.locks, 0) << "flush";
-                    audio.run([&] { started = rig.inst.start_processing(); });
+                    const Counts start = counted(audio, [&] { started = rig.inst.start_processing(); });
                     ASSERT_TRUE(started);
+                    EXPECT_EQ(start.allocations + start.frees + start.locks, 0) << "start_processing";
+                }
+                if (round == 5) {
+                    const Counts r = counted(audio, [&] { rig.inst.reset(); });
+                    EXPECT_EQ(r.allocations + r.frees + r.locks, 0) << "reset";
                 }
                 rig.inst.run_main_thread_callbacks();
             }
             audio.run([&] { rig.inst.stop_processing(); });
         }
+}
+
+// Runs fn on this thread with every allocation failing.
+template <class F>
+auto failing(F&& fn) {
+    tFailing = true;
+    auto result = fn();
+    tFailing = false;
+    return result;
+}
+
+// Each host call that may allocate answers failure when it cannot, and leaves the instance usable.
+TEST(OrvaneAllocationFailure, HostCallsAnswerFailureAndLoseNothing) {
+    hostkit::Library lib(ORVANE_CLAP_PATH);
+    hostkit::TestHost host;
+    const clap_plugin_factory_t* factory = lib.factory();
+    EXPECT_EQ(failing([&] { return factory->create_plugin(factory, host.clap(), "org.Halvendt.Orvane"); }), nullptr);
+
+    Rig rig;
+    const clap_plugin_t* p = rig.inst.clap();
+    EXPECT_FALSE(failing([&] { return p->activate(p, 48000, 1, 512); })) << "activation sizes its buffers";
+    ASSERT_TRUE(rig.inst.activate(48000, 1, 512)) << "a later activation succeeds";
+
+    // A state load that cannot buffer the chunk fails and changes no parameter.
+    rig.set(kThreshold, host_value(kThreshold, -30));
+    std::vector<uint8_t> chunk = *rig.inst.save_state();
+    const std::vector<uint8_t> saved = chunk;
+    chunk[0] ^= 0x40;  // another threshold
+    std::vector<uint8_t> older(chunk.begin(), chunk.end() - 8);  // the 88-byte layout, migrated by copy
+    for (const std::vector<uint8_t>* bytes : {&chunk, &older}) {
+        hostkit::IStream stream(*bytes);
+        EXPECT_FALSE(failing([&] { return rig.inst.state()->load(p, stream.clap()); })) << bytes->size();
+        EXPECT_EQ(*rig.inst.save_state(), saved);
+    }
+
+    // Without an editor window the gui calls allocate nothing and answer as always.
+    const clap_plugin_gui_t* gui = rig.inst.gui();
+    EXPECT_FALSE(failing([&] { return gui->create(p, CLAP_WINDOW_API_X11, false); }));
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(failing([&] { return gui->get_size(p, &w, &h); }));
+    EXPECT_TRUE(failing([&] { return gui->set_size(p, 1400, 910); }));
+    EXPECT_TRUE(failing([&] { return gui->hide(p); }));
+
+    ASSERT_TRUE(rig.inst.start_processing());
+    hostkit::AudioIO io(2, 512, hostkit::SampleSize::F32);
+    io.set_input(0, square(0.9, 48, 512));
+    rig.inst.process(io, 512);
 }
 
 }  // namespace

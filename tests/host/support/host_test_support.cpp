@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <sndfile.h>
 
@@ -80,14 +81,27 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& args) {
+ToolResult run_tool(const std::vector<std::string>& args, ErrorStream err) {
     TempDir dir;
     const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+    int terminal = -1;
+    std::string terminalName;
+    if (err == ErrorStream::Terminal) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        terminalName = ::ptsname(terminal);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminal >= 0) {
+        posix_spawn_file_actions_addopen(&actions, 2, terminalName.c_str(), O_WRONLY | O_NOCTTY, 0);
+        posix_spawn_file_actions_addclose(&actions, terminal);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
 
     std::vector<std::string> all{ORVANE_HOST_EXE};
     all.insert(all.end(), args.begin(), args.end());
@@ -98,14 +112,29 @@ ToolResult run_tool(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, ORVANE_HOST_EXE, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + std::string(ORVANE_HOST_EXE));
+    if (rc != 0) {
+        if (terminal >= 0) ::close(terminal);
+        throw std::runtime_error("cannot start " + std::string(ORVANE_HOST_EXE));
+    }
+    // The terminal is drained while the tool runs, so that a full terminal buffer never stalls it;
+    // reading ends when the tool's end of the terminal closes.
+    std::string terminalText;
+    std::thread reader;
+    if (terminal >= 0) {
+        reader = std::thread([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) terminalText.append(buffer, size_t(n));
+        });
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
+    if (reader.joinable()) reader.join();
+    if (terminal >= 0) ::close(terminal);
 
     ToolResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     r.out = slurp(outPath);
-    r.err = slurp(errPath);
+    r.err = terminal >= 0 ? terminalText : slurp(errPath);
     return r;
 }
 

@@ -41,8 +41,11 @@ struct ToolResult {
     std::string err;
 };
 
+// Where the tool's standard error goes: a file, or a terminal (a pseudo-terminal read by the test).
+enum class ErrorStream { File, Terminal };
+
 // Runs the orvane-host executable with the given arguments and collects its output.
-ToolResult run_tool(const std::vector<std::string>& args);
+ToolResult run_tool(const std::vector<std::string>& args, ErrorStream err = ErrorStream::File);
 
 std::vector<double> sine(double amplitude, double frequency, int rate, size_t frames);
 

@@ -1,3 +1,5 @@
+// The block processor: host parameter events at their sample offsets, per-frame core targets, the
+// compressor core over spans of frames, and the meter feed.
 #include <algorithm>
 #include <cmath>
 
@@ -6,7 +8,16 @@
 
 namespace {
 
+// Outputs are clamped to what a 32-bit host buffer can hold.
 constexpr double kLargestFloat = 3.4028234663852886e38;
+// Controls glide to new values with a 20 ms time constant: fast enough to follow automation, slow
+// enough not to click.
+constexpr double kSmoothingSeconds = 0.02;
+// Active and Delta cross-fade linearly over 5 ms, the shortest fade that does not click.
+constexpr double kRampSeconds = 0.005;
+// Below this a host's rate is unusable for the signal path.
+constexpr double kLowestSampleRate = 1000.0;
+constexpr double kFallbackSampleRate = 48000.0;
 using Core = orvane::CompressorCore;
 
 }  // namespace
@@ -97,14 +108,14 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
 void Orvane::OnReset() {
     deltaHeld.store(false);
     double fs = GetSampleRate();
-    if (!std::isfinite(fs) || !(fs > 1000.0)) fs = 48000.0;
+    if (!std::isfinite(fs) || !(fs > kLowestSampleRate)) fs = kFallbackSampleRate;
     core.sampleRate = fs;
-    core.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * 0.02));
-    core.rampStep = 1.0 / (fs * 0.005);
+    core.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * kSmoothingSeconds));
+    core.rampStep = 1.0 / (fs * kRampSeconds);
     core.Reset();
     SetLatency(0);
     meterQueue.Restart();
-    paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));
+    // Sized at activation; a reset may run on the audio thread and must not allocate.
     for (ParamEvent& event : paramEvents) event.flags = 0;
     pendingEventEnd = 0;
     blockStart.flags = 0;
@@ -116,7 +127,10 @@ void Orvane::OnActivate(bool active) {
     deltaHeld.store(false);
     core.Reset();
     meterQueue.Restart();
-    if (active) OnReset();
+    if (!active) return;
+    // One record per frame of the largest block the host will send.
+    paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));
+    OnReset();
 }
 
 void Orvane::OnParamChange(int paramIdx, iplug::EParamSource source, int sampleOffset) {
