@@ -323,6 +323,7 @@ void RunAvx2(Core& core, const SpanPlan& p, const double* const* in, double* con
 bool CompressorCore::Supports(VectorPath path) {
     if (path == VectorPath::kBaseline) return true;
 #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // a core may be built by a static constructor, before the CPU model is read
     return __builtin_cpu_supports("avx2");
 #else
     return false;
