@@ -30,12 +30,12 @@ double Smooth(double start, double target, double coeff, int frames) {
 TEST(BlockProcessor, HostEventTakesEffectAtItsSampleOffset) {
     PluginFixture f;
     Orvane& p = *f.plugin;
-    const double coeff = p.core.smoothingCoeff;
+    const double coeff = p.core.Export().smoothingCoeff;
     auto audio = Silence(2, 256);
     f.Process(audio, {{100, kThreshold, Normalised(p, kThreshold, -30)}});
     const double expected = Smooth(Smooth(-18, -18, coeff, 100), -30, coeff, 156);
-    EXPECT_EQ(p.core.smoothed[Core::kCtlThreshold], expected);
-    EXPECT_EQ(p.core.target[Core::kCtlThreshold], -30);
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlThreshold), expected);
+    EXPECT_EQ(p.core.Target(Core::kCtlThreshold), -30);
     EXPECT_EQ(p.blockStart.values[kThreshold], -30);
     EXPECT_EQ(p.blockStart.flags, 0);
 }
@@ -46,7 +46,7 @@ TEST(BlockProcessor, SteppedParameterSwitchesExactlyAtItsOffset) {
     Orvane& p = *f.plugin;
     auto audio = Silence(2, 256);
     f.Process(audio, {{37, kActive, 0.0}});
-    EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 1.0 - (256 - 37) * p.core.rampStep, 1e-12);
+    EXPECT_NEAR(p.core.Smoothed(Core::kCtlActive), 1.0 - (256 - 37) * p.core.Export().rampStep, 1e-12);
 }
 
 TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
@@ -55,7 +55,7 @@ TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
     auto audio = Silence(2, 100);
     // Stored in the parameter, ignored by the hook: read as the live value when the block starts.
     f.Process(audio, {{600, kActive, 0.0}});
-    EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 1.0 - 100 * p.core.rampStep, 1e-12);
+    EXPECT_NEAR(p.core.Smoothed(Core::kCtlActive), 1.0 - 100 * p.core.Export().rampStep, 1e-12);
 }
 
 TEST(BlockProcessor, EventPastTheBlockEndDoesNotFireInALaterBlock) {
@@ -66,7 +66,7 @@ TEST(BlockProcessor, EventPastTheBlockEndDoesNotFireInALaterBlock) {
     p.GetParam(kMix)->Set(100.0);               // a later change, e.g. from the editor
     auto longBlock = Silence(2, 512);
     f.Process(longBlock);
-    EXPECT_EQ(p.core.target[Core::kCtlMix], 1.0);
+    EXPECT_EQ(p.core.Target(Core::kCtlMix), 1.0);
     for (const ParamEvent& event : p.paramEvents) EXPECT_EQ(event.flags, 0);
 }
 
@@ -75,7 +75,7 @@ TEST(BlockProcessor, LaterEventAtTheSameOffsetWins) {
     Orvane& p = *f.plugin;
     auto audio = Silence(2, 64);
     f.Process(audio, {{10, kMix, 0.3}, {10, kMix, 0.7}});
-    EXPECT_DOUBLE_EQ(p.core.target[Core::kCtlMix], 0.7);
+    EXPECT_DOUBLE_EQ(p.core.Target(Core::kCtlMix), 0.7);
 }
 
 TEST(BlockProcessor, ParameterWithEventsStartsFromThePreviousBlocksValue) {
@@ -84,8 +84,8 @@ TEST(BlockProcessor, ParameterWithEventsStartsFromThePreviousBlocksValue) {
     auto audio = Silence(2, 64);
     // The live value is already -30 when the block starts; the threshold must stay -18 until frame 50.
     f.Process(audio, {{50, kThreshold, Normalised(p, kThreshold, -30)}});
-    const double coeff = p.core.smoothingCoeff;
-    EXPECT_EQ(p.core.smoothed[Core::kCtlThreshold], Smooth(-18, -30, coeff, 14));
+    const double coeff = p.core.Export().smoothingCoeff;
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlThreshold), Smooth(-18, -30, coeff, 14));
 }
 
 TEST(BlockProcessor, ZeroFramesStillEndsTheBlock) {
@@ -120,12 +120,12 @@ TEST(BlockProcessor, ResetStartsFromDefaultsNotFromParameters) {
     p.GetParam(kThreshold)->Set(-30);
     p.GetParam(kActive)->Set(0);
     f.clap->reset(f.clap);
-    EXPECT_EQ(p.core.smoothed[Core::kCtlThreshold], -18);
-    EXPECT_EQ(p.core.smoothed[Core::kCtlActive], 1);
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlThreshold), -18);
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlActive), 1);
     auto audio = Silence(2, 240);  // 5 ms at 48 kHz
     f.Process(audio);
-    EXPECT_NEAR(p.core.smoothed[Core::kCtlActive], 0.0, 1e-12);
-    EXPECT_LT(p.core.smoothed[Core::kCtlThreshold], -18);
+    EXPECT_NEAR(p.core.Smoothed(Core::kCtlActive), 0.0, 1e-12);
+    EXPECT_LT(p.core.Smoothed(Core::kCtlThreshold), -18);
 }
 
 TEST(BlockProcessor, OfflineRenderingDropsDeltaAtOnce) {
@@ -134,25 +134,25 @@ TEST(BlockProcessor, OfflineRenderingDropsDeltaAtOnce) {
     p.deltaHeld = true;
     auto audio = Silence(2, 64);
     f.Process(audio);
-    EXPECT_GT(p.core.smoothed[Core::kCtlDelta], 0.0);
+    EXPECT_GT(p.core.Smoothed(Core::kCtlDelta), 0.0);
     auto* render = static_cast<const clap_plugin_render_t*>(f.clap->get_extension(f.clap, CLAP_EXT_RENDER));
     ASSERT_TRUE(render->set(f.clap, CLAP_RENDER_OFFLINE));
     f.Process(audio);
     EXPECT_FALSE(p.deltaHeld.load());
-    EXPECT_EQ(p.core.smoothed[Core::kCtlDelta], 0.0);
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlDelta), 0.0);
     p.deltaHeld = true;  // a press during an offline render changes nothing
     f.Process(audio);
-    EXPECT_EQ(p.core.smoothed[Core::kCtlDelta], 0.0);
+    EXPECT_EQ(p.core.Smoothed(Core::kCtlDelta), 0.0);
 }
 
 TEST(BlockProcessor, UnusableSampleRatesFallBackTo48k) {
     for (double rate : {0.0, 1000.0, -44100.0, double(NAN), double(INFINITY)}) {
         PluginFixture f(2, rate);
-        EXPECT_EQ(f.plugin->core.sampleRate, 48000.0) << rate;
-        EXPECT_DOUBLE_EQ(f.plugin->core.rampStep, 1.0 / 240.0);
+        EXPECT_EQ(f.plugin->core.Export().sampleRate, 48000.0) << rate;
+        EXPECT_DOUBLE_EQ(f.plugin->core.Export().rampStep, 1.0 / 240.0);
     }
     PluginFixture f(2, 44100.0);
-    EXPECT_EQ(f.plugin->core.smoothingCoeff, 1.0 - std::exp(-1.0 / (44100.0 * 0.02)));
+    EXPECT_EQ(f.plugin->core.Export().smoothingCoeff, 1.0 - std::exp(-1.0 / (44100.0 * 0.02)));
 }
 
 TEST(BlockProcessor, OutputsAreClampedToTheFloatRange) {
