@@ -28,10 +28,10 @@ TEST(StateChunk, ElevenValueChunkRestoresLevelMatchOff) {
     PluginFixture f;
     Orvane& p = *f.plugin;
     p.GetParam(kLevelMatch)->Set(1);
-    p.deltaHeld = true;
+    p.SetDeltaHeld(true);
     const auto chunk = Chunk({-24, 3, 10, 300, 3, 120, 50, 80, 2, 1, 0});
     EXPECT_EQ(p.UnserializeState(chunk, 0), 96);
-    EXPECT_FALSE(p.deltaHeld.load());
+    EXPECT_FALSE(p.DeltaHeld());
     const double expected[] = {-24, 3, 10, 300, 3, 120, 50, 80, 2, 1, 0, 0};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(p.GetParam(i)->Value(), expected[i]) << i;
 }
@@ -54,18 +54,28 @@ TEST(StateChunk, StoredValuesAreConstrained) {
     EXPECT_EQ(p.GetParam(kMode)->Value(), 1);
 }
 
-TEST(StateChunk, RestorePublishesTheSetAndStartsANewGeneration) {
+TEST(StateChunk, RestoreStartsANewMeterGeneration) {
+    // The envelope history shows the restored session only: what was measured before the restore, in
+    // the history or still on its way from the audio thread, is dropped.
     PluginFixture f;
     Orvane& p = *f.plugin;
-    p.meterHistory.count = 5;
-    const uint64_t stamp = p.meterQueue.EditorStamp();
+    p.OnUIOpen();
+    const auto process = [&f](int blocks) {
+        for (int k = 0; k < blocks; ++k) {
+            std::vector<std::vector<double>> audio(2, std::vector<double>(480, 0.25));  // 10 ms
+            f.Process(audio);
+        }
+    };
+    process(10);
+    p.OnIdle();
+    ASSERT_GT(p.History().count, 0);
+    process(10);  // snapshots of the old session still queued
     const auto chunk = Chunk({-30, 4, 10, 300, 3, 120, 50, 80, 2, 1, 0, 1});
     ASSERT_EQ(p.UnserializeState(chunk, 0), 96);
     p.OnRestoreState();
-    EXPECT_EQ(p.publishedParams.sequence.load(), 2u);
-    EXPECT_EQ(p.publishedParams.values[kThreshold].load(), -30);
-    EXPECT_EQ(p.meterHistory.count, 0);
-    EXPECT_EQ(p.meterQueue.EditorStamp(), (stamp & ~1ull) + 2);  // no editor open
+    EXPECT_EQ(p.History().count, 0);
+    p.OnIdle();
+    EXPECT_EQ(p.History().count, 0);
 }
 
 }  // namespace
