@@ -119,7 +119,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     if (count & 1) x[samples] = x[samples + 1] = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const V4 raw = Load4(x + 4 * i);
-        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample
+        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample: IsFiniteValue lane by lane
         Store4(x + 4 * i, s);
         const V4 lo = Splat4(-1e12), hi = Splat4(1e12);
         Store4(xd + 4 * i, s < lo ? lo : (hi < s ? hi : s));  // DetectorInput

@@ -162,6 +162,15 @@ TEST(BlockProcessor, ParametersWithEventsStartFromARestoredSet) {
     EXPECT_TRUE(SameState(withEvent.fixture.plugin->Core(), split.fixture.plugin->Core()));
 }
 
+TEST(BlockProcessor, ParameterDefaultsAreTheResetCoresTargets) {
+    // A new instance starts at rest: nothing glides when it starts processing with default parameters.
+    PluginFixture f;
+    auto audio = Silence(2, 1);
+    f.Process(audio);
+    for (int i = 0; i < Core::kNumControls; ++i)
+        EXPECT_EQ(f.plugin->Core().Target(static_cast<Core::Control>(i)), Core::kDefaults[i]) << i;
+}
+
 TEST(BlockProcessor, ResetStartsFromDefaultsNotFromParameters) {
     PluginFixture f;
     Orvane& p = *f.plugin;
