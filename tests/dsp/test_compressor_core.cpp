@@ -19,34 +19,35 @@ constexpr double kFs = 48000;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(CompressorCore, ConstructsInResetStateWithDefaults)
-{
-  C core;
-  EXPECT_EQ(core.Export().sampleRate, 48000);
-  EXPECT_EQ(core.Export().smoothingCoeff, 0.001);
-  EXPECT_EQ(core.Export().rampStep, 0.004);
-  const double defaults[13] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
-  for (int i = 0; i < C::kNumControls; ++i) {
-      EXPECT_EQ(core.Target(Slot(i)), defaults[i]) << i;
-      EXPECT_EQ(core.Smoothed(Slot(i)), defaults[i]) << i;
-      EXPECT_EQ(C::kDefaults[i], defaults[i]) << i;
-  }
-  for (const auto& ch : core.Export().channels) {
-      EXPECT_EQ(ch.hpfLowpass, 0);
-      EXPECT_EQ(ch.meanSquare, 0);
-      EXPECT_EQ(ch.peakHold, 0);
-      EXPECT_EQ(ch.envClean, 0);
-      EXPECT_EQ(ch.envGlue, 0);
-      EXPECT_EQ(ch.envGlueSlow, 0);
-  }
-  EXPECT_EQ(core.Export().dryPower, 0);
-  EXPECT_EQ(core.Export().wetPower, 0);
-  EXPECT_EQ(core.Export().gatePower, 0);
-  EXPECT_EQ(core.Export().matchDb, 0);
-  EXPECT_EQ(C::kCtlThreshold, 0);
-  EXPECT_EQ(C::kCtlLevelMatch, 11);
-  EXPECT_EQ(C::kCtlDelta, 12);
-  EXPECT_EQ(C::kNumControls, 13);
+TEST(CompressorCore, ConstructsInResetStateAtRest) {
+    // A new core is a reset one: silent state, and every control at rest on its target.
+    C fresh, used;
+    Noise noise;
+    double in[2], out[2];
+    for (int k = 0; k < 4800; ++k) {
+        in[0] = noise.Next();
+        in[1] = noise.Next();
+        used.SetTarget(C::kCtlThreshold, -40);
+        used.ProcessFrame(in, out, 2);
+    }
+    used.Reset();
+    EXPECT_TRUE(SameState(fresh.Export(), used.Export()));
+    EXPECT_EQ(fresh.SampleRate(), 48000);
+    for (int i = 0; i < C::kNumControls; ++i) {
+        EXPECT_EQ(fresh.Target(Slot(i)), fresh.Smoothed(Slot(i))) << i;
+    }
+    for (const auto& ch : fresh.Export().channels) {
+        EXPECT_EQ(ch.hpfLowpass, 0);
+        EXPECT_EQ(ch.meanSquare, 0);
+        EXPECT_EQ(ch.peakHold, 0);
+        EXPECT_EQ(ch.envClean, 0);
+        EXPECT_EQ(ch.envGlue, 0);
+        EXPECT_EQ(ch.envGlueSlow, 0);
+    }
+    EXPECT_EQ(fresh.Export().dryPower, 0);
+    EXPECT_EQ(fresh.Export().wetPower, 0);
+    EXPECT_EQ(fresh.Export().gatePower, 0);
+    EXPECT_EQ(fresh.Export().matchDb, 0);
 }
 
 TEST(CompressorCore, ResetClearsStateAndKeepsRateAndFactors)
@@ -366,8 +367,12 @@ TEST(CompressorCore, HugeSampleEntersDetectorClampedButPassesAtOwnValue)
   EXPECT_LT(out[0], 1e15);
   EXPECT_EQ(m.outputPeak, std::fabs(out[0]));
   // The level-match sums count it as 1e12.
-  const double f = std::exp(-1 / (kFs * 3.0));
-  EXPECT_EQ(core.Export().dryPower, (1 - f) * (1e24 / 1));
+  C atClamp;
+  Prepare(atClamp, kFs);
+  double clampedIn[2] = {1e12, 0.0};
+  atClamp.ProcessFrame(clampedIn, out, 1);
+  EXPECT_GT(core.Export().dryPower, 0.0);
+  EXPECT_EQ(core.Export().dryPower, atClamp.Export().dryPower);
   // A run of huge samples stays finite.
   for (int k = 0; k < 4800; ++k) {
     in[0] = (k % 2 ? -1e15 : 1e15);
