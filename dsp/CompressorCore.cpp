@@ -62,7 +62,7 @@ constexpr int kMax = Core::kMaxSpan;
 template <int N, bool Moving>
 void RunStages(State& state, const SpanPlan& p, const double* const* in, double* const* out, int count,
                FrameMeters* meters) {
-    // 4, 5. The frame's meters; per channel the sanitised input, its peak and the detectors. Every input
+    // Input: the frame's meters; per channel the sanitised input, its peak and the detectors. Every input
     // frame is read here, before any output frame is written.
     double x[N][kMax];
     double meanSquare[N][kMax];
@@ -86,7 +86,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
         }
     }
 
-    // 5. Levels.
+    // Detector levels in dB.
     double rmsLevel[N][kMax];
     double peakLevel[N][kMax];
     for (int f = 0; f < count; ++f) {
@@ -96,7 +96,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
         }
     }
 
-    // 5, 6. Static curve, envelopes and the mode blend; stereo link and the frame's gain reduction.
+    // Gain computer: static curve, envelopes and the mode blend; stereo link and the frame's gain reduction.
     double linked[N][kMax];
     for (int f = 0; f < count; ++f) {
         const int pf = Moving ? f : 0;
@@ -119,12 +119,12 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
         }
     }
 
-    // 6. Gains and wet samples.
+    // Gains and wet samples.
     double wet[N][kMax];
     for (int f = 0; f < count; ++f)
         for (int c = 0; c < N; ++c) wet[c][f] = x[c][f] * PowerOfTen(-linked[c][f] / 20.0);  // ReductionToGain
 
-    // 6, 7. Dry and wet power sums (channel 0 first) and the running power means.
+    // Level match: dry and wet power sums (channel 0 first) and the running power means.
     double dryPower[kMax], wetPower[kMax], gatePower[kMax];
     for (int f = 0; f < count; ++f) {
         double drySum = 0.0;
@@ -137,7 +137,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
         dryPower[f] = state.dryPower, wetPower[f] = state.wetPower, gatePower[f] = state.gatePower;
     }
 
-    // 7. Correction targets, the correction and the level-match gain.
+    // Level match: correction targets, the correction and the level-match gain.
     double target[kMax];
     for (int f = 0; f < count; ++f) target[f] = LevelMatchTarget(dryPower[f], wetPower[f], gatePower[f]);
     double matchDb[kMax];
@@ -146,7 +146,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
     for (int f = 0; f < count; ++f)
         gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);  // LevelMatchGain
 
-    // 8. Output stage.
+    // Output stage: mix, output gain, Delta and Active.
     for (int f = 0; f < count; ++f) {
         const int pf = Moving ? f : 0;
         for (int c = 0; c < N; ++c) {
@@ -176,7 +176,7 @@ void RunSpan(State& state, CoefficientCache& coefficients, Core::VectorPath path
 }  // namespace
 
 FrameMeters CompressorCore::ProcessFrame(const double* in, double* out, int numChannels) {
-    // 1. The channel count, clamped to 1..2.
+    // The channel count, clamped to 1..2.
     const double* inputs[2] = {&in[0], &in[1]};
     double* outputs[2] = {&out[0], &out[1]};
     FrameMeters meters;

@@ -1,5 +1,5 @@
 #pragma once
-// The plan of a span of frames: control smoothing and coefficients (steps 2 and 3 of each frame).
+// The plan of a span of frames: control smoothing and coefficients (the first stages of each frame, before the signal).
 
 #include <bit>
 
@@ -65,7 +65,7 @@ struct SpanPlan {
             a[to] = a[from];
     }
 
-    // Control smoothing and coefficients of count (1..kMax) frames (steps 2 and 3 of each frame).
+    // Control smoothing and coefficients of count (1..kMax) frames.
     void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count) {
         // Frame 0's step of every slot tells which slots move.
         unsigned movingSlots = 0;

@@ -13,6 +13,8 @@ constexpr double kLargestFloat = 3.4028234663852886e38;
 // Below this a host's rate is unusable for the signal path.
 constexpr double kLowestSampleRate = 1000.0;
 constexpr double kFallbackSampleRate = 48000.0;
+// Stereo Link and Mix are percent parameters; the core takes fractions.
+constexpr double kFractionPerPercent = 0.01;
 using Core = orvane::CompressorCore;
 
 }  // namespace
@@ -24,8 +26,8 @@ void Orvane::SetCoreTargets(const double (&values)[kNumParams]) {
     core.SetTarget(Core::kCtlRelease, values[kRelease]);
     core.SetTarget(Core::kCtlKnee, values[kKnee]);
     core.SetTarget(Core::kCtlDetectorHpf, values[kDetectorHPF]);
-    core.SetTarget(Core::kCtlStereoLink, values[kStereoLink] * 0.01);
-    core.SetTarget(Core::kCtlMix, values[kMix] * 0.01);
+    core.SetTarget(Core::kCtlStereoLink, values[kStereoLink] * kFractionPerPercent);
+    core.SetTarget(Core::kCtlMix, values[kMix] * kFractionPerPercent);
     core.SetTarget(Core::kCtlOutput, values[kOutput]);
     core.SetTarget(Core::kCtlMode, values[kMode]);
     core.SetTarget(Core::kCtlActive, values[kActive]);

@@ -81,7 +81,9 @@ inline orvane::FrameMeters ReferenceFrame(orvane::CompressorCore& reference, con
         wetSum += PowerSumTerm(wet[c], n);
     }
 
-    TrackLevelMatch(core.dryPower, core.wetPower, core.gatePower, core.matchDb, drySum, wetSum, kl.slow, kl.gate);
+    TrackPowerMeans(core.dryPower, core.wetPower, core.gatePower, drySum, wetSum, kl.slow, kl.gate);
+    core.matchDb =
+        TrackCorrection(core.matchDb, LevelMatchTarget(core.dryPower, core.wetPower, core.gatePower), kl.slow);
     const double gm = LevelMatchGain(core.matchDb, sm[Core::kCtlLevelMatch]);
     const double go = OutputGain(sm[Core::kCtlOutput]);
 
