@@ -274,6 +274,24 @@ TEST_F(X11WindowTest, DoubleClickByTimeAndDistance) {
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 1, 2, 1, 1, 1, 1}));
 }
 
+// The editor captures the pointer at each press and lets it go at each release; a click that did so
+// still counts towards a double click.
+TEST_F(X11WindowTest, DoubleClickWithCaptureAtEachPress) {
+    Open();
+    PointerTo(50, 50);
+    for (int press = 1; press <= 2; ++press) {
+        host->Button(1, true);
+        ASSERT_TRUE(Await(Kind::Down, press));
+        window->CapturePointer(true);
+        host->Button(1, false);
+        ASSERT_TRUE(Await(Kind::Up, press));
+        window->CapturePointer(false);
+    }
+    std::vector<int> clicks;
+    for (const Recorded& r : rec.Of(Kind::Down)) clicks.push_back(r.pointer.clicks);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
+}
+
 TEST_F(X11WindowTest, WheelStepsWithModifiers) {
     Open();
     PointerTo(60, 70);
