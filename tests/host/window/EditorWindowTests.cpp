@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 // Before the X11 headers, whose macros (None, Bool) clash with names of the host kit.
+#include "editor/EditorSizePolicy.h"
 #include "orvane_rig.h"
 #include "plugin/EditorSnapshot.h"
 
@@ -381,6 +382,38 @@ TEST_F(EditorWindowTest, GripDragAsksForALargerSizeAndDoubleClickRestoresTheDesi
     }));
     ParkPointer();
     EXPECT_TRUE(Shows(RenderOffscreen(1.0)));
+}
+
+// Some hosts (Qtractor) adjust and set the size from inside request_resize, while the grip's drag is
+// still being handled; the editor ends at the size the host set and draws it as the offscreen
+// editor does at that scale.
+TEST_F(EditorWindowTest, GripDragWithAHostThatResizesFromInsideTheRequest) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    uint32_t setW = 0, setH = 0;
+    int nested = 0;
+    rig->host.set_call_observer([&](const hostkit::HostCall& c) {
+        if (c.name != "gui.request_resize") return;
+        uint32_t w = c.a, h = c.b;
+        EXPECT_TRUE(gui()->adjust_size(p(), &w, &h));
+        EXPECT_TRUE(gui()->set_size(p(), w, h));
+        setW = w, setH = h;
+        ++nested;
+    });
+    const Point grip{1392, 902};
+    PointerTo(grip);
+    x->Button(1, true);
+    for (int step = 1; step <= 10; ++step) PointerTo({grip.x + 20 * step, grip.y + 13 * step});
+    x->Button(1, false);
+    ParkPointer();
+    ASSERT_TRUE(TickUntil([&] { return nested > 0 && x->Attributes(Child()).width > 1400; }));
+    TickSome();
+    rig->host.set_call_observer({});
+    EXPECT_GT(setW, 1400u);
+    EXPECT_TRUE(Shows(RenderOffscreen(editor_size::ScaleForWindow(setW, setH, 1.f))));
+    const XWindowAttributes a = x->Attributes(Child());
+    EXPECT_EQ(a.width, static_cast<int>(setW));
+    EXPECT_EQ(a.height, static_cast<int>(setH));
 }
 
 TEST_F(EditorWindowTest, KnobDragReachesTheHostAsOneGesture) {
