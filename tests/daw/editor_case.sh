@@ -33,32 +33,32 @@ open_editor() {  # mixer-window
     return 1
 }
 
-# Pixels that differ outside the masks between two PNGs of the editor at scale 1; empty on error.
-masked_difference() {  # a.png b.png diff.png
+# Pixels that differ (in any channel) outside the masks between two PNGs of the editor at scale 1;
+# empty on error.
+masked_difference() {  # a.png b.png
     local draw=() m
     for m in "${editor_masks[@]}"; do draw+=(-draw "rectangle $m"); done
-    convert "$1" -fill black "${draw[@]}" "$3.a.png" && convert "$2" -fill black "${draw[@]}" "$3.b.png" || return
-    compare -metric AE "$3.a.png" "$3.b.png" "$3" 2>&1 >/dev/null | awk '{ print $1 }'
-    rm -f "$3.a.png" "$3.b.png"
+    timeout -k 2 30 convert "$1" "$2" -fill black "${draw[@]}" -compose difference -composite -separate \
+        -evaluate-sequence max -threshold 0 -format '%[fx:round(mean*w*h)]' info: 2>/dev/null
 }
 
 # The editor's window against a snapshot with the same settings; redraws may still be on their way.
 check_pixels() {  # dir, name, child, orvane-host snapshot options...
     local dir="$1" name="$2" child="$3"; shift 3
-    local snap="$dir/$name-snapshot.png" shot="$dir/$name-qtractor.png" diff="" all deadline=$((SECONDS + 5))
+    local snap="$dir/$name-snapshot.png" shot="$dir/$name-qtractor.png" diff="" deadline=$((SECONDS + 5))
     # The snapshot plays silence first, so the needle rests where it does in a stopped host.
     "$host" snapshot "$plugin" "$snap" --audio "$RIG_DIR/silence.wav" "$@" >>"$RIG_DIR/orvane-host.log" 2>&1 ||
         { fail "editor: orvane-host snapshot $*"; return; }
     xdo mousemove 2400 1380  # off the editor: no hover highlight, no tooltip
     while :; do
-        timeout -k 2 20 import -window "$child" "$shot" 2>/dev/null && diff="$(masked_difference "$shot" "$snap" "$dir/$name-diff.png")"
+        timeout -k 2 20 import -window "$child" "$shot" 2>/dev/null && diff="$(masked_difference "$shot" "$snap")"
         { [ "$diff" = 0 ] || [ $SECONDS -ge $deadline ]; } && break
-        sleep 0.5
+        sleep 0.3
     done
-    all="$(compare -metric AE "$shot" "$snap" /dev/null 2>&1)"
     if [ "$diff" = 0 ]; then
-        rig_log "editor: $name: the window equals the offscreen render outside the history and meter ($all pixels differ in all, those inside)"
+        rig_log "editor: $name: the window's pixels equal the offscreen render's outside the history and meter"
     else
+        compare "$shot" "$snap" "$dir/$name-diff.png" 2>/dev/null
         fail "editor: $name: ${diff:-?} pixels outside the history and meter differ from the offscreen render ($shot, $snap, $dir/$name-diff.png)"
     fi
 }
