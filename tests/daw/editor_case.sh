@@ -169,14 +169,14 @@ run_editor_case() {
     fi
     mixer="$(rig_windows | awk -F'\t' '$2 == "tool" && index($3, "Mixer") { print $1; exit }')"
     [ -n "$mixer" ] && xdo windowmove --sync "$mixer" 1450 0
-    local opened=$SECONDS
+    local opened=$EPOCHREALTIME
     if [ -z "$mixer" ] || ! open_editor "$mixer"; then
         rig_screenshot "$dir/open.png"
         fail "editor: a double click on Orvane in the mixer strip opened no editor (screenshot $dir/open.png)"
     else
         top="$(editor_top)"
         child="$(editor_child "$top")"
-        rig_log "editor: open in $((SECONDS - opened)) s; window $top \"$(rig_windows | awk -F'\t' -v w="$top" '$1 == w { print $3 }')\", ours $child, $(window_size "$child")"
+        rig_log "editor: shown $(awk -v a="$opened" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }') s after the double click (polled every 0.2 s); window $top \"$(rig_windows | awk -F'\t' -v w="$top" '$1 == w { print $3 }')\", ours $child, $(window_size "$child")"
         if rig_wait_for 5 "the editor at 1400x910" editor_has_size "$top" 1400x910; then
             check_pixels "$dir" opened "$child"
         else
