@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154  # here, host, plugin, tool, clip, record_seconds: run_daw_test.sh
 # The editor in Qtractor, used as a person would: opened with a double click on the plug-in's name
 # in the mixer strip, compared pixel for pixel with orvane-host's offscreen render, resized by the
 # host and by its grip, edited with the mouse and the keyboard (the saved session and the sound
@@ -188,7 +188,8 @@ run_editor_case() {
         rig_wait_for 5 "the editor at 1400x910" editor_has_size "$top" 1400x910 || fail "editor: not back at 1400x910"
         # Delta with the default settings, where the removed part is quieter than the sound.
         if record_delta_take "$top" "$dir/delta.wav"; then
-            "$tool" delta "$dir/delta.wav" "$clip" "$RIG_DIR/reference-default.wav" || fail "editor: holding and releasing Delta"
+            "$tool" delta "$dir/delta.wav" "$clip" "$RIG_DIR/reference-default.wav" ||
+                { rig_screenshot "$dir/delta.png"; fail "editor: holding and releasing Delta (screenshot $dir/delta.png)"; }
         else
             fail "editor: recording the Delta take"
         fi
@@ -199,7 +200,7 @@ run_editor_case() {
     # the takes come first and are compared once the saved state has been rendered).
     local played=false
     if [ -n "$top" ]; then
-        play_and_record "$dir/recorded.wav" && played=true || fail "editor: playing and recording after the edits"
+        if play_and_record "$dir/recorded.wav"; then played=true; else fail "editor: playing and recording after the edits"; fi
     fi
     if [ -n "$top" ] && save_session_as "$dir/session.qtr" "$dir/saved.qtr" &&
         "$tool" unpack-state "$dir/saved.qtr" "$dir/saved-state.bin"; then
@@ -207,6 +208,8 @@ run_editor_case() {
         ratio="$(state_value "$dir/saved-state.bin" 1)"
         mode="$(state_value "$dir/saved-state.bin" 9)"
         rig_log "editor: the saved session holds Threshold $threshold, Ratio $ratio, Mode $mode"
+        # The editor as the edits left it, kept for a failure.
+        timeout -k 2 20 import -window "$child" "$dir/edits.png" 2>/dev/null
         [ "$threshold" = "-30" ] || fail "editor: the typed Threshold -30 is $threshold in the saved session"
         awk -v r="$ratio" 'BEGIN { exit !(r > 2.2) }' || fail "editor: the dragged Ratio is $ratio in the saved session, not above 2.2"
         [ "$mode" = "1" ] || fail "editor: Mode is $mode in the saved session, not 1 (GLUE, clicked)"
