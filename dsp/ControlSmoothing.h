@@ -6,13 +6,9 @@
 
 #include <cmath>
 
-namespace orvane {
+#include "dsp/FiniteValue.h"
 
-// True for every finite value, false for infinities and NaN.
-inline bool IsFiniteValue(double v)
-{
-  return v - v == 0.0;
-}
+namespace orvane {
 
 // Exponential (one-pole) smoothing of a continuous control: smoothed +=
 // (target - smoothed) * smoothingCoeff; a value that lands within 1e-10 of its

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/FiniteValue.h"
+
 namespace orvane {
 
 // A non-finite input sample (infinity or NaN) is processed as 0.
 inline double SanitiseSample(double x)
 {
-  return x - x == 0.0 ? x : 0.0;
+    return FiniteOrZero(x);
 }
 
 // The detector input: the sanitised sample clamped to +-1e12.
