@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host_test_support.h"
+#include "tool_runner.h"
 #include "orvane_rig.h"
 
 namespace {
