@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev xvfb xauth
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 
 missing=()
