@@ -1,6 +1,14 @@
 #include "plugin/Orvane.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+#include "editor/EditorIdle.h"
+#include "editor/EditorLayout.h"
 #include "editor/EditorSizePolicy.h"
+#include "framework/plug/HostCallGuard.h"
+#include "plugin/EditorSnapshot.h"
 
 namespace {
 
@@ -23,7 +31,23 @@ iplug::Config MakeConfig() {
 
 }  // namespace
 
-Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : IPlugCLAP(MakeConfig(), desc, host) {
+Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
+    : IPlugCLAP(MakeConfig(), desc, host),
+      editorWindow([this] { return orvane_editor::MakeEditorGraphics(*this); },
+                   [this](iplug::igraphics::IGraphics* g) {
+                       orvane_editor::EditorModel model;
+                       for (int i = 0; i < 9; ++i) model.knobParams[i] = kThreshold + i;
+                       model.modeParam = kMode;
+                       model.activeParam = kActive;
+                       model.levelMatchParam = kLevelMatch;
+                       model.history = &meterHistory;
+                       model.setDeltaHeld = [this](bool held) { deltaHeld.store(held); };
+                       model.needleClock = [this] {
+                           return static_cast<int64_t>(std::llround(EditorSeconds() * 1e9));
+                       };
+                       orvane_editor::LayoutEditor(g, model);
+                   },
+                   [this] { return EditorSeconds(); }) {
     DeclareParameters(*this);
     for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = GetParam(i)->Value();
 }
@@ -61,7 +85,124 @@ void Orvane::OnUIClose() {
 }
 
 void Orvane::OnIdle() {
-    orvane::DrainMeterQueue(meterQueue, meterHistory);
+    orvane_editor::IdleContext c;
+    c.ui = GetUI();
+    c.window = editorWindow.GetWindowHandle();
+    c.queries = editorWindow.GetWindowQueries();
+    c.deltaHeld = &deltaHeld;
+    c.queue = &meterQueue;
+    c.history = &meterHistory;
+    c.active = GetParam(kActive)->Value();
+    orvane_editor::RefreshEditor(c);
+}
+
+double Orvane::EditorSeconds() const {
+    if (snapshotSeconds >= 0.0) return snapshotSeconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool Orvane::EditorSupportsApi(const char* api) const {
+    return api && std::strcmp(api, iplug::igraphics::EditorWindow::NativeApi()) == 0;
+}
+
+bool Orvane::OpenWindow(uintptr_t parent) {
+    if (GetUI()) return false;
+    iplug::igraphics::IGraphics* ui = editorWindow.Open(parent);
+    if (!ui) return false;
+    mGraphics = ui;
+    OnUIOpen();
+    return true;
+}
+
+void Orvane::CloseWindow() {
+    if (!GetUI()) return;
+    OnUIClose();
+    mGraphics = nullptr;
+    editorWindow.Close();
+    snapshotSeconds = -1.0;
+}
+
+void Orvane::PumpEditor() {
+    editorWindow.Pump();
+}
+
+int Orvane::EditorEventFd() const {
+    return editorWindow.EventFd();
+}
+
+void Orvane::OnParentWindowResize(int width, int height) {
+    iplug::igraphics::IGraphics* ui = GetUI();
+    if (!ui || width <= 0 || height <= 0) return;
+    const float a = ui->GetScreenScale();
+    const float s = editor_size::ScaleForWindow(static_cast<uint32_t>(width), static_cast<uint32_t>(height), a);
+    // The host has sized the window already: only the surface follows.
+    ui->Resize(editor_size::kDesignWidth, editor_size::kDesignHeight, s, false);
+    const float scale = ui->GetDrawScale();
+    SetEditorSize(static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(ui->Width()) * scale)) * a),
+                  static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(ui->Height()) * scale)) * a));
+}
+
+bool Orvane::OpenSnapshotEditor(double drawScale) {
+    if (GetUI()) return false;
+    snapshotSeconds = 0.0;
+    iplug::igraphics::IGraphics* ui = editorWindow.OpenOffscreen();
+    if (!ui) {
+        snapshotSeconds = -1.0;
+        return false;
+    }
+    ui->Resize(editor_size::kDesignWidth, editor_size::kDesignHeight, static_cast<float>(drawScale), false);
+    mGraphics = ui;
+    OnUIOpen();
+    return true;
+}
+
+void Orvane::SnapshotIdle(double seconds) {
+    if (snapshotSeconds < 0.0 || !(seconds >= 0.0)) return;
+    snapshotSeconds += seconds;
+    OnIdle();
+    if (GetUI()) GetUI()->OnIdle();
+}
+
+bool Orvane::RenderSnapshot(uint32_t* pixels, uint32_t capacity, uint32_t* width, uint32_t* height) {
+    iplug::igraphics::IGraphics* ui = GetUI();
+    if (!ui || snapshotSeconds < 0.0) return false;
+    if (ui->IsDirty()) ui->Draw();
+    ui->TakeDrawnRegion();
+    const auto& canvas = ui->GetCanvas();
+    if (width) *width = static_cast<uint32_t>(canvas.width);
+    if (height) *height = static_cast<uint32_t>(canvas.height);
+    const uint64_t needed = static_cast<uint64_t>(canvas.width) * static_cast<uint64_t>(canvas.height);
+    if (!pixels || capacity < needed) return false;
+    for (int y = 0; y < canvas.height; ++y)
+        std::memcpy(pixels + static_cast<std::size_t>(y) * canvas.width, canvas.Row(y),
+                    sizeof(uint32_t) * static_cast<std::size_t>(canvas.width));
+    return true;
+}
+
+namespace {
+
+Orvane* OrvaneOf(const clap_plugin_t* plugin) {
+    return static_cast<Orvane*>(clap::helpers::Plugin::from(plugin));
+}
+
+constexpr orvane_editor_snapshot_t kEditorSnapshot = {
+    [](const clap_plugin_t* p, double scale) noexcept {
+        return iplug::GuardHostCall(false, [&] { return OrvaneOf(p)->OpenSnapshotEditor(scale); });
+    },
+    [](const clap_plugin_t* p, double seconds) noexcept {
+        iplug::GuardHostCall([&] { OrvaneOf(p)->SnapshotIdle(seconds); });
+    },
+    [](const clap_plugin_t* p, uint32_t* pixels, uint32_t capacity, uint32_t* w, uint32_t* h) noexcept {
+        return iplug::GuardHostCall(false, [&] { return OrvaneOf(p)->RenderSnapshot(pixels, capacity, w, h); });
+    },
+    [](const clap_plugin_t* p) noexcept { iplug::GuardHostCall([&] { OrvaneOf(p)->CloseWindow(); }); },
+};
+
+}  // namespace
+
+const void* Orvane::extension(const char* id) {
+    if (!std::strcmp(id, ORVANE_EXT_EDITOR_SNAPSHOT)) return &kEditorSnapshot;
+    return IPlugCLAP::extension(id);
 }
 
 bool Orvane::guiGetResizeHints(clap_gui_resize_hints_t* hints) {
@@ -74,8 +215,9 @@ bool Orvane::guiGetResizeHints(clap_gui_resize_hints_t* hints) {
 }
 
 bool Orvane::guiAdjustSize(uint32_t* width, uint32_t* height) {
-    // Sizes are pixels at a screen scale of 1 until an editor window reports its monitor's scale.
-    editor_size::AdjustSize(*width, *height, 1.0f);
+    // The open editor's monitor scale; 1 without an editor.
+    const float a = GetUI() ? GetUI()->GetScreenScale() : 1.0f;
+    editor_size::AdjustSize(*width, *height, a);
     return true;
 }
 

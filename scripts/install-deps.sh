@@ -6,7 +6,8 @@ packages=(
   build-essential cmake pkg-config binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
-  libx11-dev xvfb xauth
+  libx11-dev libxext-dev xvfb xauth
+  libxtst-dev libxres-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 

@@ -157,6 +157,7 @@ void IGraphics::AllocateBuffer()
   mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
   mClip = PixelRect{0, 0, pw, ph};
   OnBufferResized();
+  if (mBufferResized) mBufferResized();
 }
 
 void IGraphics::SetScaleConstraints(float lo, float hi)
@@ -173,6 +174,7 @@ void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatf
   mHeight = std::max(height, 1);
   mDrawScale = drawScale;
   AllocateBuffer();
+  OnScaleChanged();
 }
 
 void IGraphics::SetScreenScale(float scale)
@@ -180,6 +182,7 @@ void IGraphics::SetScreenScale(float scale)
   if (!(scale > 0.f) || scale == mScreenScale) return;
   mScreenScale = scale;
   AllocateBuffer();
+  OnScaleChanged();
 }
 
 bool IGraphics::WritePNG(const char* path) const { return WriteCanvasPNG(path, mCanvas); }

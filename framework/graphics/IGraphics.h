@@ -5,17 +5,29 @@
 #pragma once
 
 #include "framework/graphics/Font.h"
+#include "framework/graphics/IControl.h"
+#include "framework/graphics/ICornerResizerControl.h"
 #include "framework/graphics/IGraphicsStructs.h"
+#include "framework/graphics/ITextEntry.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/Raster.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace iplug {
+class IParam;
+class IPlugAPIBase;
+}  // namespace iplug
+
 namespace iplug::igraphics {
+
+/// What the corner resizer's drag changes: the draw scale, or the logical size.
+enum class EUIResizerMode { Scale, Size };
 
 class IGraphics
 {
@@ -52,6 +64,8 @@ public:
   virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
   /// Sets the monitor scale and reallocates the pixel buffer.
   virtual void SetScreenScale(float scale);
+  /// Called whenever the pixel buffer changed size (a window follows it).
+  void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
 
   /// Module handle of the library (HINSTANCE on Windows) used to find resources.
   void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
@@ -135,12 +149,126 @@ public:
   static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
   const FontFace* GetFont(const std::string& fontID) const;
 
-protected:
+  // ---- The plug-in behind the surface ------------------------------------------------------------
+
+  /// The plug-in whose parameters the controls edit; null draws and edits without one.
+  void SetDelegate(iplug::IPlugAPIBase* delegate) { mDelegate = delegate; }
+  iplug::IPlugAPIBase* GetDelegate() const { return mDelegate; }
+  const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
+
+  // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
+
+  /// Takes ownership of a control; later controls draw on top and receive the mouse first.
+  IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
+  /// Takes ownership of the corner resizer, which is hit-tested before every control.
+  void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
+                           bool layoutOnResize = false);
+  int NControls() const { return static_cast<int>(mControls.size()); }
+  IControl* GetControl(int idx) const;
+  /// The control attached with a tag, or null.
+  IControl* GetControlWithTag(int tag) const;
+  ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
+  EUIResizerMode GetResizerMode() const { return mResizerMode; }
+  void RemoveAllControls();
+
+  void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
+  bool MouseOverEnabled() const { return mMouseOverEnabled; }
+  void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
+  bool TooltipsEnabled() const { return mTooltipsEnabled; }
+  /// The tooltip of the control under the pointer ("" when none or tooltips are off).
+  const char* GetTooltip() const;
+  IControl* GetMouseOverControl() const { return mMouseOver; }
+  /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
+  IControl* GetMouseControl(float x, float y) const;
+
+  // ---- Parameter values between controls, plug-in and host ---------------------------------------
+
+  /// A control's value goes to its parameter and the host, and to every other control of that
+  /// parameter. Values sent during one press, one wheel burst or one typed entry form one edit:
+  /// the host sees gesture begin, the values, gesture end.
+  void SendControlValueToParam(IControl& control, int valIdx);
+  /// A parameter changed elsewhere (host, state): every control of it shows the value; nothing is sent.
+  void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
+  /// Ends every open edit gesture.
+  void EndParamGestures();
+
+  // ---- Events from the platform window, in design units --------------------------------------
+
+  void OnMouseDown(float x, float y, const IMouseMod& mod);
+  void OnMouseUp(float x, float y, const IMouseMod& mod);
+  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
+  void OnMouseDblClick(float x, float y, const IMouseMod& mod);
+  /// The pointer moved with no button held.
+  void OnMouseOver(float x, float y, const IMouseMod& mod);
+  /// The pointer left the window.
+  void OnMouseOut();
+  void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
+  /// A key press; true when the open text entry took it.
+  bool OnKeyDown(const IKeyPress& key);
+  /// Called on the editor's timer: a wheel burst ends after kWheelGestureQuietSeconds without a notch.
+  void OnIdle();
+  static constexpr double kWheelGestureQuietSeconds = 0.25;
+  /// The monotonic clock in seconds that times wheel bursts (replaceable for tests).
+  void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
+
+  // ---- Cursor and resize gesture ------------------------------------------------------------------
+
+  /// Sets the cursor the window shows over the surface; returns the previous one.
+  ECursor SetMouseCursor(ECursor cursor);
+  ECursor GetMouseCursor() const { return mCursor; }
+  void HideMouseCursor(bool hide) { mCursorHidden = hide; }
+  bool IsCursorHidden() const { return mCursorHidden; }
+  /// From now until the button is released, dragging scales the interface.
+  void StartResizeGesture();
+  /// A resize the editor made itself (its corner resizer): resizes, then asks the plug-in's host to
+  /// follow with the window size trunc(trunc(logical size x draw scale) x screen scale).
+  void ResizeFromUI(int width, int height, float drawScale);
+  bool IsResizing() const { return mResizing; }
+
+  // ---- Tooltip ------------------------------------------------------------------------------------
+
+  /// Shows a tooltip near the design point (x, y), above every control and inside the surface. Its
+  /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
+  void ShowTooltip(const char* text, float x, float y);
+  void HideTooltip();
+  bool IsTooltipShown() const { return !mTooltipText.empty(); }
+  const IRECT& GetTooltipRECT() const { return mTooltipRect; }
+  /// On-screen text size of tooltips, in pixels at screen scale 1.
+  static constexpr float kTooltipTextSize = 13.f;
+
+  // ---- Text entry ---------------------------------------------------------------------------------
+
+  void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
+  ITextEntry* GetTextEntry() const { return mTextEntry.get(); }
+  /// Closes the text entry without changing anything.
+  void CancelTextEntry();
+
+  // ---- Drawing the controls -----------------------------------------------------------------------
+
+  /// Whether any control (or the text entry, or the tooltip) waits to be drawn.
+  bool IsDirty() const;
+  /// The pixels drawn since the last call, which a window must present; empty when none.
+  raster::PixelRect TakeDrawnRegion();
+  /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
+  void Draw();
+  /// Redraws every control.
+  void DrawAll();
+
+  protected:
   /// Called after the pixel buffer was reallocated (a window re-creates its presentation image).
   virtual void OnBufferResized() {}
 
 private:
   void AllocateBuffer();
+  void OnScaleChanged();
+  void DrawControlsIn(const IRECT& area);
+  void DrawControls();
+  void DrawTooltip();
+  void AddDrawnRegion(const raster::PixelRect& r);
+  void EndWheelGesture();
+  void CommitTextEntry();
+  void UpdateResize(float x, float y);
+  double Now() const;
   raster::Affine DeviceTransform() const;
   void FillPath(const IColor& color, const IBlend* pBlend);
   float ArcSweep(float a1, float a2) const;
@@ -161,6 +289,36 @@ private:
   raster::Path mPath;
   raster::Rasterizer mRasterizer;
   std::map<std::string, std::shared_ptr<FontFace>> mFonts;
+
+  // Controls and interaction.
+  enum class EInteraction { None, Press, Wheel, Entry };
+  iplug::IPlugAPIBase* mDelegate = nullptr;
+  std::vector<std::unique_ptr<IControl>> mControls;
+  std::unique_ptr<ICornerResizerControl> mCornerResizer;
+  std::unique_ptr<ITextEntry> mTextEntry;
+  EUIResizerMode mResizerMode = EUIResizerMode::Scale;
+  IControl* mMouseCapture = nullptr;
+  IControl* mMouseOver = nullptr;
+  IControl* mWheelControl = nullptr;
+  EInteraction mInteraction = EInteraction::None;
+  std::vector<int> mOpenGestures;
+  std::function<double()> mClock;
+  double mLastWheelTime = 0.0;
+  bool mMouseOverEnabled = false;
+  bool mTooltipsEnabled = false;
+  bool mAllDirty = true;
+  bool mTextEntryDirty = false;
+  ECursor mCursor = ECursor::ARROW;
+  bool mCursorHidden = false;
+  bool mResizing = false;
+  float mLastDownX = 0.f, mLastDownY = 0.f;
+  float mResizeStartX = 0.f, mResizeStartY = 0.f, mResizeStartScale = 1.f;
+
+  std::function<void()> mBufferResized;
+  std::string mTooltipText;
+  IRECT mTooltipRect;
+  bool mTooltipDirty = false;
+  raster::PixelRect mDrawn;
 };
 
 } // namespace iplug::igraphics

@@ -1,0 +1,33 @@
+#include "editor/EditorIdle.h"
+
+#include "editor/DeltaWatchdog.h"
+#include "editor/EditorLayout.h"
+#include "ui/GRNeedle.h"
+
+namespace orvane_editor {
+
+void RefreshEditor(const IdleContext& c) {
+    if (c.ui) {
+        if (c.deltaHeld->load()) {
+            const bool held = c.queries && orvane_editor::DeltaMayStayHeld(*c.queries, c.window);
+            if (!held) c.deltaHeld->store(false);
+        }
+        if (auto* delta = c.ui->GetControlWithTag(kCtrlTagDelta)) {
+            delta->SetValue(c.deltaHeld->load() ? 1.0 : 0.0);
+            delta->SetDirty(false);
+        }
+    }
+
+    const bool changed = orvane::DrainMeterQueue(*c.queue, *c.history);
+    if (!c.ui) return;
+
+    if (changed)
+        if (auto* view = c.ui->GetControlWithTag(kCtrlTagHistory)) view->SetDirty(false);
+    auto* needle = dynamic_cast<orvane_ui::GRNeedle*>(c.ui->GetControlWithTag(kCtrlTagGRNeedle));
+    if (!needle) return;
+    const int32_t count = c.history->count;
+    const double target = count > 0 && c.active >= 0.5 ? c.history->records[count - 1].gainReductionDb : 0.0;
+    needle->UpdateNeedle(target, changed, count == 0, c.queue->PublishedEpoch(), c.queue->EditorStamp());
+}
+
+}  // namespace orvane_editor

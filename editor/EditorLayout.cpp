@@ -1,0 +1,57 @@
+#include "editor/EditorLayout.h"
+
+#include "editor/EditorSizePolicy.h"
+#include "framework/plug/IPlugAPIBase.h"
+#include "resources/OrvaneResources.h"
+#include "ui/Controls.h"
+
+namespace orvane_editor {
+
+using iplug::igraphics::IBitmap;
+using iplug::igraphics::IRECT;
+using namespace orvane_ui;
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+
+// Four large knobs above five small ones.
+constexpr const char* kKnobLabels[9] = {"THRESHOLD", "RATIO",       "ATTACK", "RELEASE", "KNEE",
+                                        "DETECTOR HPF", "STEREO LINK", "MIX",    "OUTPUT"};
+
+}  // namespace
+
+IGraphics* MakeEditorGraphics(iplug::IPlugAPIBase& delegate) {
+    auto* g = new IGraphics(editor_size::kDesignWidth, editor_size::kDesignHeight, kFramesPerSecond, 1.f);
+    g->SetDelegate(&delegate);
+    return g;
+}
+
+void LayoutEditor(IGraphics* g, const EditorModel& model) {
+    orvane_resources::RegisterEmbeddedResources();
+    g->LoadFont(kFontId, orvane_resources::kFontTTF);
+    const IBitmap background = g->LoadBitmap(orvane_resources::kBackgroundPNG);
+    const IBitmap face = g->LoadBitmap(orvane_resources::kKnobFacePNG);
+    const IBitmap plates = g->LoadBitmap(orvane_resources::kButtonStatesPNG);
+    g->EnableMouseOver(true);
+    g->EnableTooltips(true);
+    g->SetScaleConstraints(editor_size::kMinScale, editor_size::kMaxScale);
+
+    g->AttachControl(new Panel(background, IRECT(0, 0, 1400, 910)));
+    g->AttachControl(new Button(plates, IRECT(980, 41, 1128, 105), model.modeParam, "CLEAN", 0));
+    g->AttachControl(new Button(plates, IRECT(1140, 41, 1288, 105), model.modeParam, "GLUE", 1));
+    g->AttachControl(new HistoryView(IRECT(56, 137, 970, 368), model.history), kCtrlTagHistory);
+    g->AttachControl(new GRNeedle(IRECT(990, 137, 1344, 368), model.needleClock), kCtrlTagGRNeedle);
+    for (int i = 0; i < 9; ++i) {
+        const bool large = i < 4;
+        const float cx = large ? 224.f + 317.f * i : 190.f + 255.f * (i - 4);
+        g->AttachControl(
+            new Knob(face, cx, large ? 516.f : 731.f, large ? 75.f : 30.f, model.knobParams[i], kKnobLabels[i]));
+    }
+    g->AttachControl(new Button(plates, IRECT(77, 814, 295, 872), model.activeParam, "ACTIVE", -1));
+    g->AttachControl(new Delta(plates, IRECT(578, 814, 822, 872), model.setDeltaHeld), kCtrlTagDelta);
+    g->AttachControl(new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1));
+    g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);
+}
+
+}  // namespace orvane_editor

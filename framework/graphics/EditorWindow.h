@@ -1,0 +1,93 @@
+// The framework's side of an editor's life: it makes the drawing surface, opens it in a native child
+// window of the host's window (or offscreen), routes the window's pointer and key events to the
+// surface in design units, shows tooltips after a short hover, presents what was drawn, follows
+// resizes, and remembers the surface's size and scale from one opening to the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/graphics/IGraphics.h"
+#include "framework/graphics/platform/PlatformWindow.h"
+
+namespace iplug::igraphics {
+
+class EditorWindow : private platform::WindowListener {
+public:
+    using MakeGraphicsFunc = std::function<IGraphics*()>;
+    using LayoutFunc = std::function<void(IGraphics*)>;
+    // Seconds on a monotonic clock; tooltips wait for a pause of the pointer.
+    using Clock = std::function<double()>;
+
+    EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock = {});
+    ~EditorWindow() override;
+    EditorWindow(const EditorWindow&) = delete;
+    EditorWindow& operator=(const EditorWindow&) = delete;
+
+    // The window API of this build's window system ("x11" or "win32").
+    static const char* NativeApi();
+
+    // Makes and lays out the surface inside a child window of the host's window; null (with the
+    // reason in LastError) if the window cannot open.
+    IGraphics* Open(uintptr_t parent);
+    // The same surface without a window, for pictures and tests.
+    IGraphics* OpenOffscreen();
+    // Remembers the surface's size and scale, closes the window and destroys the surface.
+    void Close();
+
+    // Main thread: handles the window's events, ends idle gestures, shows or hides the tooltip,
+    // redraws what changed and presents it.
+    void Pump();
+    int EventFd() const { return mWindow ? mWindow->EventFileDescriptor() : -1; }
+
+    IGraphics* GetUI() const { return mGraphics.get(); }
+    uintptr_t GetWindowHandle() const { return mWindow ? mWindow->Handle() : 0; }
+    const platform::WindowQueries* GetWindowQueries() const { return mQueries.get(); }
+    const std::string& LastError() const { return mError; }
+
+    // How long the pointer must rest over a control before its tooltip shows.
+    static constexpr double kTooltipDelaySeconds = 0.5;
+
+private:
+    IGraphics* Make();
+    void PresentDrawn();
+    void FollowBuffer();
+    void AfterEvent();
+    float ToDesign(float pixels) const;
+    IMouseMod ModsOf(const platform::PointerEvent& e) const;
+
+    // platform::WindowListener
+    void OnPointerDown(const platform::PointerEvent& e) override;
+    void OnPointerUp(const platform::PointerEvent& e) override;
+    void OnPointerMove(const platform::PointerEvent& e) override;
+    void OnPointerWheel(const platform::PointerEvent& e) override;
+    void OnPointerLeave() override;
+    void OnKey(const platform::KeyEvent& e) override;
+    void OnFocusLost() override;
+    void OnExpose(int x, int y, int w, int h) override;
+
+    MakeGraphicsFunc mMakeGraphics;
+    LayoutFunc mLayout;
+    Clock mClock;
+    std::unique_ptr<IGraphics> mGraphics;
+    std::unique_ptr<platform::Window> mWindow;
+    std::unique_ptr<platform::WindowQueries> mQueries;
+    std::string mError;
+
+    // Remembered between openings.
+    bool mHasRemembered = false;
+    int mRememberedWidth = 0, mRememberedHeight = 0;
+    float mRememberedScale = 1.f;
+
+    // Pointer state, in design units.
+    float mLastX = 0.f, mLastY = 0.f;
+    bool mButtonDown = false;
+    bool mPointerInside = false;
+    double mLastMoveTime = 0.0;
+    bool mKeyboardTaken = false;
+    platform::Cursor mCursor = platform::Cursor::Arrow;
+};
+
+}  // namespace iplug::igraphics

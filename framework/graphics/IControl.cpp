@@ -1,0 +1,112 @@
+#include "framework/graphics/IControl.h"
+
+#include "framework/graphics/IGraphics.h"
+#include "framework/plug/IParam.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace iplug::igraphics {
+
+namespace {
+
+// Whether a typed text holds a number for the parameter's conversion to read: after blanks and a
+// sign, a digit (or a point and a digit).
+bool HasLeadingNumber(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p == '.') ++p;
+    return *p >= '0' && *p <= '9';
+}
+
+}  // namespace
+
+IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
+    : mRECT(bounds), mVals{Val{paramIdx, 0.0}}, mActionFunc(std::move(actionFunc)) {}
+
+void IControl::OnMouseDown(float, float, const IMouseMod&) {}
+void IControl::OnMouseUp(float, float, const IMouseMod&) {}
+void IControl::OnMouseDrag(float, float, float, float, const IMouseMod&) {}
+
+void IControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
+    if (mDblAsSingleClick) OnMouseDown(x, y, mod);
+}
+
+void IControl::OnMouseWheel(float, float, const IMouseMod&, float) {}
+
+void IControl::OnMouseOver(float, float, const IMouseMod&) {
+    if (!mMouseIsOver) {
+        mMouseIsOver = true;
+        SetDirty(false);
+    }
+}
+
+void IControl::OnMouseOut() {
+    if (mMouseIsOver) {
+        mMouseIsOver = false;
+        SetDirty(false);
+    }
+}
+
+double IControl::GetValue(int valIdx) const {
+    if (valIdx < 0 || valIdx >= NVals()) return 0.0;
+    return mVals[static_cast<size_t>(valIdx)].value;
+}
+
+void IControl::SetValue(double value, int valIdx) {
+    if (valIdx < 0 || valIdx >= NVals() || std::isnan(value)) return;
+    mVals[static_cast<size_t>(valIdx)].value = std::clamp(value, 0.0, 1.0);
+}
+
+int IControl::GetParamIdx(int valIdx) const {
+    if (valIdx < 0 || valIdx >= NVals()) return kNoParameter;
+    return mVals[static_cast<size_t>(valIdx)].paramIdx;
+}
+
+const IParam* IControl::GetParam(int valIdx) const {
+    const int idx = GetParamIdx(valIdx);
+    if (idx == kNoParameter || !mGraphics) return nullptr;
+    return mGraphics->GetParamFromDelegate(idx);
+}
+
+void IControl::SetValueToDefault(int valIdx) {
+    for (int i = 0; i < NVals(); ++i) {
+        if (valIdx != kNoValIdx && i != valIdx) continue;
+        if (const IParam* p = GetParam(i)) SetValue(p->GetDefault(true), i);
+    }
+    SetDirty(true, valIdx);
+}
+
+void IControl::SetDirty(bool triggerAction, int valIdx) {
+    mDirty = true;
+    if (!triggerAction) return;
+    if (mGraphics)
+        for (int i = 0; i < NVals(); ++i)
+            if ((valIdx == kNoValIdx || i == valIdx) && GetParamIdx(i) != kNoParameter)
+                mGraphics->SendControlValueToParam(*this, i);
+    if (mActionFunc) mActionFunc(this);
+}
+
+void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {
+    if (mDisablePrompt || !mGraphics) return;
+    const IParam* p = GetParam(valIdx);
+    if (!p) return;
+    char text[IParam::kMaxTextLen];
+    if (p->GetDisplay(p->Value(), text, sizeof text) < 0) text[0] = '\0';
+    mGraphics->CreateTextEntry(*this, mText, bounds, text, valIdx);
+}
+
+void IControl::OnTextEntryCompletion(const char* str, int valIdx) {
+    const IParam* p = GetParam(valIdx);
+    if (!p || !str) return;
+    double plain = 0.0;
+    if (!p->MapDisplayText(str, &plain)) {
+        if (p->Type() == IParam::kTypeEnum || p->Type() == IParam::kTypeBool || !HasLeadingNumber(str)) return;
+        plain = p->StringToValue(str);
+    }
+    SetValue(p->ToNormalized(plain), valIdx);
+    SetDirty(true, valIdx);
+}
+
+}  // namespace iplug::igraphics

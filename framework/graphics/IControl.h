@@ -1,0 +1,130 @@
+// The base of every editor control: a rectangle on the design canvas, values linked to plug-in
+// parameters, mouse handling, tooltip, tag and the value-entry prompt. Controls are owned by the
+// IGraphics surface they are attached to and run on the editor thread only.
+#pragma once
+
+#include "framework/graphics/IGraphicsStructs.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace iplug {
+class IParam;
+}
+
+namespace iplug::igraphics {
+
+class IGraphics;
+class IControl;
+
+inline constexpr int kNoParameter = -1;
+inline constexpr int kNoValIdx = -1;
+inline constexpr int kNoTag = -1;
+
+/// Mouse buttons and modifier keys of one pointer event.
+struct IMouseMod {
+    bool L = false;  // left button
+    bool R = false;  // right button
+    bool S = false;  // Shift
+    bool C = false;  // Ctrl (Cmd)
+    bool A = false;  // Alt
+};
+
+/// Mouse cursors a control may ask the platform window for.
+enum class ECursor { ARROW, IBEAM, HAND, SIZENWSE };
+
+using IActionFunction = std::function<void(IControl*)>;
+
+class IControl {
+public:
+    explicit IControl(const IRECT& bounds, int paramIdx = kNoParameter, IActionFunction actionFunc = nullptr);
+    virtual ~IControl() = default;
+    IControl(const IControl&) = delete;
+    IControl& operator=(const IControl&) = delete;
+
+    // ---- Mouse, in design units; the surface delivers a press and its drag and release to the
+    // control that took the press.
+    virtual void OnMouseDown(float x, float y, const IMouseMod& mod);
+    virtual void OnMouseUp(float x, float y, const IMouseMod& mod);
+    virtual void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
+    /// A second press in quick succession, reported instead of that press.
+    virtual void OnMouseDblClick(float x, float y, const IMouseMod& mod);
+    virtual void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
+    /// The pointer moved over the control (with no button held).
+    virtual void OnMouseOver(float x, float y, const IMouseMod& mod);
+    virtual void OnMouseOut();
+
+    /// The draw scale of the surface changed.
+    virtual void OnRescale() {}
+    /// The control was attached to a surface.
+    virtual void OnAttached() {}
+    /// A value-entry prompt was committed with this text: converts it with the parameter's own rule
+    /// and sends it as one edit. Text that does not parse changes nothing.
+    virtual void OnTextEntryCompletion(const char* str, int valIdx);
+
+    virtual void Draw(IGraphics& g) = 0;
+
+    // ---- Values: normalised 0..1, one per linked parameter (or unlinked).
+    int NVals() const { return static_cast<int>(mVals.size()); }
+    double GetValue(int valIdx = 0) const;
+    /// Stores a value (clamped to 0..1); neither redraws nor informs anything.
+    void SetValue(double value, int valIdx = 0);
+    /// Sets the value(s) to the linked parameter's default and sends them (kNoValIdx: all values).
+    void SetValueToDefault(int valIdx = kNoValIdx);
+    /// Marks the control for redrawing. With triggerAction the value(s) also go to the linked
+    /// parameter(s) and the host, and the action function runs.
+    void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
+    bool IsDirty() const { return mDirty; }
+    void ClearDirty() { mDirty = false; }
+
+    int GetParamIdx(int valIdx = 0) const;
+    /// The parameter linked to a value, or null (no link, or no plug-in behind the surface).
+    const IParam* GetParam(int valIdx = 0) const;
+
+    // ---- Geometry and flags.
+    const IRECT& GetRECT() const { return mRECT; }
+    void SetRECT(const IRECT& r) { mRECT = r; }
+    bool GetMouseIsOver() const { return mMouseIsOver; }
+    void SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
+    bool GetIgnoreMouse() const { return mIgnoreMouse; }
+    void SetTooltip(const char* text) { mTooltip = text ? text : ""; }
+    const char* GetTooltip() const { return mTooltip.c_str(); }
+    int GetTag() const { return mTag; }
+    void SetTag(int tag) { mTag = tag; }
+    const IText& GetText() const { return mText; }
+    void SetText(const IText& text) { mText = text; }
+    void DisablePrompt(bool disable) { mDisablePrompt = disable; }
+    bool GetPromptDisabled() const { return mDisablePrompt; }
+    void SetActionFunction(IActionFunction f) { mActionFunc = std::move(f); }
+
+    /// Opens the surface's text entry over bounds for a value, pre-filled with the parameter's
+    /// display text (without unit). Nothing happens when prompts are disabled or no parameter is
+    /// linked.
+    void PromptUserInput(const IRECT& bounds, int valIdx = 0);
+
+    IGraphics* GetUI() const { return mGraphics; }
+    void SetUI(IGraphics* g) { mGraphics = g; }
+
+protected:
+    struct Val {
+        int paramIdx = kNoParameter;
+        double value = 0.0;
+    };
+
+    IRECT mRECT;
+    std::vector<Val> mVals;
+    IText mText;
+    std::string mTooltip;
+    IActionFunction mActionFunc;
+    IGraphics* mGraphics = nullptr;
+    int mTag = kNoTag;
+    bool mDirty = true;
+    bool mMouseIsOver = false;
+    bool mIgnoreMouse = false;
+    bool mDisablePrompt = true;
+    /// A double click is handled as a second single click.
+    bool mDblAsSingleClick = false;
+};
+
+}  // namespace iplug::igraphics

@@ -1,0 +1,410 @@
+// The surface's controls: attachment, drawing order, mouse and key routing, the text entry, the
+// resize gesture, and the edit gestures that carry control values to the plug-in and the host.
+#include "framework/graphics/IGraphics.h"
+#include "framework/plug/IPlugAPIBase.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace iplug::igraphics {
+
+const iplug::IParam* IGraphics::GetParamFromDelegate(int paramIdx) const {
+    return mDelegate ? mDelegate->GetParam(paramIdx) : nullptr;
+}
+
+double IGraphics::Now() const {
+    if (mClock) return mClock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- Controls --------------------------------------------------------------------------------------
+
+IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*group*/) {
+    if (!control) return nullptr;
+    control->SetUI(this);
+    control->SetTag(tag);
+    mControls.emplace_back(control);
+    control->OnAttached();
+    control->SetDirty(false);
+    return control;
+}
+
+void IGraphics::AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode, bool /*layoutOnResize*/) {
+    if (!control) return;
+    mCornerResizer.reset(control);
+    mResizerMode = mode;
+    control->SetUI(this);
+    control->OnAttached();
+    control->OnRescale();
+    control->SetDirty(false);
+}
+
+IControl* IGraphics::GetControl(int idx) const {
+    return idx >= 0 && idx < NControls() ? mControls[static_cast<size_t>(idx)].get() : nullptr;
+}
+
+IControl* IGraphics::GetControlWithTag(int tag) const {
+    if (tag == kNoTag) return nullptr;
+    for (const auto& c : mControls)
+        if (c->GetTag() == tag) return c.get();
+    return nullptr;
+}
+
+void IGraphics::RemoveAllControls() {
+    EndParamGestures();
+    mTextEntry.reset();
+    mMouseCapture = mMouseOver = mWheelControl = nullptr;
+    mInteraction = EInteraction::None;
+    mControls.clear();
+    mCornerResizer.reset();
+    mAllDirty = true;
+}
+
+const char* IGraphics::GetTooltip() const {
+    if (!mTooltipsEnabled || !mMouseOver) return "";
+    return mMouseOver->GetTooltip();
+}
+
+IControl* IGraphics::GetMouseControl(float x, float y) const {
+    if (mCornerResizer && mCornerResizer->GetRECT().Contains(x, y)) return mCornerResizer.get();
+    for (auto it = mControls.rbegin(); it != mControls.rend(); ++it)
+        if (!(*it)->GetIgnoreMouse() && (*it)->GetRECT().Contains(x, y)) return it->get();
+    return nullptr;
+}
+
+void IGraphics::OnScaleChanged() {
+    // A tooltip placed for the old scale goes; the whole surface is drawn again anyway.
+    mTooltipText.clear();
+    mTooltipRect = IRECT();
+    mTooltipDirty = false;
+    for (auto& c : mControls) c->OnRescale();
+    if (mCornerResizer) mCornerResizer->OnRescale();
+    mAllDirty = true;
+}
+
+// ---- Values and edit gestures ------------------------------------------------------------------------
+
+void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
+    const int paramIdx = control.GetParamIdx(valIdx);
+    if (paramIdx == kNoParameter) return;
+    const double value = control.GetValue(valIdx);
+    for (auto& c : mControls) {
+        if (c.get() == &control) continue;
+        for (int i = 0; i < c->NVals(); ++i)
+            if (c->GetParamIdx(i) == paramIdx) {
+                c->SetValue(value, i);
+                c->SetDirty(false);
+            }
+    }
+    if (!mDelegate || !mDelegate->GetParam(paramIdx)) return;
+    if (std::find(mOpenGestures.begin(), mOpenGestures.end(), paramIdx) == mOpenGestures.end()) {
+        mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+        mOpenGestures.push_back(paramIdx);
+    }
+    mDelegate->SendParameterValueFromUI(paramIdx, value);
+    // A value sent outside a press, a wheel burst or an entry is an edit of its own.
+    if (mInteraction == EInteraction::None) EndParamGestures();
+}
+
+void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue) {
+    for (auto& c : mControls)
+        for (int i = 0; i < c->NVals(); ++i)
+            if (c->GetParamIdx(i) == paramIdx) {
+                c->SetValue(normalizedValue, i);
+                c->SetDirty(false);
+            }
+}
+
+void IGraphics::EndParamGestures() {
+    if (mDelegate)
+        for (int paramIdx : mOpenGestures) mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
+    mOpenGestures.clear();
+}
+
+void IGraphics::EndWheelGesture() {
+    if (mInteraction != EInteraction::Wheel) return;
+    mInteraction = EInteraction::None;
+    mWheelControl = nullptr;
+    EndParamGestures();
+}
+
+// ---- Mouse and keys -------------------------------------------------------------------------------
+
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
+    EndWheelGesture();
+    if (mTextEntry) {
+        if (mTextEntry->GetRECT().Contains(x, y)) return;
+        CancelTextEntry();
+    }
+    mLastDownX = x, mLastDownY = y;
+    IControl* c = GetMouseControl(x, y);
+    mMouseCapture = c;
+    if (!c) return;
+    mInteraction = EInteraction::Press;
+    c->OnMouseDown(x, y, mod);
+}
+
+void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
+    EndWheelGesture();
+    // The first click of a double click may have opened the entry (a click on a value text); the
+    // double click itself belongs to the control below.
+    CancelTextEntry();
+    mLastDownX = x, mLastDownY = y;
+    IControl* c = GetMouseControl(x, y);
+    mMouseCapture = c;
+    if (!c) return;
+    mInteraction = EInteraction::Press;
+    c->OnMouseDblClick(x, y, mod);
+}
+
+void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
+    mResizing = false;
+    IControl* c = mMouseCapture;
+    mMouseCapture = nullptr;
+    if (c) c->OnMouseUp(x, y, mod);
+    if (mInteraction == EInteraction::Press) mInteraction = EInteraction::None;
+    EndParamGestures();
+}
+
+void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
+    if (mResizing) {
+        UpdateResize(x, y);
+        return;
+    }
+    if (mMouseCapture) mMouseCapture->OnMouseDrag(x, y, dX, dY, mod);
+}
+
+void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
+    if (!mMouseOverEnabled) return;
+    IControl* c = GetMouseControl(x, y);
+    if (c != mMouseOver) {
+        EndWheelGesture();
+        if (mMouseOver) mMouseOver->OnMouseOut();
+        mMouseOver = c;
+    }
+    if (c) c->OnMouseOver(x, y, mod);
+}
+
+void IGraphics::OnMouseOut() {
+    EndWheelGesture();
+    if (mMouseOver) mMouseOver->OnMouseOut();
+    mMouseOver = nullptr;
+}
+
+void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
+    IControl* c = GetMouseControl(x, y);
+    if (mInteraction == EInteraction::Wheel && c != mWheelControl) EndWheelGesture();
+    if (!c) return;
+    if (mInteraction == EInteraction::None) {
+        mInteraction = EInteraction::Wheel;
+        mWheelControl = c;
+    }
+    if (mInteraction == EInteraction::Wheel) mLastWheelTime = Now();
+    c->OnMouseWheel(x, y, mod, d);
+}
+
+void IGraphics::OnIdle() {
+    if (mInteraction == EInteraction::Wheel && Now() - mLastWheelTime >= kWheelGestureQuietSeconds) EndWheelGesture();
+}
+
+bool IGraphics::OnKeyDown(const IKeyPress& key) {
+    if (!mTextEntry) return false;
+    switch (mTextEntry->OnKeyDown(key)) {
+        case ITextEntry::EResult::Commit:
+            CommitTextEntry();
+            return true;
+        case ITextEntry::EResult::Cancel:
+            CancelTextEntry();
+            return true;
+        case ITextEntry::EResult::Handled:
+            mTextEntryDirty = true;
+            return true;
+        case ITextEntry::EResult::Ignored:
+            return false;
+    }
+    return false;
+}
+
+// ---- Cursor and resizing ---------------------------------------------------------------------------
+
+ECursor IGraphics::SetMouseCursor(ECursor cursor) {
+    const ECursor previous = mCursor;
+    mCursor = cursor;
+    return previous;
+}
+
+void IGraphics::StartResizeGesture() {
+    mResizing = true;
+    // Pointer and scale at the press, in unscaled window units, so the drag scales relative to them.
+    mResizeStartScale = mDrawScale;
+    mResizeStartX = mLastDownX * mDrawScale;
+    mResizeStartY = mLastDownY * mDrawScale;
+}
+
+void IGraphics::UpdateResize(float x, float y) {
+    if (mResizerMode != EUIResizerMode::Scale) return;
+    const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
+    const float windowW = w * mResizeStartScale + (x * mDrawScale - mResizeStartX);
+    const float windowH = h * mResizeStartScale + (y * mDrawScale - mResizeStartY);
+    ResizeFromUI(mWidth, mHeight, std::max(windowW / w, windowH / h));
+}
+
+void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
+    Resize(width, height, drawScale, true);
+    if (!mDelegate) return;
+    const int w =
+        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mWidth) * mDrawScale)) * mScreenScale);
+    const int h =
+        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mHeight) * mDrawScale)) * mScreenScale);
+    mDelegate->EditorResizeFromUI(w, h);
+}
+
+// ---- Text entry -----------------------------------------------------------------------------------
+
+void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
+                                int valIdx) {
+    mTextEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx);
+    mTextEntryDirty = true;
+}
+
+void IGraphics::CancelTextEntry() {
+    if (!mTextEntry) return;
+    const IRECT r = mTextEntry->GetRECT();
+    mTextEntry.reset();
+    // What the field covered is drawn again.
+    for (auto& c : mControls)
+        if (!c->GetRECT().Intersect(r).Empty()) c->SetDirty(false);
+}
+
+void IGraphics::CommitTextEntry() {
+    if (!mTextEntry) return;
+    IControl& control = mTextEntry->GetControl();
+    const std::string text = mTextEntry->GetString();
+    const int valIdx = mTextEntry->GetValIdx();
+    CancelTextEntry();
+    const EInteraction previous = mInteraction;
+    mInteraction = EInteraction::Entry;
+    control.OnTextEntryCompletion(text.c_str(), valIdx);
+    mInteraction = previous;
+    EndParamGestures();
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+bool IGraphics::IsDirty() const {
+    if (mAllDirty || mTextEntryDirty || mTooltipDirty) return true;
+    if (mCornerResizer && mCornerResizer->IsDirty()) return true;
+    return std::any_of(mControls.begin(), mControls.end(), [](const auto& c) { return c->IsDirty(); });
+}
+
+void IGraphics::DrawControls() {
+    for (auto& c : mControls) {
+        c->Draw(*this);
+        c->ClearDirty();
+    }
+    if (mCornerResizer) {
+        mCornerResizer->Draw(*this);
+        mCornerResizer->ClearDirty();
+    }
+    if (mTextEntry) mTextEntry->Draw(*this);
+    mTextEntryDirty = false;
+    DrawTooltip();
+}
+
+void IGraphics::DrawControlsIn(const IRECT& area) {
+    PathClipRegion(area);
+    AddDrawnRegion(mClip);
+    for (auto& c : mControls)
+        if (!c->GetRECT().Intersect(area).Empty()) c->Draw(*this);
+    if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
+    if (mTextEntry && !mTextEntry->GetRECT().Intersect(area).Empty()) mTextEntry->Draw(*this);
+    if (IsTooltipShown() && !mTooltipRect.Intersect(area).Empty()) DrawTooltip();
+    PathClipRegion();
+}
+
+void IGraphics::DrawAll() {
+    PathClipRegion();
+    AddDrawnRegion(mClip);
+    DrawControls();
+    mAllDirty = false;
+    mTooltipDirty = false;
+}
+
+void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
+    if (r.Empty()) return;
+    if (mDrawn.Empty()) {
+        mDrawn = r;
+        return;
+    }
+    mDrawn = {std::min(mDrawn.x0, r.x0), std::min(mDrawn.y0, r.y0), std::max(mDrawn.x1, r.x1), std::max(mDrawn.y1, r.y1)};
+}
+
+raster::PixelRect IGraphics::TakeDrawnRegion() {
+    const raster::PixelRect r = mDrawn;
+    mDrawn = {};
+    return r;
+}
+
+// ---- Tooltip ------------------------------------------------------------------------------------------
+
+void IGraphics::ShowTooltip(const char* text, float x, float y) {
+    if (!text || !*text || mFonts.empty()) {
+        HideTooltip();
+        return;
+    }
+    if (IsTooltipShown() && mTooltipText == text) return;
+    HideTooltip();
+    // One on-screen size at every draw scale: the design size shrinks as the scale grows.
+    const float unit = 1.f / std::max(mDrawScale, 0.01f);
+    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
+    IRECT measured;
+    const float textWidth = MeasureText(style, text, measured);
+    const float w = textWidth + 12.f * unit, h = (kTooltipTextSize + 8.f) * unit;
+    // Below and to the right of the pointer, moved inside the surface where it would not fit.
+    float l = x + 12.f * unit, t = y + 18.f * unit;
+    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(mWidth) - w));
+    if (t + h > static_cast<float>(mHeight)) t = std::max(0.f, y - 8.f * unit - h);
+    mTooltipText = text;
+    mTooltipRect = IRECT(l, t, l + w, t + h);
+    mTooltipDirty = true;
+}
+
+void IGraphics::HideTooltip() {
+    if (!IsTooltipShown()) return;
+    const IRECT covered = mTooltipRect;
+    mTooltipText.clear();
+    mTooltipRect = IRECT();
+    mTooltipDirty = false;
+    // What the tooltip covered is drawn again.
+    if (!mAllDirty) DrawControlsIn(covered);
+}
+
+void IGraphics::DrawTooltip() {
+    if (!IsTooltipShown()) return;
+    const float unit = 1.f / std::max(mDrawScale, 0.01f);
+    FillRect(IColor(255, 255, 255, 225), mTooltipRect);
+    DrawRect(IColor(255, 60, 60, 60), mTooltipRect, nullptr, unit);
+    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
+    DrawText(style, mTooltipText.c_str(), mTooltipRect.GetInset(6.f * unit));
+    mTooltipDirty = false;
+}
+
+void IGraphics::Draw() {
+    if (mAllDirty) {
+        DrawAll();
+        return;
+    }
+    std::vector<IRECT> areas;
+    for (auto& c : mControls)
+        if (c->IsDirty()) areas.push_back(c->GetRECT());
+    if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
+    if (mTextEntryDirty && mTextEntry) areas.push_back(mTextEntry->GetRECT());
+    if (mTooltipDirty) areas.push_back(mTooltipRect);
+    for (const IRECT& a : areas) DrawControlsIn(a);
+    mTooltipDirty = false;
+    for (auto& c : mControls) c->ClearDirty();
+    if (mCornerResizer) mCornerResizer->ClearDirty();
+    mTextEntryDirty = false;
+}
+
+}  // namespace iplug::igraphics

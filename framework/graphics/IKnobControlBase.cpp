@@ -1,0 +1,63 @@
+#include "framework/graphics/IKnobControlBase.h"
+
+#include "framework/graphics/IGraphics.h"
+#include "framework/plug/IParam.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace iplug::igraphics {
+
+IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)
+    : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing) {}
+
+double IKnobControlBase::Quantize(double value) const {
+    const IParam* p = GetParam();
+    if (!p || !p->GetStepped()) return value;
+    return p->ToNormalized(p->Constrain(p->FromNormalized(value)));
+}
+
+void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
+    mMouseDown = true;
+    mMouseDragValue = GetValue();
+    if (mHideCursorOnDrag && mGraphics) mGraphics->HideMouseCursor(true);
+}
+
+void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
+    if (mHideCursorOnDrag && mGraphics) mGraphics->HideMouseCursor(false);
+    mMouseDown = false;
+    SetDirty(false);
+}
+
+void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod) {
+    // A press the control did not take as the start of a drag (e.g. one that opened a prompt).
+    if (!mMouseDown) return;
+    const double gearing = (mod.S || mod.C) ? mGearing * 10.0 : mGearing;
+    const IRECT b = GetKnobDragBounds();
+    if (mDirection == EDirection::Vertical) {
+        if (!(b.H() > 0.f)) return;
+        mMouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
+    } else {
+        if (!(b.W() > 0.f)) return;
+        mMouseDragValue += static_cast<double>(dX) / static_cast<double>(b.R - b.L) / gearing;
+    }
+    mMouseDragValue = std::clamp(mMouseDragValue, 0.0, 1.0);
+    SetValue(Quantize(mMouseDragValue));
+    SetDirty(true);
+}
+
+void IKnobControlBase::OnMouseWheel(float, float, const IMouseMod& mod, float d) {
+    const IParam* p = GetParam();
+    double v;
+    if (p && p->GetStepped() && p->GetMax() > p->GetMin()) {
+        // One step of the parameter per notch.
+        v = p->ToNormalized(p->Constrain(p->Value() + p->GetStep() * std::round(d)));
+    } else {
+        const double gearing = (mod.S || mod.C) ? 0.001 : 0.01;
+        v = GetValue() + gearing * static_cast<double>(d);
+    }
+    SetValue(std::clamp(v, 0.0, 1.0));
+    SetDirty(true);
+}
+
+}  // namespace iplug::igraphics

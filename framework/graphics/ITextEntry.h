@@ -1,0 +1,64 @@
+// The surface's one-line text field for typing a parameter value: drawn over a control in the
+// control's text style (entry colours), at most kMaxLength characters, edited by key events that
+// the platform window (or a test) delivers through IKeyPress.
+#pragma once
+
+#include "framework/graphics/IGraphicsStructs.h"
+
+#include <string>
+
+namespace iplug::igraphics {
+
+class IGraphics;
+class IControl;
+
+/// Keys the text entry acts on; every other key arrives as kVK_NONE with its character.
+enum EVirtualKey { kVK_NONE = 0, kVK_BACK, kVK_DELETE, kVK_LEFT, kVK_RIGHT, kVK_HOME, kVK_END, kVK_RETURN, kVK_ESCAPE };
+
+/// One key press: a virtual key, or a printable character (UTF-8, zero-terminated) with kVK_NONE.
+struct IKeyPress {
+    int VK = kVK_NONE;
+    char utf8[5] = {};
+    bool S = false, C = false, A = false;
+
+    static IKeyPress Key(int vk) {
+        IKeyPress k;
+        k.VK = vk;
+        return k;
+    }
+    static IKeyPress Char(char c) {
+        IKeyPress k;
+        k.utf8[0] = c;
+        return k;
+    }
+};
+
+class ITextEntry {
+public:
+    static constexpr int kMaxLength = 7;
+
+    enum class EResult { Handled, Commit, Cancel, Ignored };
+
+    /// An entry pre-filled with text (cut to kMaxLength), the caret at its end.
+    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx);
+
+    /// Edits the field with one key; Enter asks to commit, Escape to cancel.
+    EResult OnKeyDown(const IKeyPress& key);
+    void Draw(IGraphics& g) const;
+
+    const std::string& GetString() const { return mText; }
+    int GetCaret() const { return mCaret; }
+    const IRECT& GetRECT() const { return mRECT; }
+    IControl& GetControl() const { return *mControl; }
+    int GetValIdx() const { return mValIdx; }
+
+private:
+    IControl* mControl;
+    IText mStyle;
+    IRECT mRECT;
+    std::string mText;
+    int mCaret = 0;
+    int mValIdx = 0;
+};
+
+}  // namespace iplug::igraphics

@@ -1,0 +1,38 @@
+#include "framework/graphics/platform/X11ErrorTrap.h"
+
+namespace iplug::igraphics::platform {
+namespace {
+
+thread_local X11ErrorTrap* innermost = nullptr;
+// The handler before the outermost trap; errors arriving on other threads reach it as well.
+XErrorHandler previousHandler = nullptr;
+
+}  // namespace
+
+X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display), outer_(innermost) {
+    if (!outer_) previousHandler = XSetErrorHandler(&X11ErrorTrap::Handle);
+    innermost = this;
+}
+
+X11ErrorTrap::~X11ErrorTrap() {
+    Sync();
+    innermost = outer_;
+    if (!outer_) XSetErrorHandler(previousHandler);
+}
+
+bool X11ErrorTrap::Sync() {
+    XSync(display_, False);
+    return errorCode_ != 0;
+}
+
+int X11ErrorTrap::Handle(Display* display, XErrorEvent* error) {
+    for (X11ErrorTrap* trap = innermost; trap; trap = trap->outer_) {
+        if (trap->display_ == display) {
+            if (trap->errorCode_ == 0) trap->errorCode_ = error->error_code;
+            return 0;
+        }
+    }
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+}  // namespace iplug::igraphics::platform

@@ -1,0 +1,403 @@
+#include "framework/graphics/platform/X11Window.h"
+
+#include "framework/graphics/platform/X11ConnectionLoss.h"
+#include "framework/graphics/platform/X11ErrorTrap.h"
+#include "framework/graphics/platform/X11Keys.h"
+#include "framework/graphics/platform/X11Presenter.h"
+
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace iplug::igraphics::platform {
+namespace {
+
+constexpr long kBaseEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                             EnterWindowMask | FocusChangeMask | StructureNotifyMask;
+// Keys are selected only while the window holds the focus: otherwise key events under the pointer
+// travel on to the host's window, which keeps its shortcuts.
+constexpr long kKeyEvents = KeyPressMask;
+
+float ScaleFromResources(Display* display) {
+    const char* resources = XResourceManagerString(display);
+    if (!resources) return 1.f;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(resources);
+    if (!db) return 1.f;
+    float scale = 1.f;
+    char* type = nullptr;
+    XrmValue value{};
+    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (dpi >= 24.0 && dpi <= 960.0) scale = static_cast<float>(dpi / 96.0);
+    }
+    XrmDestroyDatabase(db);
+    return scale;
+}
+
+PointerEvent PointerAt(int x, int y, unsigned state) {
+    PointerEvent e;
+    e.x = static_cast<float>(x);
+    e.y = static_cast<float>(y);
+    e.left = (state & Button1Mask) != 0;
+    e.middle = (state & Button2Mask) != 0;
+    e.right = (state & Button3Mask) != 0;
+    e.shift = (state & ShiftMask) != 0;
+    e.ctrl = (state & ControlMask) != 0;
+    e.alt = (state & Mod1Mask) != 0;
+    return e;
+}
+
+// Only the pressed or released button, as the listener expects for presses and releases.
+PointerEvent ButtonEventAt(const XButtonEvent& b) {
+    PointerEvent e = PointerAt(b.x, b.y, b.state);
+    e.left = b.button == Button1;
+    e.middle = b.button == Button2;
+    e.right = b.button == Button3;
+    return e;
+}
+
+unsigned ButtonBit(unsigned button) {
+    return 1u << button;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
+                                        std::string& error) {
+    return X11Window::Open(parent, width, height, listener, error);
+}
+
+X11Window::X11Window(Display* display, WindowListener& listener)
+    : display_(display), listener_(listener), state_(std::make_shared<X11WindowState>()) {
+    state_->display = display;
+}
+
+std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int height, WindowListener& listener,
+                                           std::string& error, const X11WindowOptions& options) {
+    if (parent == 0) {
+        error = "no parent window";
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        error = std::string("cannot connect to the X server '") + (name ? name : "") + "'";
+        return nullptr;
+    }
+    std::unique_ptr<X11Window> self(new X11Window(display, listener));
+    // The server must not end the process if the connection breaks; DispatchEvents reports it.
+    WatchConnection(display, &X11Window::OnConnectionLost, self.get());
+
+    X11ErrorTrap trap(display);
+    XWindowAttributes parentAttributes{};
+    if (!XGetWindowAttributes(display, static_cast<::Window>(parent), &parentAttributes) || trap.Sync()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "parent window 0x%lx does not exist", static_cast<unsigned long>(parent));
+        error = text;
+        return nullptr;
+    }
+    const int screen = XScreenNumberOfScreen(parentAttributes.screen);
+    XVisualInfo visual{};
+    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &visual)) {
+        error = "the X server offers no 24-bit TrueColor visual";
+        return nullptr;
+    }
+    self->parent_ = static_cast<::Window>(parent);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    self->eventMask_ = kBaseEvents;
+    const ::Window root = RootWindow(display, screen);
+    Colormap colormap = DefaultColormap(display, screen);
+    if (visual.visual != DefaultVisual(display, screen)) {
+        colormap = XCreateColormap(display, root, visual.visual, AllocNone);
+        self->colormap_ = colormap;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // no clearing flash on exposure and resize: we draw it all
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap;
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = self->eventMask_;
+    const ::Window window =
+        XCreateWindow(display, self->parent_, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
+                      CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    if (trap.Sync() || !window) {
+        error = "cannot create the window (X error " + std::to_string(trap.ErrorCode()) + ")";
+        return nullptr;
+    }
+    self->state_->window = window;
+    self->gc_ = XCreateGC(display, window, 0, nullptr);
+    self->presenter_ = std::make_unique<X11Presenter>(display, visual.visual, visual.depth, options.allowSharedMemory);
+    self->screenScale_ = ScaleFromResources(display);
+    if (trap.Sync()) {
+        error = "cannot prepare the window (X error " + std::to_string(trap.ErrorCode()) + ")";
+        return nullptr;
+    }
+    return self;
+}
+
+X11Window::~X11Window() {
+    {
+        // On a lost connection the requests go nowhere, but the client-side memory is still freed.
+        X11ErrorTrap trap(display_);
+        if (!lost_ && focused_) ReleaseFocus(true);
+        if (!lost_ && state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
+        presenter_.reset();
+        for (::Cursor c : cursors_)
+            if (c) XFreeCursor(display_, c);
+        if (gc_) XFreeGC(display_, gc_);
+        // Destroying the window fails harmlessly (and is trapped) if the host destroyed its parent first.
+        if (state_->window && !destroyed_) XDestroyWindow(display_, state_->window);
+        if (colormap_) XFreeColormap(display_, colormap_);
+    }
+    state_->display = nullptr;
+    state_->window = 0;
+    state_->pointerGrabbed = false;
+    state_->heldButtons = 0;
+    XCloseDisplay(display_);
+    UnwatchConnection(display_);
+}
+
+void X11Window::OnConnectionLost(void* self) {
+    static_cast<X11Window*>(self)->lost_ = true;
+}
+
+bool X11Window::UsesSharedMemory() const {
+    return presenter_ && presenter_->UsesSharedMemory();
+}
+
+int X11Window::EventFileDescriptor() const {
+    return ConnectionNumber(display_);
+}
+
+void X11Window::Show(bool visible) {
+    if (lost_ || destroyed_) return;
+    X11ErrorTrap trap(display_);
+    if (visible) {
+        XMapWindow(display_, state_->window);
+    } else {
+        if (focused_) ReleaseFocus(true);
+        if (state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
+        // Unmapping ends the implicit grab too; no release will come.
+        EndDrag();
+        XUnmapWindow(display_, state_->window);
+    }
+}
+
+void X11Window::SetSize(int width, int height) {
+    if (lost_ || destroyed_) return;
+    X11ErrorTrap trap(display_);
+    XResizeWindow(display_, state_->window, std::max(width, 1), std::max(height, 1));
+}
+
+void X11Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
+    if (lost_ || destroyed_) return;
+    X11ErrorTrap trap(display_);
+    presenter_->Present(state_->window, gc_, pixels, x, y, w, h);
+}
+
+void X11Window::SetCursor(Cursor cursor) {
+    if (lost_ || destroyed_ || cursor == cursor_) return;
+    static constexpr unsigned kShapes[] = {XC_left_ptr, XC_bottom_right_corner, XC_xterm};
+    const auto index = static_cast<size_t>(cursor);
+    if (index >= std::size(kShapes)) return;
+    X11ErrorTrap trap(display_);
+    if (!cursors_[index]) cursors_[index] = XCreateFontCursor(display_, kShapes[index]);
+    XDefineCursor(display_, state_->window, cursors_[index]);
+    cursor_ = cursor;
+}
+
+void X11Window::SelectKeys(bool keys) {
+    eventMask_ = keys ? (kBaseEvents | kKeyEvents) : kBaseEvents;
+    XSelectInput(display_, state_->window, eventMask_);
+}
+
+void X11Window::TakeKeyboardFocus(bool take) {
+    if (lost_ || destroyed_ || take == focused_) return;
+    X11ErrorTrap trap(display_);
+    if (!take) {
+        ReleaseFocus(true);
+        return;
+    }
+    XGetInputFocus(display_, &focusBefore_, &revertBefore_);
+    if (focusBefore_ == state_->window) focusBefore_ = parent_, revertBefore_ = RevertToParent;
+    SelectKeys(true);
+    // Fails (BadMatch) while the window is not viewable.
+    XSetInputFocus(display_, state_->window, RevertToParent, CurrentTime);
+    if (trap.Sync()) {
+        SelectKeys(false);
+        return;
+    }
+    focused_ = true;
+}
+
+void X11Window::ReleaseFocus(bool giveBack) {
+    focused_ = false;
+    SelectKeys(false);
+    if (!giveBack) return;
+    ::Window current = None;
+    int revert = 0;
+    XGetInputFocus(display_, &current, &revert);
+    if (current != state_->window) return;  // someone else moved it already
+    X11ErrorTrap trap(display_);
+    XSetInputFocus(display_, focusBefore_, revertBefore_, CurrentTime);
+    // The window that had it may be gone; the host's window is the next best.
+    if (trap.Sync()) XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+}
+
+void X11Window::CapturePointer(bool capture) {
+    if (lost_ || destroyed_ || capture == state_->pointerGrabbed) return;
+    X11ErrorTrap trap(display_);
+    if (capture) {
+        const int result =
+            XGrabPointer(display_, state_->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        state_->pointerGrabbed = result == GrabSuccess;
+    } else {
+        // The grab replaced the implicit one of a held button: releases need not come here now.
+        XUngrabPointer(display_, CurrentTime);
+        EndDrag();
+    }
+}
+
+bool X11Window::Viewable() const {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, state_->window, &a) && a.map_state == IsViewable;
+}
+
+void X11Window::EndDrag() {
+    state_->pointerGrabbed = false;
+    state_->heldButtons = 0;
+    leftClicks_.Reset();
+}
+
+bool X11Window::DispatchEvents() {
+    if (lost_) return false;
+    X11ErrorTrap trap(display_);
+    // Bounded, so that a stream of events cannot keep the host's main thread here.
+    for (int pass = 0; pass < 8; ++pass) {
+        while (!lost_ && XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            HandleEvent(event);
+        }
+        // Requests of the listener wait for their answers here; events arriving meanwhile are
+        // handled now rather than left in the queue, where the descriptor no longer shows them.
+        trap.Sync();
+        if (lost_ || XEventsQueued(display_, QueuedAlready) == 0) break;
+    }
+    return !lost_;
+}
+
+void X11Window::HandleEvent(XEvent& event) {
+    if (event.xany.window != state_->window) return;
+    switch (event.type) {
+        case ButtonPress:
+            OnButtonPress(event.xbutton);
+            break;
+        case ButtonRelease:
+            OnButtonRelease(event.xbutton);
+            break;
+        case MotionNotify: {
+            // Only the latest position of a burst of motion matters; other events keep their order.
+            while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+                XEvent next;
+                XPeekEvent(display_, &next);
+                if (next.type != MotionNotify || next.xany.window != state_->window) break;
+                XNextEvent(display_, &event);
+            }
+            listener_.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
+            break;
+        }
+        case EnterNotify:
+        case LeaveNotify:
+            OnCrossing(event.xcrossing);
+            break;
+        case KeyPress:
+            OnKeyPress(event.xkey);
+            break;
+        case FocusOut:
+            OnFocusOut(event.xfocus);
+            break;
+        case Expose:
+            listener_.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            break;
+        case DestroyNotify:
+            destroyed_ = true;
+            EndDrag();
+            focused_ = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void X11Window::OnButtonPress(const XButtonEvent& b) {
+    if (b.button == Button4 || b.button == Button5) {
+        PointerEvent e = PointerAt(b.x, b.y, b.state);
+        e.wheel = b.button == Button4 ? 1.f : -1.f;
+        listener_.OnPointerWheel(e);
+        return;
+    }
+    if (b.button > Button3) return;  // horizontal wheel and extra buttons
+    state_->heldButtons |= ButtonBit(b.button);
+    PointerEvent e = ButtonEventAt(b);
+    if (b.button == Button1) {
+        e.clicks = leftClicks_.Press(static_cast<uint32_t>(b.time), b.x, b.y);
+    } else {
+        leftClicks_.Reset();
+    }
+    listener_.OnPointerDown(e);
+}
+
+void X11Window::OnButtonRelease(const XButtonEvent& b) {
+    if (b.button < Button1 || b.button > Button3) return;
+    // A release without its press (pressed elsewhere, then moved in) is no click of ours.
+    if (!(state_->heldButtons & ButtonBit(b.button)) && !state_->pointerGrabbed) return;
+    state_->heldButtons &= ~ButtonBit(b.button);
+    listener_.OnPointerUp(ButtonEventAt(b));
+}
+
+void X11Window::OnCrossing(const XCrossingEvent& c) {
+    // The server ends grabs when the window becomes unviewable (the host hides its window in the
+    // middle of a drag); all the window hears of it is that the pointer left.
+    if (Dragging() && (c.mode == NotifyUngrab || (c.type == LeaveNotify && !Viewable()))) {
+        EndDrag();
+        listener_.OnFocusLost();
+        return;
+    }
+    // Leaving during a drag is held back; a drag that ends outside leaves with the ungrab.
+    if (c.type == LeaveNotify && c.mode != NotifyGrab && c.detail != NotifyInferior && !Dragging())
+        listener_.OnPointerLeave();
+}
+
+void X11Window::OnKeyPress(XKeyEvent& k) {
+    if (!focused_) return;
+    char text[16] = {};
+    KeySym keysym = NoSymbol;
+    const int length = XLookupString(&k, text, sizeof text - 1, &keysym, nullptr);
+    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) listener_.OnKey(*e);
+}
+
+void X11Window::OnFocusOut(const XFocusChangeEvent& f) {
+    // Grab modes announce a keyboard grab that hands the focus back when it ends; inferior and
+    // pointer details do not concern this window's own focus.
+    if (!focused_ || f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
+    if (f.detail == NotifyInferior || f.detail == NotifyPointer || f.detail == NotifyPointerRoot ||
+        f.detail == NotifyDetailNone)
+        return;
+    // A notice from before the window took the focus again is stale.
+    ::Window current = None;
+    int revert = 0;
+    XGetInputFocus(display_, &current, &revert);
+    if (current == state_->window) return;
+    ReleaseFocus(false);
+    listener_.OnFocusLost();
+}
+
+}  // namespace iplug::igraphics::platform

@@ -1,0 +1,28 @@
+// A private virtual X server for the window tests: started on a display number the server picks
+// itself (-displayfd), so tests run on machines without a display and beside each other.
+#pragma once
+
+#include <sys/types.h>
+#include <string>
+
+namespace orvane_test {
+
+class XvfbServer {
+public:
+    // Starts the server and points DISPLAY at it; Name() is empty if it did not come up.
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& Error() const { return error_; }
+    // Ends the server now (to test a lost connection).
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_, error_;
+};
+
+}  // namespace orvane_test

@@ -1,0 +1,34 @@
+#include "ui/Button.h"
+
+#include <cmath>
+
+namespace orvane_ui {
+
+Button::Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue)
+    : ISwitchControlBase(bounds, paramIdx, nullptr, 2),
+      atlas(atlas),
+      label(label ? label : ""),
+      radioValue(radioValue) {}
+
+bool Button::IsOn() const {
+    const double v = GetValue();
+    if (radioValue < 0) return v > 0.5;
+    return std::round(v) == static_cast<double>(radioValue);
+}
+
+void Button::OnMouseDown(float x, float y, const IMouseMod& mod) {
+    if (radioValue < 0) {
+        ISwitchControlBase::OnMouseDown(x, y, mod);
+        return;
+    }
+    SetValue(static_cast<double>(radioValue) / static_cast<double>(mNumStates - 1));
+    SetDirty(true);
+}
+
+void Button::Draw(IGraphics& g) {
+    const bool on = IsOn();
+    DrawAtlasPlate(g, atlas, mRECT, on, GetMouseIsOver(), false);
+    DrawShadowedText(g, label, mRECT, 24.f, on ? kAmber : kCream, EAlign::Center);
+}
+
+}  // namespace orvane_ui

@@ -1,0 +1,47 @@
+// The analogue gain-reduction meter: a parchment dial with a square-root scale from 0 to 20 dB, a red
+// needle and a readout. The needle has display ballistics of its own, timed by its own monotonic
+// clock: it rises with 0.12 s, falls with 0.3 s, and sinks to 0 once no meter data has arrived for
+// 0.25 s.
+#pragma once
+
+#include "framework/graphics/IControl.h"
+#include "ui/Theme.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace orvane_ui {
+
+using iplug::igraphics::IControl;
+
+class GRNeedle : public IControl {
+public:
+    static constexpr const char* kTooltip =
+        "Strongest-channel compression after Stereo Link, before Mix, Output and Level Match. Display ballistics "
+        "only; 20 dB needle limit.";
+    /// A monotonic clock in nanoseconds; only differences between readings matter.
+    using Clock = std::function<int64_t()>;
+
+    /// The steady clock unless another is given.
+    explicit GRNeedle(const IRECT& bounds, Clock clock = {});
+
+    /// One idle tick: targetDb is the newest gain reduction (0 when none or inactive), newData whether
+    /// the tick changed the history. An empty history or a new epoch or stamp drops the needle to 0.
+    void UpdateNeedle(double targetDb, bool newData, bool historyEmpty, uint64_t epoch, uint64_t stamp);
+    void Draw(IGraphics& g) override;
+
+    double GetDisplayDb() const { return displayDb; }
+    /// Needle angle in degrees clockwise from 12 o'clock for a gain reduction in dB (0 to the right,
+    /// 20 and more to the left).
+    static double AngleFor(double db);
+
+private:
+    Clock clock;
+    double displayDb = 0.0;
+    double sinceData = 0.0;
+    uint64_t seenEpoch = 0;
+    uint64_t seenStamp = 0;
+    int64_t lastUpdate = 0;
+};
+
+}  // namespace orvane_ui

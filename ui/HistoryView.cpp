@@ -1,0 +1,75 @@
+#include "ui/HistoryView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace orvane_ui {
+
+namespace {
+
+const IColor kBackground(245, 10, 16, 13);
+const IColor kGrid(255, 49, 58, 48);
+const IColor kGainReduction(255, 159, 189, 172);
+
+}  // namespace
+
+HistoryView::HistoryView(const IRECT& bounds, const orvane::MeterHistory* history)
+    : IControl(bounds, iplug::igraphics::kNoParameter), history(history) {
+    SetIgnoreMouse(true);
+}
+
+float HistoryView::XFor(uint64_t newestIndex, uint64_t sampleIndex, double sampleRate) {
+    const double seconds = static_cast<double>(newestIndex - sampleIndex) / sampleRate;
+    return kPlotRight - static_cast<float>(seconds * 0.25) * 811.f;
+}
+
+float HistoryView::LevelY(double peak) {
+    const double db = std::clamp(20.0 * std::log10(std::max(peak, 1e-12)), -36.0, 0.0);
+    return static_cast<float>(209.0 - (db / 36.0) * 69.0);
+}
+
+float HistoryView::GainReductionY(double db) {
+    const double gr = std::isnan(db) ? 0.0 : std::clamp(db, 0.0, 24.0);
+    return static_cast<float>(308.0 + (gr / 24.0) * 25.0);
+}
+
+void HistoryView::Draw(IGraphics& g) {
+    g.FillRoundRect(kBackground, mRECT, 14.f);
+    DrawShadowedText(g, "ENVELOPE HISTORY", IRECT(81, 149, 495, 182), 22.f, kCream, EAlign::Near);
+    DrawShadowedText(g, "INPUT", IRECT(550, 149, 670, 182), 22.f, kCream, EAlign::Center);
+    DrawShadowedText(g, "OUTPUT", IRECT(670, 149, 825, 182), 22.f, kAmber, EAlign::Center);
+    DrawShadowedText(g, "GR", IRECT(825, 149, 945, 182), 22.f, kGainReduction, EAlign::Center);
+    for (int d : {0, -18, -36}) {
+        const float y = 209.f - (static_cast<float>(d) / 36.f) * 69.f;
+        g.DrawLine(kGrid, kPlotLeft, y, kPlotRight, y, nullptr, 1.f);
+        char label[20];
+        std::snprintf(label, sizeof label, "%d", d);
+        DrawShadowedText(g, label, IRECT(70, y - 10.f, 113, y + 10.f), 18.f, kCream, EAlign::Center);
+    }
+    DrawShadowedText(g, "dBFS", IRECT(70, 184, 129, 207), 17.f, kCream, EAlign::Center);
+    g.DrawLine(kMuted, kPlotLeft, 308.f, kPlotRight, 308.f, nullptr, 1.f);
+    DrawShadowedText(g, "GR 0 / 24 dB", IRECT(70, 306, 180, 332), 16.f, kCream, EAlign::Center);
+    g.DrawText(ThemeText(18.f, kMuted, EAlign::Near), "-4 s", IRECT(125, 339, 205, 362));
+    g.DrawText(ThemeText(18.f, kMuted, EAlign::Far), "NOW", IRECT(856, 339, 936, 362));
+
+    if (!history) return;
+    auto count = [this] { return std::clamp<int32_t>(history->count, 0, orvane::MeterHistory::kCapacity); };
+    if (count() < 2) return;
+    const uint64_t newest = history->records[count() - 1].sampleIndex;
+    for (int i = 1; i < count(); ++i) {
+        const orvane::MeterSnapshot& a = history->records[i - 1];
+        const orvane::MeterSnapshot& b = history->records[i];
+        const float x0 = XFor(newest, a.sampleIndex, a.sampleRate);
+        // Also skips positions that are not numbers (a record without a valid rate).
+        if (!(x0 >= kPlotLeft)) continue;
+        const float x1 = XFor(newest, b.sampleIndex, b.sampleRate);
+        if (!std::isfinite(x1)) continue;
+        g.DrawLine(kCream, x0, LevelY(a.inputPeak), x1, LevelY(b.inputPeak), nullptr, 4.f);
+        g.DrawLine(kAmber, x0, LevelY(a.outputPeak), x1, LevelY(b.outputPeak), nullptr, 2.f);
+        g.DrawLine(kGainReduction, x0, GainReductionY(a.gainReductionDb), x1, GainReductionY(b.gainReductionDb),
+                   nullptr, 2.f);
+    }
+}
+
+}  // namespace orvane_ui

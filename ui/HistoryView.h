@@ -1,0 +1,33 @@
+// The last four seconds of metering: input and output level (0 to -36 dBFS) and gain reduction (0 to
+// 24 dB) as traces on a dark panel, placed by each record's sample position relative to the newest.
+// Reads the plug-in's history, which outlives the view; takes no mouse.
+#pragma once
+
+#include "dsp/MeterHistory.h"
+#include "framework/graphics/IControl.h"
+#include "ui/Theme.h"
+
+namespace orvane_ui {
+
+using iplug::igraphics::IControl;
+
+class HistoryView : public IControl {
+public:
+    HistoryView(const IRECT& bounds, const orvane::MeterHistory* history);
+
+    void Draw(IGraphics& g) override;
+
+    static constexpr float kPlotLeft = 125.f;
+    static constexpr float kPlotRight = 936.f;
+    /// x of a record of the given sample index and rate when the newest record has newestIndex.
+    static float XFor(uint64_t newestIndex, uint64_t sampleIndex, double sampleRate);
+    /// y on the level scale of a linear peak level.
+    static float LevelY(double peak);
+    /// y on the gain-reduction scale.
+    static float GainReductionY(double db);
+
+private:
+    const orvane::MeterHistory* history;
+};
+
+}  // namespace orvane_ui

@@ -1,0 +1,105 @@
+#include "ui/Knob.h"
+
+#include "framework/plug/IParam.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvane_ui {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+const IColor kTrackOutline(255, 9, 9, 9);
+const IColor kTrack(255, 61, 49, 30);
+const IColor kValueHighlight(150, 255, 225, 150);
+
+}  // namespace
+
+IRECT Knob::BoundsFor(float cx, float cy, float r) {
+    return IRECT(cx - r - 35, cy - r - 45, cx + r + 35, cy + r + 70);
+}
+
+Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int paramIdx, const char* label)
+    : IKnobControlBase(BoundsFor(centreX, centreY, radius), paramIdx, iplug::igraphics::EDirection::Vertical, 4.0),
+      face(face),
+      centreX(centreX),
+      centreY(centreY),
+      radius(radius),
+      label(label ? label : "") {
+    mHideCursorOnDrag = false;
+    mDisablePrompt = false;
+    mText = ThemeText(24.f, kCream, EAlign::Center);
+    SetTooltip(kTooltip);
+}
+
+IRECT Knob::LabelRect() const {
+    const float r = radius;
+    return IRECT(centreX - r - 45, centreY - r - 43, centreX + r + 45, centreY - r - 9);
+}
+
+IRECT Knob::ValueRect() const {
+    const float r = radius;
+    return IRECT(centreX - r - 30, centreY + r + 19, centreX + r + 30, centreY + r + 65);
+}
+
+IRECT Knob::FaceRect() const {
+    const float h = 1.1f * radius;
+    return IRECT(centreX - h, centreY - h, centreX + h, centreY + h);
+}
+
+IRECT Knob::GetKnobDragBounds() {
+    return IRECT(centreX - radius, centreY - radius, centreX + radius, centreY + radius);
+}
+
+void Knob::OnMouseDown(float x, float y, const IMouseMod& mod) {
+    if (mod.R || ValueRect().Contains(x, y)) {
+        PromptUserInput(ValueRect(), 0);
+        return;
+    }
+    IKnobControlBase::OnMouseDown(x, y, mod);
+}
+
+void Knob::OnMouseDblClick(float, float, const IMouseMod&) {
+    SetValueToDefault();
+}
+
+void Knob::Draw(IGraphics& g) {
+    DrawShadowedText(g, label, LabelRect(), IsLarge() ? 24.f : 21.f, kCream, EAlign::Center);
+    const float v = static_cast<float>(GetValue());
+    DrawKnobFace(g, v);
+    DrawValueText(g);
+}
+
+void Knob::DrawKnobFace(IGraphics& g, float v) {
+    const float cx = centreX, cy = centreY, r = radius;
+    g.DrawFittedBitmap(face, FaceRect());
+    const float a = AngleFor(v);
+    const float rad = a * kPi / 180.f;
+    const float inner = 0.65f * (r - 7.f), outer = 0.94f * (r - 7.f);
+    g.DrawLine(kCream, cx + inner * std::sin(rad), cy - inner * std::cos(rad), cx + outer * std::sin(rad),
+               cy - outer * std::cos(rad), nullptr, 3.2f);
+    g.DrawArc(kTrackOutline, cx, cy, r + 13.f, -135.f, 135.f, nullptr, 14.f);
+    g.DrawArc(kTrack, cx, cy, r + 13.f, -135.f, 135.f, nullptr, 9.f);
+    if (v > 0.0001f) {
+        g.DrawArc(kAmber.WithAlpha(22), cx, cy, r + 13.f, -135.f, a, nullptr, 21.f);
+        g.DrawArc(kAmber, cx, cy, r + 13.f, -135.f, a, nullptr, 9.f);
+        g.DrawArc(kValueHighlight, cx, cy, r + 11.f, -135.f, a, nullptr, 1.2f);
+    }
+}
+
+void Knob::DrawValueText(IGraphics& g) {
+    const iplug::IParam* p = GetParam();
+    if (!p) return;
+    char display[iplug::IParam::kMaxTextLen];
+    if (p->GetDisplay(p->Value(), display, sizeof display) < 0) display[0] = '\0';
+    char text[2 * iplug::IParam::kMaxTextLen + 2];
+    const char* unit = p->GetLabel();
+    if (unit && *unit)
+        std::snprintf(text, sizeof text, "%s %s", display, unit);
+    else
+        std::snprintf(text, sizeof text, "%s", display);
+    DrawShadowedText(g, text, ValueRect(), IsLarge() ? 29.f : 24.f, kAmber, EAlign::Center);
+}
+
+}  // namespace orvane_ui

@@ -1,0 +1,17 @@
+#include "ui/ResizeGrip.h"
+
+namespace orvane_ui {
+
+ResizeGrip::ResizeGrip(int width, int height)
+    : ICornerResizerControl(IRECT(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)), kGripSize, kMuted,
+                            kAmber, kAmber) {
+    SetTooltip(kTooltip);
+}
+
+void ResizeGrip::Draw(IGraphics& g) {
+    const IColor& c = GetMouseIsOver() ? kAmber : kMuted;
+    const float r = mRECT.R, b = mRECT.B;
+    for (float d : {5.f, 10.f, 15.f}) g.DrawLine(c, r - d - 4.f, b - 3.f, r - 3.f, b - d - 4.f, nullptr, 1.4f);
+}
+
+}  // namespace orvane_ui
