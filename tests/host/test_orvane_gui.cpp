@@ -5,17 +5,19 @@ namespace {
 
 using namespace orvane_test;
 
-// Without an editor window a host must not be offered one: no window API is supported, and create
-// refuses, so hosts such as Qtractor do not try to embed an editor that never comes.
-TEST(OrvaneGui, NoWindowApiIsOfferedYet) {
+// Only an embedded window of this platform's window system is offered; create refuses the rest, so a
+// host never offers an editor that cannot come.
+TEST(OrvaneGui, OnlyTheEmbeddedNativeWindowIsOffered) {
     Rig rig;
     const auto* gui = rig.inst.gui();
     ASSERT_NE(gui, nullptr);
     const clap_plugin_t* p = rig.inst.clap();
     for (const char* api : {CLAP_WINDOW_API_X11, CLAP_WINDOW_API_WIN32, CLAP_WINDOW_API_COCOA, CLAP_WINDOW_API_WAYLAND})
         for (bool floating : {false, true}) {
-            EXPECT_FALSE(gui->is_api_supported(p, api, floating)) << api << (floating ? " floating" : "");
-            EXPECT_FALSE(gui->create(p, api, floating)) << api << (floating ? " floating" : "");
+            const bool offered = !floating && std::string(api) == CLAP_WINDOW_API_X11;
+            EXPECT_EQ(gui->is_api_supported(p, api, floating), offered) << api << (floating ? " floating" : "");
+            EXPECT_EQ(gui->create(p, api, floating), offered) << api << (floating ? " floating" : "");
+            if (offered) gui->destroy(p);
         }
     EXPECT_FALSE(gui->is_api_supported(p, nullptr, false));
     const char* api = "unchanged";

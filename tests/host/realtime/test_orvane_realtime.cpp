@@ -285,13 +285,17 @@ TEST(OrvaneAllocationFailure, HostCallsAnswerFailureAndLoseNothing) {
         EXPECT_EQ(*rig.inst.save_state(), saved);
     }
 
-    // Without an editor window the gui calls allocate nothing and answer as always.
+    // An editor that cannot be made is refused; the other gui calls answer as always.
     const clap_plugin_gui_t* gui = rig.inst.gui();
-    EXPECT_FALSE(failing([&] { return gui->create(p, CLAP_WINDOW_API_X11, false); }));
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    const clap_window_t parent{CLAP_WINDOW_API_X11, {.x11 = 1}};
+    EXPECT_FALSE(failing([&] { return gui->set_parent(p, &parent); }));
+    EXPECT_FALSE(failing([&] { return gui->show(p); }));
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(failing([&] { return gui->get_size(p, &w, &h); }));
     EXPECT_TRUE(failing([&] { return gui->set_size(p, 1400, 910); }));
     EXPECT_TRUE(failing([&] { return gui->hide(p); }));
+    gui->destroy(p);
 
     ASSERT_TRUE(rig.inst.start_processing());
     hostkit::AudioIO io(2, 512, hostkit::SampleSize::F32);
