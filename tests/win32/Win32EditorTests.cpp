@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "hostkit/hostkit.h"
@@ -96,16 +97,37 @@ SIZE ClientSize(HWND window) {
     return {r.right, r.bottom};
 }
 
-void Click(HWND window, int x, int y) {
+void SendMouse(DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    ASSERT_EQ(::SendInput(1, &in, sizeof in), 1u);
+}
+
+// An absolute move through the input queue, then handled up to the point where the system's cursor
+// is there: presses that follow happen at that point.
+void MoveTo(EditorRig& rig, HWND window, int x, int y) {
     POINT p{x, y};
     ::ClientToScreen(window, &p);
-    ::SetCursorPos(p.x, p.y);
-    INPUT in[3]{};
-    in[0].type = in[1].type = in[2].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ASSERT_EQ(::SendInput(3, in, sizeof(INPUT)), 3u);
+    const int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = static_cast<LONG>((p.x * 65535 + (w - 1) / 2) / (w - 1));
+    in.mi.dy = static_cast<LONG>((p.y * 65535 + (h - 1) / 2) / (h - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ASSERT_EQ(::SendInput(1, &in, sizeof in), 1u);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    POINT now{};
+    while (::GetCursorPos(&now) && (std::abs(now.x - p.x) > 1 || std::abs(now.y - p.y) > 1) &&
+           std::chrono::steady_clock::now() < giveUp)
+        rig.Tick();
+    rig.Tick();
+}
+
+void Click(EditorRig& rig, HWND window, int x, int y) {
+    MoveTo(rig, window, x, y);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    SendMouse(MOUSEEVENTF_LEFTUP);
 }
 
 TEST(Win32Editor, OpensInTheHostWindowDrawsAndAClickOnAButtonSetsItsParameter) {
@@ -127,10 +149,67 @@ TEST(Win32Editor, OpensInTheHostWindowDrawsAndAClickOnAButtonSetsItsParameter) {
     // GLUE sits at (1140..1288, 41..105) on the 1400 x 910 design canvas.
     ASSERT_EQ(rig.Value("Mode"), 0.0);
     const double scale = static_cast<double>(size.cx) / 1400.0;
-    Click(editor, static_cast<int>(1214 * scale), static_cast<int>(73 * scale));
+    Click(rig, editor, static_cast<int>(1214 * scale), static_cast<int>(73 * scale));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (rig.Value("Mode") != 1.0 && std::chrono::steady_clock::now() < giveUp) rig.Tick();
     EXPECT_EQ(rig.Value("Mode"), 1.0);
+}
+
+void SendKey(WORD vk) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(::SendInput(2, in, sizeof(INPUT)), 2u);
+}
+
+void Type(const wchar_t* text) {
+    for (; *text; ++text) {
+        INPUT in[2]{};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wScan = in[1].ki.wScan = *text;
+        in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+        in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        ASSERT_EQ(::SendInput(2, in, sizeof(INPUT)), 2u);
+    }
+}
+
+bool TickUntil(EditorRig& rig, const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) rig.Tick();
+    return done();
+}
+
+TEST(Win32Editor, AKnobDragAndItsTypedValueReachTheParameter) {
+    EditorRig rig;
+    ASSERT_NE(rig.gui, nullptr);
+    const HWND editor = rig.Open();
+    ASSERT_NE(editor, nullptr);
+    const double scale = static_cast<double>(ClientSize(editor).cx) / 1400.0;
+    auto at = [&](double design) { return static_cast<int>(design * scale); };
+
+    // THRESHOLD: centre (224, 516), radius 75; its value text below it. The drag reaches the parameter.
+    const double before = rig.Value("Threshold");
+    MoveTo(rig, editor, at(224), at(516));
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    rig.Tick();
+    for (int step = 1; step <= 6; ++step) {
+        MoveTo(rig, editor, at(224), at(516) - 20 * step);
+        rig.Tick();
+    }
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(TickUntil(rig, [&] { return rig.Value("Threshold") != before; }));
+
+    // A click on the value text opens the entry, which takes the keyboard.
+    Click(rig, editor, at(224), at(633));
+    ASSERT_TRUE(TickUntil(rig, [&] { return ::GetFocus() == editor; }));
+    rig.Tick();
+    for (int i = 0; i < 12; ++i) SendKey(VK_BACK);
+    Type(L"-30");
+    SendKey(VK_RETURN);
+    const auto id = rig.inst.find_param("Threshold")->id;
+    const double typed = rig.inst.parse(id, "-30").value();
+    EXPECT_TRUE(TickUntil(rig, [&] { return rig.Value("Threshold") == typed; })) << rig.Value("Threshold");
 }
 
 TEST(Win32Editor, FollowsTheHostsSizeAndOpensAgainAfterClosing) {
