@@ -13,6 +13,8 @@ packages=(
   qtractor jackd2 xdotool x11-utils imagemagick
   # Peer compressors for bench_plugin's side-by-side timing, through its small LV2 host.
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
+  # the Windows build, cross-compiled, and its tests under wine
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 
 missing=()

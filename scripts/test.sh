@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release suite, the AddressSanitizer/UBSan suite and the
-# ThreadSanitizer concurrency tests. Installs its own dependencies.
+# Builds and runs every test: the Release suite, the AddressSanitizer/UBSan suite, the
+# ThreadSanitizer concurrency tests and the Windows x64 build under wine. Installs its own dependencies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -26,4 +26,5 @@ run_suite asan -LE tsan-only -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANIT
   -DORVANE_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   run_suite tsan -L tsan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=thread -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_BENCH=OFF
+bash "$root/scripts/test-windows.sh"
 echo "All suites passed."

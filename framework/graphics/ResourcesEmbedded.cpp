@@ -1,4 +1,5 @@
-// Embedded-table back end of the resource lookup (every platform without native resources).
+// The embedded table of the resource lookup: the whole lookup where the system keeps no resources in
+// a module, and what a program registers at run time on Windows.
 #include "framework/graphics/Resources.h"
 
 #include <mutex>
@@ -7,52 +8,51 @@
 namespace iplug::igraphics {
 
 namespace {
-struct Entry
-{
-  std::string type, name;
-  ResourceData data;
+struct Entry {
+    std::string type, name;
+    ResourceData data;
 };
 
-std::mutex& TableMutex()
-{
-  static std::mutex m;
-  return m;
+std::mutex& TableMutex() {
+    static std::mutex m;
+    return m;
 }
 
-std::vector<Entry>& Table()
-{
-  static std::vector<Entry> t;
-  return t;
+std::vector<Entry>& Table() {
+    static std::vector<Entry> t;
+    return t;
 }
-} // namespace
+}  // namespace
 
-void RegisterEmbeddedResource(const char* type, const char* name, const void* data, size_t size)
-{
-  if (!type || !name) return;
-  Entry e{ResourceNameForFileName(type), ResourceNameForFileName(name),
-          ResourceData{static_cast<const uint8_t*>(data), size}};
-  std::lock_guard<std::mutex> lock(TableMutex());
-  for (auto& existing : Table())
-  {
-    if (existing.type == e.type && existing.name == e.name)
-    {
-      existing = e;
-      return;
+void RegisterEmbeddedResource(const char* type, const char* name, const void* data, size_t size) {
+    if (!type || !name) return;
+    Entry e{ResourceNameForFileName(type), ResourceNameForFileName(name),
+            ResourceData{static_cast<const uint8_t*>(data), size}};
+    std::lock_guard<std::mutex> lock(TableMutex());
+    for (auto& existing : Table()) {
+        if (existing.type == e.type && existing.name == e.name) {
+            existing = e;
+            return;
+        }
     }
-  }
-  Table().push_back(std::move(e));
+    Table().push_back(std::move(e));
 }
 
-ResourceData FindResourceByFileName(const char* fileName, void* /*moduleHandle*/)
-{
-  if (!fileName || !*fileName) return {};
-  const std::string type = ResourceTypeForFileName(fileName);
-  const std::string name = ResourceNameForFileName(fileName);
-  if (type.empty()) return {};
-  std::lock_guard<std::mutex> lock(TableMutex());
-  for (const auto& e : Table())
-    if (e.type == type && e.name == name) return e.data;
-  return {};
+ResourceData FindEmbeddedResource(const char* fileName) {
+    if (!fileName || !*fileName) return {};
+    const std::string type = ResourceTypeForFileName(fileName);
+    const std::string name = ResourceNameForFileName(fileName);
+    if (type.empty()) return {};
+    std::lock_guard<std::mutex> lock(TableMutex());
+    for (const auto& e : Table())
+        if (e.type == type && e.name == name) return e.data;
+    return {};
 }
 
-} // namespace iplug::igraphics
+#if !defined(_WIN32)
+ResourceData FindResourceByFileName(const char* fileName, void* /*moduleHandle*/) {
+    return FindEmbeddedResource(fileName);
+}
+#endif
+
+}  // namespace iplug::igraphics

@@ -1,31 +1,27 @@
 // The library as a scanner meets it: loading, the entry, the factory and the descriptor.
-#include <dlfcn.h>
-
 #include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "conformance.h"
+#include "hostkit/dynamic_library.h"
 
 namespace {
 
 using conf::HostKind;
 
-// dlopen'ed by hand, as a host does before it trusts anything in the library.
+// Loaded by hand (every symbol resolved now, none global), as a host does before it trusts anything
+// in the library.
 class RawLibrary {
 public:
-    RawLibrary() : path_(std::filesystem::absolute(ORVANE_CLAP_PATH).string()) {
-        handle_ = ::dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) {
-            const char* why = ::dlerror();
-            ADD_FAILURE() << "dlopen(RTLD_NOW | RTLD_LOCAL) failed: " << (why ? why : "?");
-        }
+    RawLibrary() : path_(hostkit::utf8_text(std::filesystem::absolute(hostkit::utf8_path(ORVANE_CLAP_PATH)))) {
+        std::string why;
+        handle_ = hostkit::open_library(path_, why);
+        if (!handle_) ADD_FAILURE() << "loading " << path_ << " failed: " << why;
     }
-    ~RawLibrary() {
-        if (handle_) ::dlclose(handle_);
-    }
+    ~RawLibrary() { hostkit::close_library(handle_); }
     const clap_plugin_entry_t* entry() const {
-        return handle_ ? static_cast<const clap_plugin_entry_t*>(::dlsym(handle_, "clap_entry")) : nullptr;
+        return static_cast<const clap_plugin_entry_t*>(hostkit::library_symbol(handle_, "clap_entry"));
     }
     const std::string& path() const { return path_; }
 
@@ -73,10 +69,10 @@ TEST(ConformanceLibrary, FullScanCompletes) {
 TEST(ConformanceLibrary, UnknownFactoryIdsGiveNull) {
     auto library = conf::shared_library();
     const clap_plugin_entry_t* entry = library->entry();
-    for (const char* id : {"", "clap.plugin-factory ", "clap.plugin-factory.", "clap.plugin-factory/2",
-                           "clap.plugin-factoryx", "clap.plugin-factor", "CLAP.PLUGIN-FACTORY",
-                           "clap.preset-discovery-factory/2", "clap.plugin-invalidation-factory/1",
-                           "clap.plugin-state-converter-factory/1"})
+    for (const char* id :
+         {"", "clap.plugin-factory ", "clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
+          "clap.plugin-factor", "CLAP.PLUGIN-FACTORY", "clap.preset-discovery-factory/2",
+          "clap.plugin-invalidation-factory/1", "clap.plugin-state-converter-factory/1"})
         EXPECT_EQ(entry->get_factory(id), nullptr) << '"' << id << '"';
     EXPECT_NE(entry->get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
 }

@@ -1,7 +1,8 @@
 # Runs the artwork generator again and compares its files byte for byte with the built ones.
+# EMULATOR, when given, runs the generator of a cross-build (wine).
 file(REMOVE_RECURSE ${OUT_DIR})
 file(MAKE_DIRECTORY ${OUT_DIR})
-execute_process(COMMAND ${GENERATOR} ${OUT_DIR} RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${GENERATOR} ${OUT_DIR} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "artwork generator failed: ${rc}")
 endif()

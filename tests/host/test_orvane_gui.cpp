@@ -12,9 +12,14 @@ TEST(OrvaneGui, OnlyTheEmbeddedNativeWindowIsOffered) {
     const auto* gui = rig.inst.gui();
     ASSERT_NE(gui, nullptr);
     const clap_plugin_t* p = rig.inst.clap();
+#if defined(_WIN32)
+    const std::string native = CLAP_WINDOW_API_WIN32;
+#else
+    const std::string native = CLAP_WINDOW_API_X11;
+#endif
     for (const char* api : {CLAP_WINDOW_API_X11, CLAP_WINDOW_API_WIN32, CLAP_WINDOW_API_COCOA, CLAP_WINDOW_API_WAYLAND})
         for (bool floating : {false, true}) {
-            const bool offered = !floating && std::string(api) == CLAP_WINDOW_API_X11;
+            const bool offered = !floating && api == native;
             EXPECT_EQ(gui->is_api_supported(p, api, floating), offered) << api << (floating ? " floating" : "");
             EXPECT_EQ(gui->create(p, api, floating), offered) << api << (floating ? " floating" : "");
             if (offered) gui->destroy(p);

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <utility>
 
-#include "host_test_support.h"
+#include "tool_runner.h"
 #include "orvane_rig.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "host_test_support.h"
+#include "tool_runner.h"
 
 namespace {
 

@@ -1,36 +1,40 @@
 #include "hostkit/library.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+
+#include "hostkit/dynamic_library.h"
 
 namespace hostkit {
 
 namespace {
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 }  // namespace
 
 Library::Library(const std::string& path) : path_(path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        throw Error("cannot open plug-in " + quoted(path) + ": " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw Error("cannot open plug-in " + quoted(path) + ": it is a directory");
+    const std::filesystem::path file = utf8_path(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw Error("cannot open plug-in " + quoted(path) + ": " + std::strerror(ENOENT));
+    if (ec) throw Error("cannot open plug-in " + quoted(path) + ": " + ec.message());
+    if (std::filesystem::is_directory(status))
+        throw Error("cannot open plug-in " + quoted(path) + ": it is a directory");
 
-    // An absolute path: dlopen searches the library path for a bare name, and hosts hand init a full path.
-    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
-    // RTLD_LOCAL keeps the plug-in's symbols from resolving another plug-in's, as in a real host.
-    handle_ = ::dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* why = ::dlerror();
-        throw Error("cannot load plug-in " + quoted(path) + ": " + (why ? why : "unknown dynamic loader error"));
-    }
+    // An absolute path: the loader searches its own path for a bare name, and hosts hand init a full path.
+    const std::string absolute = utf8_text(std::filesystem::absolute(file).lexically_normal());
+    // Local symbols keep the plug-in from resolving another plug-in's, as in a real host.
+    std::string why;
+    handle_ = open_library(absolute, why);
+    if (!handle_) throw Error("cannot load plug-in " + quoted(path) + ": " + why);
 
-    entry_ = static_cast<const clap_plugin_entry_t*>(::dlsym(handle_, "clap_entry"));
+    entry_ = static_cast<const clap_plugin_entry_t*>(library_symbol(handle_, "clap_entry"));
     if (!entry_) {
         close();
         throw Error(quoted(path) + " is not a CLAP plug-in: it exports no clap_entry");
@@ -54,23 +58,29 @@ Library::Library(const std::string& path) : path_(path) {
     }
 }
 
-Library::~Library() { close(); }
+Library::~Library() {
+    close();
+}
 
 void Library::close() {
     if (initialised_ && entry_) entry_->deinit();
     initialised_ = false;
     factory_ = nullptr;
     entry_ = nullptr;
-    if (handle_) ::dlclose(handle_);
+    close_library(handle_);
     handle_ = nullptr;
 }
 
-uint32_t Library::plugin_count() const { return factory_->get_plugin_count(factory_); }
+uint32_t Library::plugin_count() const {
+    return factory_->get_plugin_count(factory_);
+}
 
 const clap_plugin_descriptor_t* Library::descriptor(uint32_t index) const {
     return factory_->get_plugin_descriptor(factory_, index);
 }
 
-void* Library::symbol(const char* name) const { return handle_ ? ::dlsym(handle_, name) : nullptr; }
+void* Library::symbol(const char* name) const {
+    return library_symbol(handle_, name);
+}
 
 }  // namespace hostkit

@@ -1,27 +1,59 @@
 #include "hostkit/stderr_capture.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <random>
 
 #include "hostkit/error.h"
 
 namespace hostkit {
 
+namespace {
+
+// A file in the system's temporary folder that disappears once closed.
+int open_anonymous_file() {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+#if defined(_WIN32)
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto name = folder / ("hostkit-stderr-" + std::to_string(random()) + ".txt");
+        const int fd =
+            ::_wopen(name.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) return fd;
+    }
+    return -1;
+#else
+    std::string name = (folder / "hostkit-stderr-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+#endif
+}
+
+}  // namespace
+
 StderrCapture::StderrCapture() {
-    char name[] = "/tmp/hostkit-stderr-XXXXXX";
-    file_ = ::mkstemp(name);
+    file_ = open_anonymous_file();
     if (file_ < 0) throw Error("cannot create a file to capture stderr");
-    ::unlink(name);
     std::cerr.flush();
     std::fflush(stderr);
     saved_ = ::dup(2);
     ::dup2(file_, 2);
 }
 
-StderrCapture::~StderrCapture() { finish(); }
+StderrCapture::~StderrCapture() {
+    finish();
+}
 
 std::string StderrCapture::finish() {
     if (saved_ < 0) return {};
@@ -33,8 +65,7 @@ std::string StderrCapture::finish() {
     std::string text;
     ::lseek(file_, 0, SEEK_SET);
     char buf[4096];
-    ssize_t n;
-    while ((n = ::read(file_, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    for (int n; (n = static_cast<int>(::read(file_, buf, sizeof buf))) > 0;) text.append(buf, static_cast<size_t>(n));
     ::close(file_);
     file_ = -1;
     return text;

@@ -1,0 +1,493 @@
+// The editor's window on Windows: a child of the host's HWND, painted from a DIB section that holds the
+// last presented pixels, with the pointer, wheel, keys, capture and focus reported to the listener.
+#include <windows.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/graphics/platform/PlatformWindow.h"
+
+namespace iplug::igraphics::platform {
+namespace {
+
+// The module this code was linked into: the window class belongs to it, so that two plug-ins (or two
+// copies of one) never share a class whose window procedure may be unloaded.
+HMODULE ThisModule() {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+std::wstring ClassName() {
+    return L"OrvaneEditorWindow_" + std::to_wstring(reinterpret_cast<uintptr_t>(ThisModule()));
+}
+
+std::string LastErrorText(const char* what) {
+    return std::string(what) + " (Windows error " + std::to_string(::GetLastError()) + ")";
+}
+
+bool AltHeld() {
+    return (::GetKeyState(VK_MENU) & 0x8000) != 0;
+}
+
+// Windows 10 1607 and later tell each window its monitor's dpi; earlier systems answer 96.
+UINT WindowDpi(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = getDpi && window ? getDpi(window) : 0;
+    return dpi ? dpi : 96;
+}
+
+Key KeyFromVirtualKey(WPARAM vk) {
+    switch (vk) {
+        case VK_BACK:
+            return Key::Backspace;
+        case VK_DELETE:
+            return Key::Delete;
+        case VK_LEFT:
+            return Key::Left;
+        case VK_RIGHT:
+            return Key::Right;
+        case VK_HOME:
+            return Key::Home;
+        case VK_END:
+            return Key::End;
+        case VK_RETURN:
+            return Key::Enter;
+        case VK_ESCAPE:
+            return Key::Escape;
+        case VK_TAB:
+            return Key::Tab;
+        default:
+            return Key::Other;
+    }
+}
+
+// One code point as UTF-8, into a buffer of at least 5 bytes.
+void EncodeUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out[0] = static_cast<char>(0xF0 | (c >> 18));
+        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+class Win32Window final : public Window {
+public:
+    static std::unique_ptr<Win32Window> Open(HWND parent, int width, int height, WindowListener& listener,
+                                             std::string& error);
+    ~Win32Window() override;
+
+    uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(hwnd_); }
+    void Show(bool visible) override;
+    void SetSize(int width, int height) override;
+    void Present(const PixelsView& pixels, int x, int y, int w, int h) override;
+    void SetCursor(Cursor cursor) override;
+    void TakeKeyboardFocus(bool take) override;
+    void CapturePointer(bool capture) override;
+    float ScreenScale() const override { return static_cast<float>(WindowDpi(hwnd_)) / 96.f; }
+    bool DispatchEvents() override;
+    int EventFileDescriptor() const override { return -1; }
+
+private:
+    explicit Win32Window(WindowListener& listener) : listener_(listener) {}
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool ResizeSurface(int width, int height);
+    PointerEvent PointerAt(LPARAM position, WPARAM keys) const;
+    void OnButton(UINT message, WPARAM keys, LPARAM position);
+    void OnCharacter(wchar_t unit);
+    void FreeSurface();
+    static bool RegisterClassOnce(std::string& error);
+    static void UnregisterClassIfUnused();
+
+    static inline int windows_ = 0;  // open windows of this module's class (main thread only)
+
+    WindowListener& listener_;
+    HWND hwnd_ = nullptr;
+    HDC surfaceDc_ = nullptr;
+    HBITMAP surface_ = nullptr;
+    HGDIOBJ surfaceDefault_ = nullptr;
+    uint32_t* surfaceBits_ = nullptr;
+    int surfaceWidth_ = 0, surfaceHeight_ = 0;
+    Cursor cursor_ = Cursor::Arrow;
+    bool focused_ = false;        // text entry holds the keyboard
+    bool capturing_ = false;      // CapturePointer(true) and not yet lost
+    bool trackingLeave_ = false;  // WM_MOUSELEAVE requested
+    bool destroyed_ = false;      // the host destroyed the window (with its parent)
+    wchar_t highSurrogate_ = 0;
+};
+
+bool Win32Window::RegisterClassOnce(std::string& error) {
+    if (windows_ > 0) return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    // CS_DBLCLKS: the system counts double clicks with the user's own time and distance settings.
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &Win32Window::Procedure;
+    wc.hInstance = ThisModule();
+    wc.hCursor = nullptr;  // set on WM_SETCURSOR
+    wc.hbrBackground = nullptr;
+    const std::wstring name = ClassName();
+    wc.lpszClassName = name.c_str();
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        error = LastErrorText("cannot register the window class");
+        return false;
+    }
+    return true;
+}
+
+void Win32Window::UnregisterClassIfUnused() {
+    if (windows_ == 0) ::UnregisterClassW(ClassName().c_str(), ThisModule());
+}
+
+std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int height, WindowListener& listener,
+                                               std::string& error) {
+    if (!parent || !::IsWindow(parent)) {
+        error = parent ? "parent window does not exist" : "no parent window";
+        return nullptr;
+    }
+    if (!RegisterClassOnce(error)) return nullptr;
+    std::unique_ptr<Win32Window> self(new Win32Window(listener));
+    ++windows_;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    self->hwnd_ = ::CreateWindowExW(0, ClassName().c_str(), L"Orvane", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                                    0, width, height, parent, nullptr, ThisModule(), self.get());
+    if (!self->hwnd_) {
+        error = LastErrorText("cannot create the window");
+        return nullptr;
+    }
+    if (!self->ResizeSurface(width, height)) {
+        error = LastErrorText("cannot create the window's pixel surface");
+        return nullptr;
+    }
+    return self;
+}
+
+Win32Window::~Win32Window() {
+    if (hwnd_ && !destroyed_) {
+        if (capturing_ && ::GetCapture() == hwnd_) ::ReleaseCapture();
+        // Destroying the window moves the focus away by itself; the host's window is the natural heir.
+        HWND parent = ::GetParent(hwnd_);
+        const bool hadFocus = ::GetFocus() == hwnd_;
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd_);
+        if (hadFocus && parent && ::IsWindow(parent)) ::SetFocus(parent);
+    }
+    FreeSurface();
+    --windows_;
+    UnregisterClassIfUnused();
+}
+
+void Win32Window::FreeSurface() {
+    if (surfaceDc_) {
+        ::SelectObject(surfaceDc_, surfaceDefault_);
+        ::DeleteDC(surfaceDc_);
+    }
+    if (surface_) ::DeleteObject(surface_);
+    surfaceDc_ = nullptr;
+    surface_ = nullptr;
+    surfaceBits_ = nullptr;
+    surfaceWidth_ = surfaceHeight_ = 0;
+}
+
+bool Win32Window::ResizeSurface(int width, int height) {
+    if (width == surfaceWidth_ && height == surfaceHeight_ && surface_) return true;
+    FreeSurface();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows from the top, as the renderer's buffer
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB in memory order B, G, R, x: the renderer's layout
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    surface_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    surfaceDc_ = ::CreateCompatibleDC(nullptr);
+    if (!surface_ || !surfaceDc_ || !bits) {
+        FreeSurface();
+        return false;
+    }
+    surfaceDefault_ = ::SelectObject(surfaceDc_, surface_);
+    surfaceBits_ = static_cast<uint32_t*>(bits);
+    surfaceWidth_ = width;
+    surfaceHeight_ = height;
+    std::memset(surfaceBits_, 0, static_cast<size_t>(width) * height * 4);
+    return true;
+}
+
+void Win32Window::Show(bool visible) {
+    if (destroyed_) return;
+    if (!visible) {
+        if (capturing_) CapturePointer(false);
+        if (focused_) TakeKeyboardFocus(false);
+    }
+    ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32Window::SetSize(int width, int height) {
+    if (destroyed_) return;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    ResizeSurface(width, height);
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
+    if (destroyed_ || !surfaceBits_ || !pixels.pixels) return;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min({x + w, pixels.width, surfaceWidth_});
+    const int y1 = std::min({y + h, pixels.height, surfaceHeight_});
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(surfaceBits_ + static_cast<size_t>(row) * surfaceWidth_ + x0,
+                    pixels.pixels + static_cast<size_t>(row) * pixels.stride + x0, static_cast<size_t>(x1 - x0) * 4);
+    ::GdiFlush();
+    if (HDC dc = ::GetDC(hwnd_)) {
+        ::BitBlt(dc, x0, y0, x1 - x0, y1 - y0, surfaceDc_, x0, y0, SRCCOPY);
+        ::ReleaseDC(hwnd_, dc);
+    }
+}
+
+void Win32Window::SetCursor(Cursor cursor) {
+    cursor_ = cursor;
+    // Shown now if the pointer is over the window; WM_SETCURSOR keeps it there.
+    POINT p{};
+    if (!destroyed_ && ::GetCursorPos(&p) && ::WindowFromPoint(p) == hwnd_)
+        ::SendMessageW(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+void Win32Window::TakeKeyboardFocus(bool take) {
+    if (destroyed_ || take == focused_) return;
+    focused_ = take;
+    if (take) ::SetFocus(hwnd_);
+}
+
+void Win32Window::CapturePointer(bool capture) {
+    if (destroyed_ || capture == capturing_) return;
+    capturing_ = capture;
+    if (capture) {
+        ::SetCapture(hwnd_);
+    } else if (::GetCapture() == hwnd_) {
+        ::ReleaseCapture();
+    }
+}
+
+bool Win32Window::DispatchEvents() {
+    // The host's message loop normally delivers the window's messages; this serves callers that
+    // have none (tools, tests) and reports a window the host has destroyed.
+    MSG msg;
+    while (!destroyed_ && ::PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return !destroyed_ && ::IsWindow(hwnd_);
+}
+
+PointerEvent Win32Window::PointerAt(LPARAM position, WPARAM keys) const {
+    PointerEvent e;
+    e.x = static_cast<float>(GET_X_LPARAM(position));
+    e.y = static_cast<float>(GET_Y_LPARAM(position));
+    e.left = (keys & MK_LBUTTON) != 0;
+    e.right = (keys & MK_RBUTTON) != 0;
+    e.middle = (keys & MK_MBUTTON) != 0;
+    e.shift = (keys & MK_SHIFT) != 0;
+    e.ctrl = (keys & MK_CONTROL) != 0;
+    e.alt = AltHeld();
+    return e;
+}
+
+void Win32Window::OnButton(UINT message, WPARAM keys, LPARAM position) {
+    PointerEvent e = PointerAt(position, keys);
+    // Presses and releases name only their own button.
+    e.left = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
+    e.right = message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK || message == WM_RBUTTONUP;
+    e.middle = message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK || message == WM_MBUTTONUP;
+    switch (message) {
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            listener_.OnPointerUp(e);
+            return;
+        case WM_LBUTTONDBLCLK:
+            e.clicks = 2;
+            break;
+        default:
+            break;
+    }
+    // A click in the editor gives it the keyboard, as in any window: keys it does not use go on to
+    // the host (see WM_KEYDOWN), and the delta watchdog sees the editor focused while it is held.
+    if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
+    listener_.OnPointerDown(e);
+}
+
+void Win32Window::OnCharacter(wchar_t unit) {
+    char32_t code = unit;
+    if (unit >= 0xD800 && unit < 0xDC00) {
+        highSurrogate_ = unit;
+        return;
+    }
+    if (unit >= 0xDC00 && unit < 0xE000) {
+        if (!highSurrogate_) return;
+        code = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    highSurrogate_ = 0;
+    if (code < 0x20 || code == 0x7F) return;  // control characters arrive as keys
+    KeyEvent e;
+    e.key = Key::Character;
+    EncodeUtf8(code, e.utf8);
+    e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    e.alt = AltHeld();
+    listener_.OnKey(e);
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || self->hwnd_ != hwnd) {
+        // Messages during creation, before hwnd_ is known.
+        if (self && !self->hwnd_)
+            self->hwnd_ = hwnd;
+        else
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            OnButton(message, wParam, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (!trackingLeave_) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+                trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+            }
+            listener_.OnPointerMove(PointerAt(lParam, wParam));
+            return 0;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            // While captured the drag goes on outside; the release ends it.
+            if (!capturing_) listener_.OnPointerLeave();
+            return 0;
+        case WM_MOUSEWHEEL: {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
+            ::ScreenToClient(hwnd_, &p);
+            PointerEvent e = PointerAt(MAKELPARAM(p.x, p.y), GET_KEYSTATE_WPARAM(wParam));
+            e.wheel = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+            listener_.OnPointerWheel(e);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            // Another window (or the system, for a menu or a task switch) took the pointer mid-drag.
+            if (capturing_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
+                capturing_ = false;
+                listener_.OnFocusLost();
+            }
+            return 0;
+        case WM_KILLFOCUS:
+            if (focused_) {
+                focused_ = false;
+                listener_.OnFocusLost();
+            }
+            return 0;
+        case WM_GETDLGCODE:
+            // Hosts that run the editor inside a dialog must still hand it Tab, Enter and the arrows.
+            return focused_ ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            const Key key = KeyFromVirtualKey(wParam);
+            if (!focused_) break;  // to the parent, below
+            if (key != Key::Other) {
+                KeyEvent e;
+                e.key = key;
+                e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+                e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+                e.alt = AltHeld();
+                listener_.OnKey(e);
+            }
+            return 0;
+        }
+        case WM_CHAR:
+            if (!focused_) break;
+            OnCharacter(static_cast<wchar_t>(wParam));
+            return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_SYSCHAR:
+            if (focused_) return 0;
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                static const LPCWSTR kShapes[] = {IDC_ARROW, IDC_SIZENWSE, IDC_IBEAM};
+                ::SetCursor(::LoadCursorW(nullptr, kShapes[static_cast<size_t>(cursor_)]));
+                return TRUE;
+            }
+            break;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd_, &ps);
+            const RECT& r = ps.rcPaint;
+            if (dc && surfaceDc_)
+                ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc_, r.left, r.top, SRCCOPY);
+            ::EndPaint(hwnd_, &ps);
+            if (r.right > r.left && r.bottom > r.top)
+                listener_.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the surface covers everything: no flash of the class background
+        case WM_SIZE:
+            ResizeSurface(std::max<int>(LOWORD(lParam), 1), std::max<int>(HIWORD(lParam), 1));
+            return 0;
+        case WM_DESTROY:
+            destroyed_ = true;
+            capturing_ = false;
+            focused_ = false;
+            return 0;
+        default:
+            break;
+    }
+    // Keys the editor does not take belong to the host (transport, shortcuts).
+    if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
+        if (HWND parent = ::GetParent(hwnd_)) return ::SendMessageW(parent, message, wParam, lParam);
+    }
+    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
+                                        std::string& error) {
+    return Win32Window::Open(reinterpret_cast<HWND>(parent), width, height, listener, error);
+}
+
+}  // namespace iplug::igraphics::platform

@@ -1,0 +1,143 @@
+// Renders a fixed stereo signal through a plug-in library with a few fixed settings and writes the
+// output as raw little-endian doubles, or compares two such files. The Linux and the Windows builds
+// render the same input with the same settings, and their outputs are compared.
+//
+//   orvane_audio_print render PLUGIN.clap OUT.raw
+//   orvane_audio_print compare A.raw B.raw TOLERANCE
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hostkit/dynamic_library.h"
+#include "hostkit/hostkit.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr uint32_t kBlock = 256;
+constexpr size_t kFrames = 48000;
+
+// Drum-bus-like bursts of noise with decaying envelopes, built only from integer steps and the four
+// basic operations, which every platform rounds alike: the input is the same bit for bit everywhere.
+hostkit::Signal TestSignal() {
+    hostkit::Signal s(2, std::vector<double>(kFrames));
+    uint32_t seed = 12345;
+    double envelope = 0.0;
+    for (size_t i = 0; i < kFrames; ++i) {
+        if (i % 6000 == 0) envelope = (i / 6000) % 2 ? 0.5 : 0.95;
+        envelope *= 0.9995;
+        for (size_t c = 0; c < 2; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(static_cast<int32_t>(seed)) / 2147483648.0;
+            const double tone = ((i / (c ? 60 : 45)) % 2 ? 0.3 : -0.3);
+            s[c][i] = envelope * (0.7 * noise + tone);
+        }
+    }
+    return s;
+}
+
+struct Setting {
+    const char* name;
+    const char* text;
+};
+
+// Both characters, the detector filter, knee, link, mix, level match and output gain.
+const std::vector<std::vector<Setting>> kCases = {
+    {{"Mode", "GLUE"},
+     {"Threshold", "-24"},
+     {"Ratio", "4"},
+     {"Attack", "10"},
+     {"Release", "300"},
+     {"Level Match", "on"},
+     {"Output", "-1.5"}},
+    {{"Mode", "CLEAN"},
+     {"Threshold", "-30"},
+     {"Ratio", "6"},
+     {"Attack", "1"},
+     {"Release", "50"},
+     {"Knee", "12"},
+     {"Detector HPF", "250"},
+     {"Stereo Link", "40"},
+     {"Mix", "60"}},
+    {{"Mode", "GLUE"}, {"Threshold", "-12"}, {"Ratio", "2"}, {"Knee", "0"}, {"Stereo Link", "0"}, {"Output", "6"}},
+};
+
+int Render(const std::string& plugin, const std::string& outPath) {
+    hostkit::Library library(plugin);
+    const hostkit::Signal input = TestSignal();
+    std::vector<double> all;
+    for (const auto& settings : kCases) {
+        hostkit::TestHost host;
+        hostkit::Instance inst(library, host);
+        if (!inst.init()) throw hostkit::Error("init failed");
+        hostkit::InputEvents events;
+        for (const Setting& s : settings) {
+            const auto info = inst.find_param(s.name);
+            const auto value = info ? inst.parse(info->id, s.text) : std::nullopt;
+            if (!value) throw hostkit::Error(std::string("cannot set ") + s.name + " to " + s.text);
+            events.param_value(info->id, *value);
+        }
+        inst.flush(events);
+        if (!inst.activate(kRate, 1, kBlock) || !inst.start_processing()) throw hostkit::Error("activation failed");
+        hostkit::AudioIO io(2, kBlock, hostkit::SampleSize::F64);
+        const hostkit::Signal out = hostkit::process_signal(inst, io, input, kBlock);
+        for (size_t i = 0; i < kFrames; ++i)
+            for (const auto& channel : out) all.push_back(channel[i]);
+    }
+    std::ofstream file(hostkit::utf8_path(outPath), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(double)));
+    if (!file) throw hostkit::Error("cannot write " + outPath);
+    return 0;
+}
+
+std::vector<double> Read(const std::string& path) {
+    std::ifstream file(hostkit::utf8_path(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) throw hostkit::Error("cannot read " + path);
+    std::vector<double> v(bytes.size() / sizeof(double));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(v.size() * sizeof(double)),
+              reinterpret_cast<char*>(v.data()));
+    return v;
+}
+
+int Compare(const std::string& a, const std::string& b, double tolerance) {
+    const std::vector<double> x = Read(a), y = Read(b);
+    if (x.empty() || x.size() != y.size()) {
+        std::printf("different lengths: %zu and %zu samples\n", x.size(), y.size());
+        return 1;
+    }
+    double worst = 0.0;
+    size_t where = 0, differing = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double d = std::fabs(x[i] - y[i]);
+        if (!(d <= worst)) worst = d, where = i;  // NaN counts as the worst
+        differing += x[i] != y[i];
+    }
+    std::printf("%zu samples, %zu differ, largest difference %.3g at sample %zu (tolerance %.3g)\n", x.size(),
+                differing, worst, where, tolerance);
+    return worst <= tolerance ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::string mode = argc > 1 ? argv[1] : "";
+        if (mode == "render" && argc == 4) return Render(argv[2], argv[3]);
+        if (mode == "compare" && argc == 5) return Compare(argv[2], argv[3], std::strtod(argv[4], nullptr));
+        std::fprintf(stderr,
+                     "usage: orvane_audio_print render PLUGIN.clap OUT.raw\n"
+                     "       orvane_audio_print compare A.raw B.raw TOLERANCE\n");
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "orvane_audio_print: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,76 @@
+#include "hostkit/dynamic_library.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace hostkit {
+
+std::filesystem::path utf8_path(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+std::string last_error_text() {
+    const DWORD code = ::GetLastError();
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+    if (text.empty()) return "Windows error " + std::to_string(code);
+    return utf8_text(std::filesystem::path(text));
+}
+
+}  // namespace
+
+void* open_library(const std::string& path, std::string& error) {
+    // The altered search path finds the library's own dependencies beside it, as hosts load plug-ins.
+    HMODULE module = ::LoadLibraryExW(utf8_path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) error = last_error_text();
+    return module;
+}
+
+void* library_symbol(void* handle, const char* name) {
+    if (!handle || !name) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+
+void close_library(void* handle) {
+    if (handle) ::FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+#else
+
+void* open_library(const std::string& path, std::string& error) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        error = why ? why : "unknown dynamic loader error";
+    }
+    return handle;
+}
+
+void* library_symbol(void* handle, const char* name) {
+    return handle && name ? ::dlsym(handle, name) : nullptr;
+}
+
+void close_library(void* handle) {
+    if (handle) ::dlclose(handle);
+}
+
+#endif
+
+}  // namespace hostkit
