@@ -18,23 +18,21 @@ constexpr double kSnapDistance = 1e-10;
 // (target - smoothed) * smoothingCoeff; a value that lands within kSnapDistance
 // of its target snaps to it exactly. A target that is not finite leaves the smoothed
 // value unchanged.
-inline double SmoothExponential(double smoothed, double target, double smoothingCoeff)
-{
-  const double moved = smoothed + (target - smoothed) * smoothingCoeff;
-  const double snapped = std::fabs(moved - target) < kSnapDistance ? target : moved;
-  return IsFiniteValue(target) ? snapped : smoothed;
+inline double SmoothExponential(double smoothed, double target, double smoothingCoeff) {
+    const double moved = smoothed + (target - smoothed) * smoothingCoeff;
+    const double snapped = std::fabs(moved - target) < kSnapDistance ? target : moved;
+    return IsFiniteValue(target) ? snapped : smoothed;
 }
 
 // Linear ramp: the smoothed value moves towards the target by (target -
 // smoothed) clamped to -rampStep .. +rampStep and so ends on the target
 // exactly. A difference that is not a number (a NaN target) leaves the
 // smoothed value unchanged.
-inline double RampLinear(double smoothed, double target, double rampStep)
-{
-  double step = target - smoothed;
-  step = step < -rampStep ? -rampStep : step;
-  step = step > rampStep ? rampStep : step;
-  return step == step ? smoothed + step : smoothed;
+inline double RampLinear(double smoothed, double target, double rampStep) {
+    double step = target - smoothed;
+    step = step < -rampStep ? -rampStep : step;
+    step = step > rampStep ? rampStep : step;
+    return step == step ? smoothed + step : smoothed;
 }
 
 }  // namespace orvane

@@ -18,16 +18,14 @@ constexpr double kSilentDryPower = 1e-10;
 constexpr double kSilentWetPower = 1e-12;
 
 // One channel's share of a frame's power sum: its clamped square over the channel count.
-inline double PowerSumTerm(double sample, int numChannels)
-{
+inline double PowerSumTerm(double sample, int numChannels) {
     const double m = std::min(std::fabs(sample), kLargestCountedSample);
     return m * m / numChannels;
 }
 
 // Correction target in dB: 10 log10(dry / wet) clamped to the correction range while the
 // gate is open and both means are above silence, else 0 dB.
-inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower)
-{
+inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower) {
     if (gatePower > kSilentDryPower && dryPower > kSilentDryPower && wetPower > kSilentWetPower)
         return std::clamp(10 * std::log10(dryPower / wetPower), -kMaxCorrectionDb, kMaxCorrectionDb);
     return 0.0;
@@ -48,9 +46,8 @@ inline double TrackCorrection(double matchDb, double target, double slow) {
 }
 
 // Applied level-match gain: the correction scaled by the Level Match switch.
-inline double LevelMatchGain(double matchDb, double levelMatch)
-{
-  return std::pow(10.0, matchDb * levelMatch / 20.0);
+inline double LevelMatchGain(double matchDb, double levelMatch) {
+    return std::pow(10.0, matchDb * levelMatch / 20.0);
 }
 
 }  // namespace orvane

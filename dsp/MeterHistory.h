@@ -10,9 +10,9 @@
 namespace orvane {
 
 struct MeterHistory {
-  static constexpr int32_t kCapacity = 400;
-  MeterSnapshot records[kCapacity];
-  int32_t count = 0;
+    static constexpr int32_t kCapacity = 400;
+    MeterSnapshot records[kCapacity];
+    int32_t count = 0;
 };
 
 // The consumer's half of an idle tick, on the editor thread (the queue's only

@@ -7,21 +7,18 @@
 namespace orvane {
 
 // Strongest reduction of the frame; with one channel, channel 0's.
-inline double StrongestReduction(const double* reduction, int numChannels)
-{
-  return (numChannels == 2 && reduction[1] > reduction[0]) ? reduction[1] : reduction[0];
+inline double StrongestReduction(const double* reduction, int numChannels) {
+    return (numChannels == 2 && reduction[1] > reduction[0]) ? reduction[1] : reduction[0];
 }
 
 // Linked reduction: link 0 keeps the channel's own, link 1 takes the strongest.
-inline double LinkReduction(double reduction, double strongest, double link)
-{
-  return reduction + (strongest - reduction) * link;
+inline double LinkReduction(double reduction, double strongest, double link) {
+    return reduction + (strongest - reduction) * link;
 }
 
 // Linear gain for a reduction in dB: 10^(-G/20).
-inline double ReductionToGain(double reductionDb)
-{
-  return std::pow(10.0, -reductionDb / 20.0);
+inline double ReductionToGain(double reductionDb) {
+    return std::pow(10.0, -reductionDb / 20.0);
 }
 
 }  // namespace orvane

@@ -16,7 +16,7 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 
 // Four large knobs above five small ones.
-constexpr const char* kKnobLabels[9] = {"THRESHOLD", "RATIO",       "ATTACK", "RELEASE", "KNEE",
+constexpr const char* kKnobLabels[9] = {"THRESHOLD",    "RATIO",       "ATTACK", "RELEASE", "KNEE",
                                         "DETECTOR HPF", "STEREO LINK", "MIX",    "OUTPUT"};
 
 }  // namespace

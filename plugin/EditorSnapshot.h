@@ -16,9 +16,7 @@ typedef struct orvane_editor_snapshot {
     void (*idle)(const clap_plugin_t* plugin, double seconds);
     // Draws what changed and copies the pixels (0xAARRGGBB, alpha premultiplied, rows of width
     // pixels) when capacity (in pixels) suffices; the size is given either way.
-    bool (*render)(const clap_plugin_t* plugin, uint32_t* pixels, uint32_t capacity, uint32_t* width,
-                   uint32_t* height);
+    bool (*render)(const clap_plugin_t* plugin, uint32_t* pixels, uint32_t capacity, uint32_t* width, uint32_t* height);
     void (*close)(const clap_plugin_t* plugin);
 } orvane_editor_snapshot_t;
-
 }

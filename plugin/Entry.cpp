@@ -1,8 +1,8 @@
 // The library's exported entry and factory. Everything here runs on the host's main thread, except
 // that instance creation is serialised by its own lock.
+#include <cstring>
 #include <memory>
 #include <mutex>
-#include <cstring>
 #include <new>
 
 #include "framework/clap/entry.h"
@@ -71,5 +71,4 @@ const void* EntryGetFactory(const char* factoryId) noexcept {
 
 ORVANE_EXPORT extern const clap_plugin_entry_t clap_entry;
 const clap_plugin_entry_t clap_entry = {CLAP_VERSION, EntryInit, EntryDeinit, EntryGetFactory};
-
 }

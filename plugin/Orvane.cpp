@@ -42,9 +42,7 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
                        model.levelMatchParam = kLevelMatch;
                        model.history = &meterHistory;
                        model.setDeltaHeld = [this](bool held) { deltaHeld.store(held); };
-                       model.needleClock = [this] {
-                           return static_cast<int64_t>(std::llround(EditorSeconds() * 1e9));
-                       };
+                       model.needleClock = [this] { return static_cast<int64_t>(std::llround(EditorSeconds() * 1e9)); };
                        orvane_editor::LayoutEditor(g, model);
                    },
                    [this] { return EditorSeconds(); }) {
@@ -227,4 +225,3 @@ bool Orvane::guiAdjustSize(uint32_t* width, uint32_t* height) {
     editor_size::AdjustSize(*width, *height, a);
     return true;
 }
-

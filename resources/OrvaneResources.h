@@ -14,4 +14,4 @@ inline constexpr const char* kFontTTF = "Roboto-Regular.ttf";
 /// and from any thread; it also runs by itself when the library is loaded.
 void RegisterEmbeddedResources();
 
-} // namespace orvane_resources
+}  // namespace orvane_resources

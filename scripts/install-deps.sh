@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config binutils
+  build-essential cmake pkg-config binutils clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev libxext-dev xvfb xauth

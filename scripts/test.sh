@@ -6,6 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/check-format.sh"
 
 run_suite() {  # name, ctest arguments..., -- cmake arguments...
   local name="$1"; shift

@@ -40,6 +40,7 @@ void DrawShadowedText(IGraphics& g, const char* text, const IRECT& rect, float s
 
 /// Draws one plate of the button-state atlas stretched over rect: lit when on; the pointer-over
 /// column when (on ? hoverWhenOn : hoverWhenOff).
-void DrawAtlasPlate(IGraphics& g, const IBitmap& atlas, const IRECT& rect, bool on, bool hoverWhenOff, bool hoverWhenOn);
+void DrawAtlasPlate(IGraphics& g, const IBitmap& atlas, const IRECT& rect, bool on, bool hoverWhenOff,
+                    bool hoverWhenOn);
 
-} // namespace orvane_ui
+}  // namespace orvane_ui

@@ -10,7 +10,6 @@ typedef struct clap_audio_buffer {
     uint32_t latency;
     uint64_t constant_mask;
 } clap_audio_buffer_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_audio_buffer_t, 32, 8);

@@ -9,7 +9,6 @@ typedef struct clap_plugin_entry {
     void (*deinit)(void);
     const void* (*get_factory)(const char* factory_id);
 } clap_plugin_entry_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_entry_t, 40, 8);

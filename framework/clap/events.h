@@ -114,7 +114,6 @@ typedef struct clap_output_events {
     void* ctx;
     bool (*try_push)(const struct clap_output_events* list, const clap_event_header_t* event);
 } clap_output_events_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_event_header_t, 16, 4);

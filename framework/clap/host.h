@@ -15,7 +15,6 @@ typedef struct clap_host {
     void (*request_process)(const struct clap_host* host);
     void (*request_callback)(const struct clap_host* host);
 } clap_host_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_host_t, 88, 8);

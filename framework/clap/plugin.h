@@ -32,7 +32,6 @@ typedef struct clap_plugin {
     const void* (*get_extension)(const struct clap_plugin* plugin, const char* id);
     void (*on_main_thread)(const struct clap_plugin* plugin);
 } clap_plugin_t;
-
 }
 
 #define CLAP_PLUGIN_FEATURE_AUDIO_EFFECT "audio-effect"

@@ -24,7 +24,6 @@ typedef struct clap_process {
     const clap_input_events_t* in_events;
     const clap_output_events_t* out_events;
 } clap_process_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_process_t, 64, 8);

@@ -14,7 +14,6 @@ typedef struct clap_ostream {
     // Returns the number of bytes written; negative on error.
     int64_t (*write)(const struct clap_ostream* stream, const void* buffer, uint64_t size);
 } clap_ostream_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_istream_t, 16, 8);

@@ -15,24 +15,45 @@ double SteadySeconds() {
 
 platform::Cursor PlatformCursor(ECursor cursor) {
     switch (cursor) {
-        case ECursor::SIZENWSE: return platform::Cursor::ResizeDiagonal;
-        case ECursor::IBEAM: return platform::Cursor::Text;
-        default: return platform::Cursor::Arrow;
+        case ECursor::SIZENWSE:
+            return platform::Cursor::ResizeDiagonal;
+        case ECursor::IBEAM:
+            return platform::Cursor::Text;
+        default:
+            return platform::Cursor::Arrow;
     }
 }
 
 IKeyPress KeyPressOf(const platform::KeyEvent& e) {
     IKeyPress k;
     switch (e.key) {
-        case platform::Key::Backspace: k.VK = kVK_BACK; break;
-        case platform::Key::Delete: k.VK = kVK_DELETE; break;
-        case platform::Key::Left: k.VK = kVK_LEFT; break;
-        case platform::Key::Right: k.VK = kVK_RIGHT; break;
-        case platform::Key::Home: k.VK = kVK_HOME; break;
-        case platform::Key::End: k.VK = kVK_END; break;
-        case platform::Key::Enter: k.VK = kVK_RETURN; break;
-        case platform::Key::Escape: k.VK = kVK_ESCAPE; break;
-        default: k.VK = kVK_NONE; break;
+        case platform::Key::Backspace:
+            k.VK = kVK_BACK;
+            break;
+        case platform::Key::Delete:
+            k.VK = kVK_DELETE;
+            break;
+        case platform::Key::Left:
+            k.VK = kVK_LEFT;
+            break;
+        case platform::Key::Right:
+            k.VK = kVK_RIGHT;
+            break;
+        case platform::Key::Home:
+            k.VK = kVK_HOME;
+            break;
+        case platform::Key::End:
+            k.VK = kVK_END;
+            break;
+        case platform::Key::Enter:
+            k.VK = kVK_RETURN;
+            break;
+        case platform::Key::Escape:
+            k.VK = kVK_ESCAPE;
+            break;
+        default:
+            k.VK = kVK_NONE;
+            break;
     }
     if (e.key == platform::Key::Character) {
         const std::size_t n = std::min(std::strlen(e.utf8), sizeof k.utf8 - 1);
@@ -50,7 +71,9 @@ EditorWindow::EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clo
     if (!mClock) mClock = SteadySeconds;
 }
 
-EditorWindow::~EditorWindow() { Close(); }
+EditorWindow::~EditorWindow() {
+    Close();
+}
 
 const char* EditorWindow::NativeApi() {
 #ifdef _WIN32
@@ -143,7 +166,9 @@ void EditorWindow::FollowBuffer() {
     if (mWindow) mWindow->SetSize(mGraphics->PixelWidth(), mGraphics->PixelHeight());
 }
 
-float EditorWindow::ToDesign(float pixels) const { return pixels / mGraphics->GetTotalScale(); }
+float EditorWindow::ToDesign(float pixels) const {
+    return pixels / mGraphics->GetTotalScale();
+}
 
 IMouseMod EditorWindow::ModsOf(const platform::PointerEvent& e) const {
     IMouseMod mod;
@@ -175,8 +200,10 @@ void EditorWindow::OnPointerDown(const platform::PointerEvent& e) {
     mLastMoveTime = mClock();
     mButtonDown = true;
     if (mWindow) mWindow->CapturePointer(true);
-    if (e.clicks >= 2 && e.left) mGraphics->OnMouseDblClick(x, y, ModsOf(e));
-    else mGraphics->OnMouseDown(x, y, ModsOf(e));
+    if (e.clicks >= 2 && e.left)
+        mGraphics->OnMouseDblClick(x, y, ModsOf(e));
+    else
+        mGraphics->OnMouseDown(x, y, ModsOf(e));
     AfterEvent();
 }
 
@@ -201,8 +228,10 @@ void EditorWindow::OnPointerMove(const platform::PointerEvent& e) {
     }
     const float dX = x - mLastX, dY = y - mLastY;
     mLastX = x, mLastY = y;
-    if (mButtonDown) mGraphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
-    else mGraphics->OnMouseOver(x, y, ModsOf(e));
+    if (mButtonDown)
+        mGraphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
+    else
+        mGraphics->OnMouseOver(x, y, ModsOf(e));
     AfterEvent();
 }
 

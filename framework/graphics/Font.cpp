@@ -18,153 +18,132 @@
 
 namespace iplug::igraphics {
 
-struct FontFace::Impl
-{
-  stbtt_fontinfo info{};
+struct FontFace::Impl {
+    stbtt_fontinfo info{};
 };
 
 FontFace::~FontFace() = default;
 
-bool FontFace::Init(const uint8_t* data, size_t size)
-{
-  if (!data || size < 12 || size > 0x7fffffffu) return false;
-  mImpl = std::make_unique<Impl>();
-  const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-  if (offset < 0 || !stbtt_InitFont(&mImpl->info, data, offset)) return false;
-  stbtt_GetFontVMetrics(&mImpl->info, &mAscent, &mDescent, &mLineGap);
-  if (mAscent - mDescent <= 0) return false;
-  const float emScale = stbtt_ScaleForMappingEmToPixels(&mImpl->info, 1.f);
-  mUnitsPerEm = emScale > 0.f ? static_cast<int>(std::lround(1.f / emScale)) : 0;
-  return true;
+bool FontFace::Init(const uint8_t* data, size_t size) {
+    if (!data || size < 12 || size > 0x7fffffffu) return false;
+    mImpl = std::make_unique<Impl>();
+    const int offset = stbtt_GetFontOffsetForIndex(data, 0);
+    if (offset < 0 || !stbtt_InitFont(&mImpl->info, data, offset)) return false;
+    stbtt_GetFontVMetrics(&mImpl->info, &mAscent, &mDescent, &mLineGap);
+    if (mAscent - mDescent <= 0) return false;
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&mImpl->info, 1.f);
+    mUnitsPerEm = emScale > 0.f ? static_cast<int>(std::lround(1.f / emScale)) : 0;
+    return true;
 }
 
-std::shared_ptr<FontFace> FontFace::FromStaticMemory(const void* data, size_t size)
-{
-  std::shared_ptr<FontFace> f(new FontFace());
-  if (!f->Init(static_cast<const uint8_t*>(data), size)) return nullptr;
-  return f;
+std::shared_ptr<FontFace> FontFace::FromStaticMemory(const void* data, size_t size) {
+    std::shared_ptr<FontFace> f(new FontFace());
+    if (!f->Init(static_cast<const uint8_t*>(data), size)) return nullptr;
+    return f;
 }
 
-std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<uint8_t> bytes)
-{
-  std::shared_ptr<FontFace> f(new FontFace());
-  f->mOwned = std::move(bytes);
-  if (!f->Init(f->mOwned.data(), f->mOwned.size())) return nullptr;
-  return f;
+std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<uint8_t> bytes) {
+    std::shared_ptr<FontFace> f(new FontFace());
+    f->mOwned = std::move(bytes);
+    if (!f->Init(f->mOwned.data(), f->mOwned.size())) return nullptr;
+    return f;
 }
 
-float FontFace::ScaleForSize(float size) const { return size / static_cast<float>(mAscent - mDescent); }
-
-int FontFace::GlyphIndex(uint32_t codepoint) const
-{
-  auto it = mGlyphIndex.find(codepoint);
-  if (it != mGlyphIndex.end()) return it->second;
-  const int g = stbtt_FindGlyphIndex(&mImpl->info, static_cast<int>(codepoint));
-  mGlyphIndex.emplace(codepoint, g);
-  return g;
+float FontFace::ScaleForSize(float size) const {
+    return size / static_cast<float>(mAscent - mDescent);
 }
 
-int FontFace::Advance(int glyph) const
-{
-  auto it = mAdvance.find(glyph);
-  if (it != mAdvance.end()) return it->second;
-  int adv = 0, lsb = 0;
-  stbtt_GetGlyphHMetrics(&mImpl->info, glyph, &adv, &lsb);
-  mAdvance.emplace(glyph, adv);
-  return adv;
+int FontFace::GlyphIndex(uint32_t codepoint) const {
+    auto it = mGlyphIndex.find(codepoint);
+    if (it != mGlyphIndex.end()) return it->second;
+    const int g = stbtt_FindGlyphIndex(&mImpl->info, static_cast<int>(codepoint));
+    mGlyphIndex.emplace(codepoint, g);
+    return g;
 }
 
-int FontFace::Kern(int glyph1, int glyph2) const
-{
-  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(glyph1)) << 32) | static_cast<uint32_t>(glyph2);
-  auto it = mKern.find(key);
-  if (it != mKern.end()) return it->second;
-  const int k = stbtt_GetGlyphKernAdvance(&mImpl->info, glyph1, glyph2);
-  mKern.emplace(key, k);
-  return k;
+int FontFace::Advance(int glyph) const {
+    auto it = mAdvance.find(glyph);
+    if (it != mAdvance.end()) return it->second;
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&mImpl->info, glyph, &adv, &lsb);
+    mAdvance.emplace(glyph, adv);
+    return adv;
 }
 
-uint32_t FontFace::NextCodepoint(const char*& s)
-{
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  uint32_t c = *p++;
-  int extra = 0;
-  if (c < 0x80u)
-    extra = 0;
-  else if ((c & 0xE0u) == 0xC0u)
-  {
-    c &= 0x1Fu;
-    extra = 1;
-  }
-  else if ((c & 0xF0u) == 0xE0u)
-  {
-    c &= 0x0Fu;
-    extra = 2;
-  }
-  else if ((c & 0xF8u) == 0xF0u)
-  {
-    c &= 0x07u;
-    extra = 3;
-  }
-  else
-  {
-    s = reinterpret_cast<const char*>(p);
-    return 0xFFFDu;
-  }
-  for (int i = 0; i < extra; ++i)
-  {
-    if ((*p & 0xC0u) != 0x80u)
-    {
-      s = reinterpret_cast<const char*>(p);
-      return 0xFFFDu;
+int FontFace::Kern(int glyph1, int glyph2) const {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(glyph1)) << 32) | static_cast<uint32_t>(glyph2);
+    auto it = mKern.find(key);
+    if (it != mKern.end()) return it->second;
+    const int k = stbtt_GetGlyphKernAdvance(&mImpl->info, glyph1, glyph2);
+    mKern.emplace(key, k);
+    return k;
+}
+
+uint32_t FontFace::NextCodepoint(const char*& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    uint32_t c = *p++;
+    int extra = 0;
+    if (c < 0x80u)
+        extra = 0;
+    else if ((c & 0xE0u) == 0xC0u) {
+        c &= 0x1Fu;
+        extra = 1;
+    } else if ((c & 0xF0u) == 0xE0u) {
+        c &= 0x0Fu;
+        extra = 2;
+    } else if ((c & 0xF8u) == 0xF0u) {
+        c &= 0x07u;
+        extra = 3;
+    } else {
+        s = reinterpret_cast<const char*>(p);
+        return 0xFFFDu;
     }
-    c = (c << 6) | (*p++ & 0x3Fu);
-  }
-  s = reinterpret_cast<const char*>(p);
-  return c;
+    for (int i = 0; i < extra; ++i) {
+        if ((*p & 0xC0u) != 0x80u) {
+            s = reinterpret_cast<const char*>(p);
+            return 0xFFFDu;
+        }
+        c = (c << 6) | (*p++ & 0x3Fu);
+    }
+    s = reinterpret_cast<const char*>(p);
+    return c;
 }
 
-float FontFace::MeasureUnits(const char* utf8) const
-{
-  float w = 0.f;
-  int prev = -1;
-  for (const char* s = utf8; s && *s;)
-  {
-    const int g = GlyphIndex(NextCodepoint(s));
-    if (prev >= 0) w += static_cast<float>(Kern(prev, g));
-    w += static_cast<float>(Advance(g));
-    prev = g;
-  }
-  return w;
+float FontFace::MeasureUnits(const char* utf8) const {
+    float w = 0.f;
+    int prev = -1;
+    for (const char* s = utf8; s && *s;) {
+        const int g = GlyphIndex(NextCodepoint(s));
+        if (prev >= 0) w += static_cast<float>(Kern(prev, g));
+        w += static_cast<float>(Advance(g));
+        prev = g;
+    }
+    return w;
 }
 
-const GlyphBitmap& FontFace::Glyph(int glyph, float scale, int subpixel) const
-{
-  uint32_t scaleBits;
-  std::memcpy(&scaleBits, &scale, 4);
-  const uint64_t key = (static_cast<uint64_t>(scaleBits) << 32) | (static_cast<uint64_t>(glyph & 0xFFFFFF) << 4) |
-                       static_cast<uint64_t>(subpixel & 15);
-  auto it = mGlyphs.find(key);
-  if (it != mGlyphs.end()) return it->second;
-  if (mGlyphs.size() > 8192) mGlyphs.clear();
-  GlyphBitmap gb;
-  const float shift = static_cast<float>(subpixel) / static_cast<float>(kGlyphSubpixelSteps);
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetGlyphBitmapBoxSubpixel(&mImpl->info, glyph, scale, scale, shift, 0.f, &x0, &y0, &x1, &y1);
-  gb.w = std::max(0, x1 - x0);
-  gb.h = std::max(0, y1 - y0);
-  gb.xoff = x0;
-  gb.yoff = y0;
-  if (gb.w > 0 && gb.h > 0 && gb.w < 4096 && gb.h < 4096)
-  {
-    gb.mask.assign(static_cast<size_t>(gb.w) * gb.h, 0);
-    stbtt_MakeGlyphBitmapSubpixel(&mImpl->info, gb.mask.data(), gb.w, gb.h, gb.w, scale, scale, shift, 0.f, glyph);
-  }
-  else
-  {
-    gb.w = gb.h = 0;
-  }
-  return mGlyphs.emplace(key, std::move(gb)).first->second;
+const GlyphBitmap& FontFace::Glyph(int glyph, float scale, int subpixel) const {
+    uint32_t scaleBits;
+    std::memcpy(&scaleBits, &scale, 4);
+    const uint64_t key = (static_cast<uint64_t>(scaleBits) << 32) | (static_cast<uint64_t>(glyph & 0xFFFFFF) << 4) |
+                         static_cast<uint64_t>(subpixel & 15);
+    auto it = mGlyphs.find(key);
+    if (it != mGlyphs.end()) return it->second;
+    if (mGlyphs.size() > 8192) mGlyphs.clear();
+    GlyphBitmap gb;
+    const float shift = static_cast<float>(subpixel) / static_cast<float>(kGlyphSubpixelSteps);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&mImpl->info, glyph, scale, scale, shift, 0.f, &x0, &y0, &x1, &y1);
+    gb.w = std::max(0, x1 - x0);
+    gb.h = std::max(0, y1 - y0);
+    gb.xoff = x0;
+    gb.yoff = y0;
+    if (gb.w > 0 && gb.h > 0 && gb.w < 4096 && gb.h < 4096) {
+        gb.mask.assign(static_cast<size_t>(gb.w) * gb.h, 0);
+        stbtt_MakeGlyphBitmapSubpixel(&mImpl->info, gb.mask.data(), gb.w, gb.h, gb.w, scale, scale, shift, 0.f, glyph);
+    } else {
+        gb.w = gb.h = 0;
+    }
+    return mGlyphs.emplace(key, std::move(gb)).first->second;
 }
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

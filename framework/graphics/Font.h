@@ -11,59 +11,57 @@
 namespace iplug::igraphics {
 
 /// One rasterised glyph: an 8-bit coverage mask and its offset from the pen position on the baseline.
-struct GlyphBitmap
-{
-  int w = 0, h = 0;
-  int xoff = 0, yoff = 0;
-  std::vector<uint8_t> mask;
+struct GlyphBitmap {
+    int w = 0, h = 0;
+    int xoff = 0, yoff = 0;
+    std::vector<uint8_t> mask;
 };
 
 /// Horizontal positions at which glyphs are cached within one pixel.
 inline constexpr int kGlyphSubpixelSteps = 4;
 
-class FontFace
-{
+class FontFace {
 public:
-  /// Parses a font from bytes that outlive the face (embedded resources).
-  static std::shared_ptr<FontFace> FromStaticMemory(const void* data, size_t size);
-  /// Parses a font and keeps its own copy of the bytes.
-  static std::shared_ptr<FontFace> FromBytes(std::vector<uint8_t> bytes);
-  ~FontFace();
+    /// Parses a font from bytes that outlive the face (embedded resources).
+    static std::shared_ptr<FontFace> FromStaticMemory(const void* data, size_t size);
+    /// Parses a font and keeps its own copy of the bytes.
+    static std::shared_ptr<FontFace> FromBytes(std::vector<uint8_t> bytes);
+    ~FontFace();
 
-  /// Scale from font units to pixels for a text size (ascender to descender) in pixels.
-  float ScaleForSize(float size) const;
-  /// Ascender and descender in font units (descender negative).
-  int Ascent() const { return mAscent; }
-  int Descent() const { return mDescent; }
-  int UnitsPerEm() const { return mUnitsPerEm; }
+    /// Scale from font units to pixels for a text size (ascender to descender) in pixels.
+    float ScaleForSize(float size) const;
+    /// Ascender and descender in font units (descender negative).
+    int Ascent() const { return mAscent; }
+    int Descent() const { return mDescent; }
+    int UnitsPerEm() const { return mUnitsPerEm; }
 
-  int GlyphIndex(uint32_t codepoint) const;
-  /// Advance width of a glyph in font units.
-  int Advance(int glyph) const;
-  /// Kerning between two glyphs in font units.
-  int Kern(int glyph1, int glyph2) const;
-  /// Sum of advances and kerning of a UTF-8 string in font units.
-  float MeasureUnits(const char* utf8) const;
+    int GlyphIndex(uint32_t codepoint) const;
+    /// Advance width of a glyph in font units.
+    int Advance(int glyph) const;
+    /// Kerning between two glyphs in font units.
+    int Kern(int glyph1, int glyph2) const;
+    /// Sum of advances and kerning of a UTF-8 string in font units.
+    float MeasureUnits(const char* utf8) const;
 
-  /// Cached coverage mask of a glyph at a scale and horizontal subpixel step (0..kGlyphSubpixelSteps-1).
-  const GlyphBitmap& Glyph(int glyph, float scale, int subpixel) const;
-  size_t CachedGlyphCount() const { return mGlyphs.size(); }
+    /// Cached coverage mask of a glyph at a scale and horizontal subpixel step (0..kGlyphSubpixelSteps-1).
+    const GlyphBitmap& Glyph(int glyph, float scale, int subpixel) const;
+    size_t CachedGlyphCount() const { return mGlyphs.size(); }
 
-  /// Decodes the next code point of a UTF-8 string; invalid bytes yield U+FFFD.
-  static uint32_t NextCodepoint(const char*& s);
+    /// Decodes the next code point of a UTF-8 string; invalid bytes yield U+FFFD.
+    static uint32_t NextCodepoint(const char*& s);
 
 private:
-  FontFace() = default;
-  bool Init(const uint8_t* data, size_t size);
+    FontFace() = default;
+    bool Init(const uint8_t* data, size_t size);
 
-  struct Impl;
-  std::unique_ptr<Impl> mImpl;
-  std::vector<uint8_t> mOwned;
-  int mAscent = 0, mDescent = 0, mLineGap = 0, mUnitsPerEm = 0;
-  mutable std::unordered_map<uint32_t, int> mGlyphIndex;
-  mutable std::unordered_map<int, int> mAdvance;
-  mutable std::unordered_map<uint64_t, int> mKern;
-  mutable std::unordered_map<uint64_t, GlyphBitmap> mGlyphs;
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+    std::vector<uint8_t> mOwned;
+    int mAscent = 0, mDescent = 0, mLineGap = 0, mUnitsPerEm = 0;
+    mutable std::unordered_map<uint32_t, int> mGlyphIndex;
+    mutable std::unordered_map<int, int> mAdvance;
+    mutable std::unordered_map<uint64_t, int> mKern;
+    mutable std::unordered_map<uint64_t, GlyphBitmap> mGlyphs;
 };
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

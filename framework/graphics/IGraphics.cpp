@@ -18,605 +18,563 @@ using raster::PixelRect;
 // IBitmap
 
 IBitmap::IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name)
-: mImage(std::move(image)), mN(std::max(nStates, 1)), mFramesAreHorizontal(framesAreHorizontal), mName(std::move(name))
-{
-  if (mImage)
-  {
-    mW = mImage->Width();
-    mH = mImage->Height();
-  }
+    : mImage(std::move(image)),
+      mN(std::max(nStates, 1)),
+      mFramesAreHorizontal(framesAreHorizontal),
+      mName(std::move(name)) {
+    if (mImage) {
+        mW = mImage->Width();
+        mH = mImage->Height();
+    }
 }
 
 namespace {
 
 /// Decoded images shared between surfaces while any handle refers to them, keyed by resource name.
-std::mutex& ImageCacheMutex()
-{
-  static std::mutex m;
-  return m;
+std::mutex& ImageCacheMutex() {
+    static std::mutex m;
+    return m;
 }
-std::map<std::string, std::weak_ptr<const APIBitmap>>& ImageCache()
-{
-  static std::map<std::string, std::weak_ptr<const APIBitmap>> c;
-  return c;
+std::map<std::string, std::weak_ptr<const APIBitmap>>& ImageCache() {
+    static std::map<std::string, std::weak_ptr<const APIBitmap>> c;
+    return c;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& out)
-{
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  out.clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return !out.empty();
+bool ReadFile(const char* path, std::vector<uint8_t>& out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    out.clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return !out.empty();
 }
 
-std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size, float scale)
-{
-  DecodedImage img;
-  if (!DecodeImage(data, size, img)) return nullptr;
-  if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data(), scale);
-  // Opaque source: drop the alpha channel that the decoder filled with 255.
-  std::vector<uint8_t> rgb(static_cast<size_t>(img.w) * img.h * 3);
-  for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i) std::memcpy(&rgb[i * 3], &img.rgba[i * 4], 3);
-  return MakeAPIBitmap(img.w, img.h, 3, rgb.data(), scale);
+std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size, float scale) {
+    DecodedImage img;
+    if (!DecodeImage(data, size, img)) return nullptr;
+    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data(), scale);
+    // Opaque source: drop the alpha channel that the decoder filled with 255.
+    std::vector<uint8_t> rgb(static_cast<size_t>(img.w) * img.h * 3);
+    for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i)
+        std::memcpy(&rgb[i * 3], &img.rgba[i * 4], 3);
+    return MakeAPIBitmap(img.w, img.h, 3, rgb.data(), scale);
 }
 
 /// "name.png" -> "name@2x.png".
-std::string ScaledVariantName(const std::string& name, int scale)
-{
-  char suffix[16];
-  std::snprintf(suffix, sizeof(suffix), "@%dx", scale);
-  std::string out = name;
-  const size_t dot = name.rfind('.');
-  out.insert(dot == std::string::npos ? out.size() : dot, suffix);
-  return out;
+std::string ScaledVariantName(const std::string& name, int scale) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), "@%dx", scale);
+    std::string out = name;
+    const size_t dot = name.rfind('.');
+    out.insert(dot == std::string::npos ? out.size() : dot, suffix);
+    return out;
 }
 
 /// Bilinear sample of a premultiplied tile at continuous pixel coordinates (centres at +0.5).
-uint32_t SampleBilinear(const ResampledTile& t, float x, float y)
-{
-  x -= 0.5f;
-  y -= 0.5f;
-  const float fx = std::floor(x), fy = std::floor(y);
-  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-  const float ax = x - fx, ay = y - fy;
-  auto px = [&t](int xi, int yi) {
-    xi = std::clamp(xi, 0, t.w - 1);
-    yi = std::clamp(yi, 0, t.h - 1);
-    return t.px[static_cast<size_t>(yi) * t.w + xi];
-  };
-  const uint32_t p00 = px(x0, y0), p10 = px(x0 + 1, y0), p01 = px(x0, y0 + 1), p11 = px(x0 + 1, y0 + 1);
-  uint32_t out = 0;
-  for (int sh = 0; sh < 32; sh += 8)
-  {
-    auto ch = [sh](uint32_t p) { return static_cast<float>((p >> sh) & 255u); };
-    const float top = ch(p00) + (ch(p10) - ch(p00)) * ax;
-    const float bot = ch(p01) + (ch(p11) - ch(p01)) * ax;
-    const float v = top + (bot - top) * ay;
-    out |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.f, 255.f)) << sh;
-  }
-  return out;
+uint32_t SampleBilinear(const ResampledTile& t, float x, float y) {
+    x -= 0.5f;
+    y -= 0.5f;
+    const float fx = std::floor(x), fy = std::floor(y);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const float ax = x - fx, ay = y - fy;
+    auto px = [&t](int xi, int yi) {
+        xi = std::clamp(xi, 0, t.w - 1);
+        yi = std::clamp(yi, 0, t.h - 1);
+        return t.px[static_cast<size_t>(yi) * t.w + xi];
+    };
+    const uint32_t p00 = px(x0, y0), p10 = px(x0 + 1, y0), p01 = px(x0, y0 + 1), p11 = px(x0 + 1, y0 + 1);
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        auto ch = [sh](uint32_t p) { return static_cast<float>((p >> sh) & 255u); };
+        const float top = ch(p00) + (ch(p10) - ch(p00)) * ax;
+        const float bot = ch(p01) + (ch(p11) - ch(p01)) * ax;
+        const float v = top + (bot - top) * ay;
+        out |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.f, 255.f)) << sh;
+    }
+    return out;
 }
 
 /// Composites a bitmap sampled through an inverse transform, weighted by path coverage.
-class TransformedBitmapSink final : public raster::SpanSink
-{
+class TransformedBitmapSink final : public raster::SpanSink {
 public:
-  TransformedBitmapSink(const raster::Canvas& canvas, const ResampledTile& tile, const Affine& deviceToTile, float weight)
-  : mCanvas(canvas), mTile(tile), mInv(deviceToTile), mWeight(weight)
-  {
-  }
-  void Span(int y, int x, int n, const uint8_t* coverage) override
-  {
-    uint32_t* row = mCanvas.Row(y);
-    for (int i = 0; i < n; ++i)
-    {
-      if (!coverage[i]) continue;
-      const raster::Point p = mInv.Apply(static_cast<float>(x + i) + 0.5f, static_cast<float>(y) + 0.5f);
-      uint32_t s = SampleBilinear(mTile, p.x, p.y);
-      const uint32_t k = static_cast<uint32_t>(static_cast<float>(coverage[i]) * mWeight + 0.5f);
-      if (k < 255u) s = raster::ScalePixel(s, k);
-      row[x + i] = raster::BlendOver(row[x + i], s);
+    TransformedBitmapSink(const raster::Canvas& canvas, const ResampledTile& tile, const Affine& deviceToTile,
+                          float weight)
+        : mCanvas(canvas), mTile(tile), mInv(deviceToTile), mWeight(weight) {}
+    void Span(int y, int x, int n, const uint8_t* coverage) override {
+        uint32_t* row = mCanvas.Row(y);
+        for (int i = 0; i < n; ++i) {
+            if (!coverage[i]) continue;
+            const raster::Point p = mInv.Apply(static_cast<float>(x + i) + 0.5f, static_cast<float>(y) + 0.5f);
+            uint32_t s = SampleBilinear(mTile, p.x, p.y);
+            const uint32_t k = static_cast<uint32_t>(static_cast<float>(coverage[i]) * mWeight + 0.5f);
+            if (k < 255u) s = raster::ScalePixel(s, k);
+            row[x + i] = raster::BlendOver(row[x + i], s);
+        }
     }
-  }
 
 private:
-  raster::Canvas mCanvas;
-  const ResampledTile& mTile;
-  Affine mInv;
-  float mWeight;
+    raster::Canvas mCanvas;
+    const ResampledTile& mTile;
+    Affine mInv;
+    float mWeight;
 };
 
-float BlendWeight(const IBlend* pBlend) { return pBlend ? std::clamp(pBlend->mWeight, 0.f, 1.f) : 1.f; }
+float BlendWeight(const IBlend* pBlend) {
+    return pBlend ? std::clamp(pBlend->mWeight, 0.f, 1.f) : 1.f;
+}
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Surface
 
 IGraphics::IGraphics(int width, int height, int fps, float drawScale)
-: mWidth(std::max(width, 1)), mHeight(std::max(height, 1)), mFPS(fps), mDrawScale(drawScale > 0.f ? drawScale : 1.f)
-{
-  AllocateBuffer();
+    : mWidth(std::max(width, 1)),
+      mHeight(std::max(height, 1)),
+      mFPS(fps),
+      mDrawScale(drawScale > 0.f ? drawScale : 1.f) {
+    AllocateBuffer();
 }
 
 IGraphics::~IGraphics() = default;
 
-int IGraphics::WindowWidth() const { return static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale)); }
-int IGraphics::WindowHeight() const { return static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale)); }
-
-void IGraphics::AllocateBuffer()
-{
-  // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
-  const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale * mScreenScale)));
-  const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale * mScreenScale)));
-  mPixels.assign(static_cast<size_t>(pw) * ph, 0u);
-  mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
-  mClip = PixelRect{0, 0, pw, ph};
-  OnBufferResized();
-  if (mBufferResized) mBufferResized();
+int IGraphics::WindowWidth() const {
+    return static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale));
+}
+int IGraphics::WindowHeight() const {
+    return static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale));
 }
 
-void IGraphics::SetScaleConstraints(float lo, float hi)
-{
-  mMinScale = std::min(lo, hi);
-  mMaxScale = std::max(lo, hi);
+void IGraphics::AllocateBuffer() {
+    // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
+    const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale * mScreenScale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale * mScreenScale)));
+    mPixels.assign(static_cast<size_t>(pw) * ph, 0u);
+    mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
+    mClip = PixelRect{0, 0, pw, ph};
+    OnBufferResized();
+    if (mBufferResized) mBufferResized();
 }
 
-void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatformResize*/)
-{
-  drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
-  if (width == mWidth && height == mHeight && drawScale == mDrawScale) return;
-  mWidth = std::max(width, 1);
-  mHeight = std::max(height, 1);
-  mDrawScale = drawScale;
-  AllocateBuffer();
-  OnScaleChanged();
+void IGraphics::SetScaleConstraints(float lo, float hi) {
+    mMinScale = std::min(lo, hi);
+    mMaxScale = std::max(lo, hi);
 }
 
-void IGraphics::SetScreenScale(float scale)
-{
-  if (!(scale > 0.f) || scale == mScreenScale) return;
-  mScreenScale = scale;
-  AllocateBuffer();
-  OnScaleChanged();
+void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatformResize*/) {
+    drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
+    if (width == mWidth && height == mHeight && drawScale == mDrawScale) return;
+    mWidth = std::max(width, 1);
+    mHeight = std::max(height, 1);
+    mDrawScale = drawScale;
+    AllocateBuffer();
+    OnScaleChanged();
 }
 
-bool IGraphics::WritePNG(const char* path) const { return WriteCanvasPNG(path, mCanvas); }
+void IGraphics::SetScreenScale(float scale) {
+    if (!(scale > 0.f) || scale == mScreenScale) return;
+    mScreenScale = scale;
+    AllocateBuffer();
+    OnScaleChanged();
+}
 
-Affine IGraphics::DeviceTransform() const
-{
-  const float s = GetTotalScale();
-  const Affine base{s, 0.f, 0.f, s, 0.f, 0.f};
-  return base.Compose(mTransform);
+bool IGraphics::WritePNG(const char* path) const {
+    return WriteCanvasPNG(path, mCanvas);
+}
+
+Affine IGraphics::DeviceTransform() const {
+    const float s = GetTotalScale();
+    const Affine base{s, 0.f, 0.f, s, 0.f, 0.f};
+    return base.Compose(mTransform);
 }
 
 // ---- Clipping and transforms ------------------------------------------------------------------
 
-void IGraphics::PathClipRegion(const IRECT& r)
-{
-  const PixelRect full{0, 0, mCanvas.width, mCanvas.height};
-  if (r.Empty())
-  {
-    mClip = full;
-    return;
-  }
-  const Affine t = DeviceTransform();
-  const raster::Point c[4] = {t.Apply(r.L, r.T), t.Apply(r.R, r.T), t.Apply(r.R, r.B), t.Apply(r.L, r.B)};
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (const auto& p : c)
-  {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  // Snap edges that lie within a hair of a pixel border onto it before rounding outwards.
-  auto lo = [](float v) { return static_cast<int>(std::floor(v + 1e-3f)); };
-  auto hi = [](float v) { return static_cast<int>(std::ceil(v - 1e-3f)); };
-  PixelRect pr{lo(x0), lo(y0), hi(x1), hi(y1)};
-  mClip = pr.Intersect(full);
+void IGraphics::PathClipRegion(const IRECT& r) {
+    const PixelRect full{0, 0, mCanvas.width, mCanvas.height};
+    if (r.Empty()) {
+        mClip = full;
+        return;
+    }
+    const Affine t = DeviceTransform();
+    const raster::Point c[4] = {t.Apply(r.L, r.T), t.Apply(r.R, r.T), t.Apply(r.R, r.B), t.Apply(r.L, r.B)};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    // Snap edges that lie within a hair of a pixel border onto it before rounding outwards.
+    auto lo = [](float v) { return static_cast<int>(std::floor(v + 1e-3f)); };
+    auto hi = [](float v) { return static_cast<int>(std::ceil(v - 1e-3f)); };
+    PixelRect pr{lo(x0), lo(y0), hi(x1), hi(y1)};
+    mClip = pr.Intersect(full);
 }
 
-void IGraphics::Clear(const IColor& color)
-{
-  const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
-  for (int y = mClip.y0; y < mClip.y1; ++y) std::fill(mCanvas.Row(y) + mClip.x0, mCanvas.Row(y) + mClip.x1, c);
+void IGraphics::Clear(const IColor& color) {
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
+    for (int y = mClip.y0; y < mClip.y1; ++y) std::fill(mCanvas.Row(y) + mClip.x0, mCanvas.Row(y) + mClip.x1, c);
 }
 
-void IGraphics::PathTransformSave() { mTransformStack.push_back(mTransform); }
+void IGraphics::PathTransformSave() {
+    mTransformStack.push_back(mTransform);
+}
 
-void IGraphics::PathTransformRestore()
-{
-  if (mTransformStack.empty())
-  {
+void IGraphics::PathTransformRestore() {
+    if (mTransformStack.empty()) {
+        mTransform = Affine{};
+        return;
+    }
+    mTransform = mTransformStack.back();
+    mTransformStack.pop_back();
+}
+
+void IGraphics::PathTransformReset() {
     mTransform = Affine{};
-    return;
-  }
-  mTransform = mTransformStack.back();
-  mTransformStack.pop_back();
+    mTransformStack.clear();
 }
 
-void IGraphics::PathTransformReset()
-{
-  mTransform = Affine{};
-  mTransformStack.clear();
+void IGraphics::PathTransformTranslate(float x, float y) {
+    mTransform = mTransform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
 }
 
-void IGraphics::PathTransformTranslate(float x, float y) { mTransform = mTransform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y}); }
+void IGraphics::PathTransformScale(float x, float y) {
+    mTransform = mTransform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
+}
 
-void IGraphics::PathTransformScale(float x, float y) { mTransform = mTransform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f}); }
-
-void IGraphics::PathTransformRotate(float degrees)
-{
-  const float a = degrees * 3.14159265358979323846f / 180.f;
-  const float c = std::cos(a), s = std::sin(a);
-  mTransform = mTransform.Compose(Affine{c, s, -s, c, 0.f, 0.f});
+void IGraphics::PathTransformRotate(float degrees) {
+    const float a = degrees * 3.14159265358979323846f / 180.f;
+    const float c = std::cos(a), s = std::sin(a);
+    mTransform = mTransform.Compose(Affine{c, s, -s, c, 0.f, 0.f});
 }
 
 // ---- Vector drawing ---------------------------------------------------------------------------
 
-void IGraphics::FillPath(const IColor& color, const IBlend* pBlend)
-{
-  if (mPath.IsEmpty()) return;
-  const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
-  if (c != 0u)
-  {
-    raster::SolidSink sink(mCanvas, c);
-    mRasterizer.Fill(mPath, mClip, sink);
-  }
-  mPath.Clear();
+void IGraphics::FillPath(const IColor& color, const IBlend* pBlend) {
+    if (mPath.IsEmpty()) return;
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    if (c != 0u) {
+        raster::SolidSink sink(mCanvas, c);
+        mRasterizer.Fill(mPath, mClip, sink);
+    }
+    mPath.Clear();
 }
 
-float IGraphics::ArcSweep(float a1, float a2) const
-{
-  float da = a2 - a1;
-  if (!std::isfinite(da)) return 0.f;
-  if (std::fabs(da) >= 360.f) return 360.f;
-  while (da < 0.f) da += 360.f;
-  return da;
+float IGraphics::ArcSweep(float a1, float a2) const {
+    float da = a2 - a1;
+    if (!std::isfinite(da)) return 0.f;
+    if (std::fabs(da) >= 360.f) return 360.f;
+    while (da < 0.f) da += 360.f;
+    return da;
 }
 
-void IGraphics::FillRect(const IColor& color, const IRECT& b, const IBlend* pBlend)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
-  FillPath(color, pBlend);
+void IGraphics::FillRect(const IColor& color, const IRECT& b, const IBlend* pBlend) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::DrawRect(const IColor& color, const IRECT& b, const IBlend* pBlend, float thickness)
-{
-  DrawRoundRect(color, b, 0.f, pBlend, thickness);
+void IGraphics::DrawRect(const IColor& color, const IRECT& b, const IBlend* pBlend, float thickness) {
+    DrawRoundRect(color, b, 0.f, pBlend, thickness);
 }
 
-void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
-  FillPath(color, pBlend);
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend, float thickness)
-{
-  if (!(thickness > 0.f) || b.Empty()) return;
-  const float h = 0.5f * thickness;
-  mPath.Clear();
-  PathBuilder pb(mPath, DeviceTransform());
-  pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
-  if (b.W() > thickness && b.H() > thickness)
-    pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
-  FillPath(color, pBlend);
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend,
+                              float thickness) {
+    if (!(thickness > 0.f) || b.Empty()) return;
+    const float h = 0.5f * thickness;
+    mPath.Clear();
+    PathBuilder pb(mPath, DeviceTransform());
+    pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
+    if (b.W() > thickness && b.H() > thickness)
+        pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).Circle(cx, cy, r);
-  FillPath(color, pBlend);
+void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).Circle(cx, cy, r);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend, float thickness)
-{
-  if (!(thickness > 0.f) || !(r > 0.f)) return;
-  mPath.Clear();
-  PathBuilder pb(mPath, DeviceTransform());
-  pb.Circle(cx, cy, r + 0.5f * thickness);
-  if (r > 0.5f * thickness) pb.Circle(cx, cy, r - 0.5f * thickness, true);
-  FillPath(color, pBlend);
+void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend, float thickness) {
+    if (!(thickness > 0.f) || !(r > 0.f)) return;
+    mPath.Clear();
+    PathBuilder pb(mPath, DeviceTransform());
+    pb.Circle(cx, cy, r + 0.5f * thickness);
+    if (r > 0.5f * thickness) pb.Circle(cx, cy, r - 0.5f * thickness, true);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend, float thickness)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
-  FillPath(color, pBlend);
+void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend,
+                         float thickness) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
+    FillPath(color, pBlend);
 }
 
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,
-                        float thickness)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
-  FillPath(color, pBlend);
+                        float thickness) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend)
-{
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).Sector(cx, cy, r, a1, ArcSweep(a1, a2));
-  FillPath(color, pBlend);
+void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend) {
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).Sector(cx, cy, r, a1, ArcSweep(a1, a2));
+    FillPath(color, pBlend);
 }
 
 void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                             const IBlend* pBlend)
-{
-  const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
-  FillPath(color, pBlend);
+                             const IBlend* pBlend) {
+    const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
+    FillPath(color, pBlend);
 }
 
-void IGraphics::FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend)
-{
-  if (!x || !y || n < 3) return;
-  std::vector<raster::Point> pts(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) pts[i] = {x[i], y[i]};
-  mPath.Clear();
-  PathBuilder(mPath, DeviceTransform()).Polygon(pts.data(), n);
-  FillPath(color, pBlend);
+void IGraphics::FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend) {
+    if (!x || !y || n < 3) return;
+    std::vector<raster::Point> pts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) pts[i] = {x[i], y[i]};
+    mPath.Clear();
+    PathBuilder(mPath, DeviceTransform()).Polygon(pts.data(), n);
+    FillPath(color, pBlend);
 }
 
 // ---- Text -------------------------------------------------------------------------------------
 
-const FontFace* IGraphics::GetFont(const std::string& fontID) const
-{
-  auto it = mFonts.find(fontID);
-  return it == mFonts.end() ? nullptr : it->second.get();
+const FontFace* IGraphics::GetFont(const std::string& fontID) const {
+    auto it = mFonts.find(fontID);
+    return it == mFonts.end() ? nullptr : it->second.get();
 }
 
-float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const
-{
-  const FontFace* font = GetFont(text.mFont);
-  if (!font || !str || !*str || !(text.mSize > 0.f))
-  {
-    bounds = IRECT(bounds.MW(), bounds.MH(), bounds.MW(), bounds.MH());
-    return 0.f;
-  }
-  const float scale = font->ScaleForSize(text.mSize);
-  const float w = font->MeasureUnits(str) * scale;
-  float x = bounds.L;
-  if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * w;
-  if (text.mAlign == EAlign::Far) x = bounds.R - w;
-  float top = bounds.MH() - 0.5f * text.mSize;
-  if (text.mVAlign == EVAlign::Top) top = bounds.T;
-  if (text.mVAlign == EVAlign::Bottom) top = bounds.B - text.mSize;
-  bounds = IRECT(x, top, x + w, top + text.mSize);
-  return w;
+float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const {
+    const FontFace* font = GetFont(text.mFont);
+    if (!font || !str || !*str || !(text.mSize > 0.f)) {
+        bounds = IRECT(bounds.MW(), bounds.MH(), bounds.MW(), bounds.MH());
+        return 0.f;
+    }
+    const float scale = font->ScaleForSize(text.mSize);
+    const float w = font->MeasureUnits(str) * scale;
+    float x = bounds.L;
+    if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * w;
+    if (text.mAlign == EAlign::Far) x = bounds.R - w;
+    float top = bounds.MH() - 0.5f * text.mSize;
+    if (text.mVAlign == EVAlign::Top) top = bounds.T;
+    if (text.mVAlign == EVAlign::Bottom) top = bounds.B - text.mSize;
+    bounds = IRECT(x, top, x + w, top + text.mSize);
+    return w;
 }
 
-void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend)
-{
-  if (!str || !*str || !(text.mSize > 0.f)) return;
-  const FontFace* font = GetFont(text.mFont);
-  if (!font) return;
-  const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B,
-                                                  BlendWeight(pBlend));
-  if (color == 0u) return;
+void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend) {
+    if (!str || !*str || !(text.mSize > 0.f)) return;
+    const FontFace* font = GetFont(text.mFont);
+    if (!font) return;
+    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B,
+                                                    BlendWeight(pBlend));
+    if (color == 0u) return;
 
-  // Layout in design units: the text box (ascender to descender) is text.mSize high.
-  const float scaleDesign = font->ScaleForSize(text.mSize);
-  const float widthDesign = font->MeasureUnits(str) * scaleDesign;
-  float x = bounds.L;
-  if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * widthDesign;
-  if (text.mAlign == EAlign::Far) x = bounds.R - widthDesign;
-  const float asc = static_cast<float>(font->Ascent()) * scaleDesign;
-  const float desc = static_cast<float>(font->Descent()) * scaleDesign;
-  float baseline = bounds.MH() + 0.5f * (asc + desc);
-  if (text.mVAlign == EVAlign::Top) baseline = bounds.T + asc;
-  if (text.mVAlign == EVAlign::Bottom) baseline = bounds.B + desc;
+    // Layout in design units: the text box (ascender to descender) is text.mSize high.
+    const float scaleDesign = font->ScaleForSize(text.mSize);
+    const float widthDesign = font->MeasureUnits(str) * scaleDesign;
+    float x = bounds.L;
+    if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * widthDesign;
+    if (text.mAlign == EAlign::Far) x = bounds.R - widthDesign;
+    const float asc = static_cast<float>(font->Ascent()) * scaleDesign;
+    const float desc = static_cast<float>(font->Descent()) * scaleDesign;
+    float baseline = bounds.MH() + 0.5f * (asc + desc);
+    if (text.mVAlign == EVAlign::Top) baseline = bounds.T + asc;
+    if (text.mVAlign == EVAlign::Bottom) baseline = bounds.B + desc;
 
-  // Rasterise at the device size; the baseline is snapped to a pixel row, pen positions keep
-  // quarter-pixel precision.
-  const Affine t = DeviceTransform();
-  const float sy = std::sqrt(t.c * t.c + t.d * t.d);
-  const float sx = std::sqrt(t.a * t.a + t.b * t.b);
-  if (!(sy > 0.f) || !(sx > 0.f)) return;
-  const float scalePx = scaleDesign * sy;
-  const float advScale = scaleDesign * sx;
-  const raster::Point origin = t.Apply(x, baseline);
-  const int baseY = static_cast<int>(std::lround(origin.y));
-  float pen = origin.x;
-  int prev = -1;
-  const PixelRect clip = mClip;
-  for (const char* s = str; *s;)
-  {
-    const int g = font->GlyphIndex(FontFace::NextCodepoint(s));
-    if (prev >= 0) pen += static_cast<float>(font->Kern(prev, g)) * advScale;
-    prev = g;
-    float fl = std::floor(pen);
-    int sub = static_cast<int>(std::lround((pen - fl) * kGlyphSubpixelSteps));
-    if (sub >= kGlyphSubpixelSteps)
-    {
-      sub = 0;
-      fl += 1.f;
+    // Rasterise at the device size; the baseline is snapped to a pixel row, pen positions keep
+    // quarter-pixel precision.
+    const Affine t = DeviceTransform();
+    const float sy = std::sqrt(t.c * t.c + t.d * t.d);
+    const float sx = std::sqrt(t.a * t.a + t.b * t.b);
+    if (!(sy > 0.f) || !(sx > 0.f)) return;
+    const float scalePx = scaleDesign * sy;
+    const float advScale = scaleDesign * sx;
+    const raster::Point origin = t.Apply(x, baseline);
+    const int baseY = static_cast<int>(std::lround(origin.y));
+    float pen = origin.x;
+    int prev = -1;
+    const PixelRect clip = mClip;
+    for (const char* s = str; *s;) {
+        const int g = font->GlyphIndex(FontFace::NextCodepoint(s));
+        if (prev >= 0) pen += static_cast<float>(font->Kern(prev, g)) * advScale;
+        prev = g;
+        float fl = std::floor(pen);
+        int sub = static_cast<int>(std::lround((pen - fl) * kGlyphSubpixelSteps));
+        if (sub >= kGlyphSubpixelSteps) {
+            sub = 0;
+            fl += 1.f;
+        }
+        const GlyphBitmap& gb = font->Glyph(g, scalePx, sub);
+        pen += static_cast<float>(font->Advance(g)) * advScale;
+        if (gb.w == 0) continue;
+        const int gx = static_cast<int>(fl) + gb.xoff;
+        const int gy = baseY + gb.yoff;
+        const PixelRect r = PixelRect{gx, gy, gx + gb.w, gy + gb.h}.Intersect(clip);
+        if (r.Empty()) continue;
+        for (int yy = r.y0; yy < r.y1; ++yy) {
+            uint32_t* dst = mCanvas.Row(yy);
+            const uint8_t* m = gb.mask.data() + static_cast<size_t>(yy - gy) * gb.w - gx;
+            for (int xx = r.x0; xx < r.x1; ++xx) {
+                const uint32_t cov = m[xx];
+                if (!cov) continue;
+                dst[xx] = raster::BlendOver(dst[xx], cov == 255u ? color : raster::ScalePixel(color, cov));
+            }
+        }
     }
-    const GlyphBitmap& gb = font->Glyph(g, scalePx, sub);
-    pen += static_cast<float>(font->Advance(g)) * advScale;
-    if (gb.w == 0) continue;
-    const int gx = static_cast<int>(fl) + gb.xoff;
-    const int gy = baseY + gb.yoff;
-    const PixelRect r = PixelRect{gx, gy, gx + gb.w, gy + gb.h}.Intersect(clip);
-    if (r.Empty()) continue;
-    for (int yy = r.y0; yy < r.y1; ++yy)
-    {
-      uint32_t* dst = mCanvas.Row(yy);
-      const uint8_t* m = gb.mask.data() + static_cast<size_t>(yy - gy) * gb.w - gx;
-      for (int xx = r.x0; xx < r.x1; ++xx)
-      {
-        const uint32_t cov = m[xx];
-        if (!cov) continue;
-        dst[xx] = raster::BlendOver(dst[xx], cov == 255u ? color : raster::ScalePixel(color, cov));
-      }
-    }
-  }
 }
 
 // ---- Bitmaps ----------------------------------------------------------------------------------
 
-void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend)
-{
-  const APIBitmap* image = bitmap.GetAPIBitmap();
-  if (!image || bounds.Empty()) return;
-  const float s = image->GetScale();
-  float sx0 = static_cast<float>(srcX) * s, sy0 = static_cast<float>(srcY) * s;
-  float sx1 = sx0 + bounds.W() * s, sy1 = sy0 + bounds.H() * s;
-  IRECT dest = bounds;
-  // Only the part of the image under the rectangle is drawn; beyond the image nothing is.
-  const float W = static_cast<float>(image->Width()), H = static_cast<float>(image->Height());
-  if (sx0 < 0.f)
-  {
-    dest.L -= sx0 / s;
-    sx0 = 0.f;
-  }
-  if (sy0 < 0.f)
-  {
-    dest.T -= sy0 / s;
-    sy0 = 0.f;
-  }
-  if (sx1 > W)
-  {
-    dest.R -= (sx1 - W) / s;
-    sx1 = W;
-  }
-  if (sy1 > H)
-  {
-    dest.B -= (sy1 - H) / s;
-    sy1 = H;
-  }
-  if (!(sx1 > sx0) || !(sy1 > sy0) || dest.Empty()) return;
-  DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest, pBlend);
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend) {
+    const APIBitmap* image = bitmap.GetAPIBitmap();
+    if (!image || bounds.Empty()) return;
+    const float s = image->GetScale();
+    float sx0 = static_cast<float>(srcX) * s, sy0 = static_cast<float>(srcY) * s;
+    float sx1 = sx0 + bounds.W() * s, sy1 = sy0 + bounds.H() * s;
+    IRECT dest = bounds;
+    // Only the part of the image under the rectangle is drawn; beyond the image nothing is.
+    const float W = static_cast<float>(image->Width()), H = static_cast<float>(image->Height());
+    if (sx0 < 0.f) {
+        dest.L -= sx0 / s;
+        sx0 = 0.f;
+    }
+    if (sy0 < 0.f) {
+        dest.T -= sy0 / s;
+        sy0 = 0.f;
+    }
+    if (sx1 > W) {
+        dest.R -= (sx1 - W) / s;
+        sx1 = W;
+    }
+    if (sy1 > H) {
+        dest.B -= (sy1 - H) / s;
+        sy1 = H;
+    }
+    if (!(sx1 > sx0) || !(sy1 > sy0) || dest.Empty()) return;
+    DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest, pBlend);
 }
 
-void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend)
-{
-  const APIBitmap* image = bitmap.GetAPIBitmap();
-  if (!image || bounds.Empty()) return;
-  DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds,
-                   pBlend);
+void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend) {
+    const APIBitmap* image = bitmap.GetAPIBitmap();
+    if (!image || bounds.Empty()) return;
+    DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds,
+                     pBlend);
 }
 
 void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
-                                 const IBlend* pBlend)
-{
-  const float weight = BlendWeight(pBlend);
-  if (weight <= 0.f) return;
-  const Affine t = DeviceTransform();
-  if (t.IsAxisAligned() && t.a > 0.f && t.d > 0.f)
-  {
-    const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
-    // Skip the resampling of anything that cannot reach the clip region.
-    if (p1.x <= static_cast<float>(mClip.x0) || p0.x >= static_cast<float>(mClip.x1) ||
-        p1.y <= static_cast<float>(mClip.y0) || p0.y >= static_cast<float>(mClip.y1))
-      return;
-    auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
+                                 const IBlend* pBlend) {
+    const float weight = BlendWeight(pBlend);
+    if (weight <= 0.f) return;
+    const Affine t = DeviceTransform();
+    if (t.IsAxisAligned() && t.a > 0.f && t.d > 0.f) {
+        const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
+        // Skip the resampling of anything that cannot reach the clip region.
+        if (p1.x <= static_cast<float>(mClip.x0) || p0.x >= static_cast<float>(mClip.x1) ||
+            p1.y <= static_cast<float>(mClip.y0) || p0.y >= static_cast<float>(mClip.y1))
+            return;
+        auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
+        if (!tile) return;
+        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, weight);
+        return;
+    }
+    // Rotated, sheared or mirrored: resample once at the transform's mean scale, then sample that
+    // copy bilinearly through the inverse transform inside the rectangle's exact coverage.
+    const float k = t.MeanScale() * dest.W() / (sx1 - sx0);
+    const float ky = t.MeanScale() * dest.H() / (sy1 - sy0);
+    if (!(k > 0.f) || !(ky > 0.f)) return;
+    const float tw = (sx1 - sx0) * k, th = (sy1 - sy0) * ky;
+    if (tw > 16384.f || th > 16384.f) return;
+    auto tile = image.GetTile(sx0, sy0, sx1, sy1, 0.f, 0.f, tw, th);
     if (!tile) return;
-    BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, weight);
-    return;
-  }
-  // Rotated, sheared or mirrored: resample once at the transform's mean scale, then sample that
-  // copy bilinearly through the inverse transform inside the rectangle's exact coverage.
-  const float k = t.MeanScale() * dest.W() / (sx1 - sx0);
-  const float ky = t.MeanScale() * dest.H() / (sy1 - sy0);
-  if (!(k > 0.f) || !(ky > 0.f)) return;
-  const float tw = (sx1 - sx0) * k, th = (sy1 - sy0) * ky;
-  if (tw > 16384.f || th > 16384.f) return;
-  auto tile = image.GetTile(sx0, sy0, sx1, sy1, 0.f, 0.f, tw, th);
-  if (!tile) return;
-  Affine inv;
-  if (!t.Invert(inv)) return;
-  // device -> design -> tile pixels
-  const Affine designToTile{tw / dest.W(), 0.f, 0.f, th / dest.H(), -dest.L * tw / dest.W(), -dest.T * th / dest.H()};
-  const Affine deviceToTile = designToTile.Compose(inv);
-  mPath.Clear();
-  PathBuilder(mPath, t).Rect(dest.L, dest.T, dest.R, dest.B);
-  TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, weight);
-  mRasterizer.Fill(mPath, mClip, sink);
-  mPath.Clear();
+    Affine inv;
+    if (!t.Invert(inv)) return;
+    // device -> design -> tile pixels
+    const Affine designToTile{tw / dest.W(), 0.f, 0.f, th / dest.H(), -dest.L * tw / dest.W(), -dest.T * th / dest.H()};
+    const Affine deviceToTile = designToTile.Compose(inv);
+    mPath.Clear();
+    PathBuilder(mPath, t).Rect(dest.L, dest.T, dest.R, dest.B);
+    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, weight);
+    mRasterizer.Fill(mPath, mClip, sink);
+    mPath.Clear();
 }
 
 // ---- Resources --------------------------------------------------------------------------------
 
-bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size)
-{
-  if (!fontID) return false;
-  auto face = FontFace::FromStaticMemory(data, size);
-  if (!face) return false;
-  mFonts[fontID] = std::move(face);
-  return true;
+bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
+    if (!fontID) return false;
+    auto face = FontFace::FromStaticMemory(data, size);
+    if (!face) return false;
+    mFonts[fontID] = std::move(face);
+    return true;
 }
 
-bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID)
-{
-  if (!fontID || !fileNameOrResID) return false;
-  if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle))
-    return LoadFont(fontID, res.data, res.size);
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(fileNameOrResID, bytes)) return false;
-  auto face = FontFace::FromBytes(std::move(bytes));
-  if (!face) return false;
-  mFonts[fontID] = std::move(face);
-  return true;
+bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
+    if (!fontID || !fileNameOrResID) return false;
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle))
+        return LoadFont(fontID, res.data, res.size);
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(fileNameOrResID, bytes)) return false;
+    auto face = FontFace::FromBytes(std::move(bytes));
+    if (!face) return false;
+    mFonts[fontID] = std::move(face);
+    return true;
 }
 
-IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal, int targetScale)
-{
-  if (!fileNameOrResID || !*fileNameOrResID) return {};
-  const int scale = targetScale > 0 ? targetScale : static_cast<int>(std::ceil(mScreenScale - 1e-3f));
-  std::vector<std::pair<std::string, int>> candidates;
-  if (scale > 1) candidates.emplace_back(ScaledVariantName(fileNameOrResID, scale), scale);
-  candidates.emplace_back(fileNameOrResID, 1);
+IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal, int targetScale) {
+    if (!fileNameOrResID || !*fileNameOrResID) return {};
+    const int scale = targetScale > 0 ? targetScale : static_cast<int>(std::ceil(mScreenScale - 1e-3f));
+    std::vector<std::pair<std::string, int>> candidates;
+    if (scale > 1) candidates.emplace_back(ScaledVariantName(fileNameOrResID, scale), scale);
+    candidates.emplace_back(fileNameOrResID, 1);
 
-  for (const auto& [name, s] : candidates)
-  {
-    std::string key = ResourceNameForFileName(name.c_str());
-    key.push_back('#');
-    key.append(std::to_string(s));
-    {
-      std::lock_guard<std::mutex> lock(ImageCacheMutex());
-      auto it = ImageCache().find(key);
-      if (it != ImageCache().end())
-      {
-        if (auto image = it->second.lock()) return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
-      }
+    for (const auto& [name, s] : candidates) {
+        std::string key = ResourceNameForFileName(name.c_str());
+        key.push_back('#');
+        key.append(std::to_string(s));
+        {
+            std::lock_guard<std::mutex> lock(ImageCacheMutex());
+            auto it = ImageCache().find(key);
+            if (it != ImageCache().end()) {
+                if (auto image = it->second.lock())
+                    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+            }
+        }
+        std::shared_ptr<const APIBitmap> image;
+        if (ResourceData res = FindResourceByFileName(name.c_str(), mModuleHandle)) {
+            image = DecodeToBitmap(res.data, res.size, static_cast<float>(s));
+        } else {
+            std::vector<uint8_t> bytes;
+            if (ReadFile(name.c_str(), bytes))
+                image = DecodeToBitmap(bytes.data(), bytes.size(), static_cast<float>(s));
+        }
+        if (image) {
+            std::lock_guard<std::mutex> lock(ImageCacheMutex());
+            ImageCache()[key] = image;
+            return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+        }
     }
-    std::shared_ptr<const APIBitmap> image;
-    if (ResourceData res = FindResourceByFileName(name.c_str(), mModuleHandle))
-    {
-      image = DecodeToBitmap(res.data, res.size, static_cast<float>(s));
-    }
-    else
-    {
-      std::vector<uint8_t> bytes;
-      if (ReadFile(name.c_str(), bytes)) image = DecodeToBitmap(bytes.data(), bytes.size(), static_cast<float>(s));
-    }
-    if (image)
-    {
-      std::lock_guard<std::mutex> lock(ImageCacheMutex());
-      ImageCache()[key] = image;
-      return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
-    }
-  }
-  return {};
+    return {};
 }
 
-IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name)
-{
-  auto image = MakeAPIBitmap(w, h, channels, pixels);
-  if (!image) return {};
-  return IBitmap(image, 1, false, name ? name : "");
+IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {
+    auto image = MakeAPIBitmap(w, h, channels, pixels);
+    if (!image) return {};
+    return IBitmap(image, 1, false, name ? name : "");
 }
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

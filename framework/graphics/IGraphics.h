@@ -29,296 +29,297 @@ namespace iplug::igraphics {
 /// What the corner resizer's drag changes: the draw scale, or the logical size.
 enum class EUIResizerMode { Scale, Size };
 
-class IGraphics
-{
+class IGraphics {
 public:
-  /// A surface of width x height design units at the given draw scale, screen scale 1.
-  IGraphics(int width, int height, int fps = 60, float drawScale = 1.f);
-  virtual ~IGraphics();
-  IGraphics(const IGraphics&) = delete;
-  IGraphics& operator=(const IGraphics&) = delete;
+    /// A surface of width x height design units at the given draw scale, screen scale 1.
+    IGraphics(int width, int height, int fps = 60, float drawScale = 1.f);
+    virtual ~IGraphics();
+    IGraphics(const IGraphics&) = delete;
+    IGraphics& operator=(const IGraphics&) = delete;
 
-  // ---- Size and scale -------------------------------------------------------------------------
+    // ---- Size and scale -------------------------------------------------------------------------
 
-  /// Logical (design) size in units.
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
-  int FPS() const { return mFPS; }
-  float GetDrawScale() const { return mDrawScale; }
-  /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
-  float GetScreenScale() const { return mScreenScale; }
-  float GetTotalScale() const { return mDrawScale * mScreenScale; }
-  /// Window size in unscaled screen units: logical size x draw scale, rounded.
-  int WindowWidth() const;
-  int WindowHeight() const;
-  /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
-  int PixelWidth() const { return mCanvas.width; }
-  int PixelHeight() const { return mCanvas.height; }
+    /// Logical (design) size in units.
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    int FPS() const { return mFPS; }
+    float GetDrawScale() const { return mDrawScale; }
+    /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
+    float GetScreenScale() const { return mScreenScale; }
+    float GetTotalScale() const { return mDrawScale * mScreenScale; }
+    /// Window size in unscaled screen units: logical size x draw scale, rounded.
+    int WindowWidth() const;
+    int WindowHeight() const;
+    /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
+    int PixelWidth() const { return mCanvas.width; }
+    int PixelHeight() const { return mCanvas.height; }
 
-  /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
-  void SetScaleConstraints(float lo, float hi);
-  float GetMinScale() const { return mMinScale; }
-  float GetMaxScale() const { return mMaxScale; }
-  /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
-  /// pixel buffer. needsPlatformResize tells a window whether it must resize itself.
-  virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
-  /// Sets the monitor scale and reallocates the pixel buffer.
-  virtual void SetScreenScale(float scale);
-  /// Called whenever the pixel buffer changed size (a window follows it).
-  void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
+    /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
+    void SetScaleConstraints(float lo, float hi);
+    float GetMinScale() const { return mMinScale; }
+    float GetMaxScale() const { return mMaxScale; }
+    /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
+    /// pixel buffer. needsPlatformResize tells a window whether it must resize itself.
+    virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
+    /// Sets the monitor scale and reallocates the pixel buffer.
+    virtual void SetScreenScale(float scale);
+    /// Called whenever the pixel buffer changed size (a window follows it).
+    void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
 
-  /// Module handle of the library (HINSTANCE on Windows) used to find resources.
-  void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
-  void* GetWinModuleHandle() const { return mModuleHandle; }
+    /// Module handle of the library (HINSTANCE on Windows) used to find resources.
+    void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
+    void* GetWinModuleHandle() const { return mModuleHandle; }
 
-  // ---- Pixel buffer ---------------------------------------------------------------------------
+    // ---- Pixel buffer ---------------------------------------------------------------------------
 
-  /// The premultiplied 0xAARRGGBB buffer, PixelWidth x PixelHeight.
-  const raster::Canvas& GetCanvas() const { return mCanvas; }
-  uint32_t GetPixel(int x, int y) const { return mCanvas.Row(y)[x]; }
-  /// Writes the buffer as an RGBA PNG file.
-  bool WritePNG(const char* path) const;
+    /// The premultiplied 0xAARRGGBB buffer, PixelWidth x PixelHeight.
+    const raster::Canvas& GetCanvas() const { return mCanvas; }
+    uint32_t GetPixel(int x, int y) const { return mCanvas.Row(y)[x]; }
+    /// Writes the buffer as an RGBA PNG file.
+    bool WritePNG(const char* path) const;
 
-  // ---- Clipping and transforms ----------------------------------------------------------------
+    // ---- Clipping and transforms ----------------------------------------------------------------
 
-  /// Restricts drawing to a rectangle (design units, mapped by the current transform and rounded
-  /// outwards to whole pixels). An empty rectangle removes the restriction.
-  void PathClipRegion(const IRECT& r = IRECT());
-  /// Fills the clip region with a colour, replacing what was there (no blending).
-  void Clear(const IColor& color);
+    /// Restricts drawing to a rectangle (design units, mapped by the current transform and rounded
+    /// outwards to whole pixels). An empty rectangle removes the restriction.
+    void PathClipRegion(const IRECT& r = IRECT());
+    /// Fills the clip region with a colour, replacing what was there (no blending).
+    void Clear(const IColor& color);
 
-  void PathTransformSave();
-  void PathTransformRestore();
-  void PathTransformReset();
-  void PathTransformTranslate(float x, float y);
-  void PathTransformScale(float x, float y);
-  void PathTransformScale(float s) { PathTransformScale(s, s); }
-  /// Rotation in degrees, clockwise on screen.
-  void PathTransformRotate(float degrees);
+    void PathTransformSave();
+    void PathTransformRestore();
+    void PathTransformReset();
+    void PathTransformTranslate(float x, float y);
+    void PathTransformScale(float x, float y);
+    void PathTransformScale(float s) { PathTransformScale(s, s); }
+    /// Rotation in degrees, clockwise on screen.
+    void PathTransformRotate(float degrees);
 
-  // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
+    // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
 
-  void FillRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr);
-  void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr, float thickness = 1.f);
-  void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, const IBlend* pBlend = nullptr);
-  void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, const IBlend* pBlend = nullptr,
-                     float thickness = 1.f);
-  void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr);
-  void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr, float thickness = 1.f);
-  /// Line with butt ends.
-  void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend = nullptr,
-                float thickness = 1.f);
-  /// Arc of radius r from a1 clockwise to a2 (a2 < a1 wraps round; a sweep of 360 or more draws the
-  /// whole circle), stroked with butt ends.
-  void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr,
-               float thickness = 1.f);
-  /// Pie sector from the centre, same angle rules as DrawArc.
-  void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr);
-  void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                    const IBlend* pBlend = nullptr);
-  /// Polygon with the non-zero rule.
-  void FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend = nullptr);
+    void FillRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr);
+    void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr, float thickness = 1.f);
+    void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
+                       const IBlend* pBlend = nullptr);
+    void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
+                       const IBlend* pBlend = nullptr, float thickness = 1.f);
+    void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr);
+    void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr,
+                    float thickness = 1.f);
+    /// Line with butt ends.
+    void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend = nullptr,
+                  float thickness = 1.f);
+    /// Arc of radius r from a1 clockwise to a2 (a2 < a1 wraps round; a sweep of 360 or more draws the
+    /// whole circle), stroked with butt ends.
+    void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr,
+                 float thickness = 1.f);
+    /// Pie sector from the centre, same angle rules as DrawArc.
+    void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr);
+    void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                      const IBlend* pBlend = nullptr);
+    /// Polygon with the non-zero rule.
+    void FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend = nullptr);
 
-  // ---- Text -----------------------------------------------------------------------------------
+    // ---- Text -----------------------------------------------------------------------------------
 
-  /// Draws a line of UTF-8 text aligned in a rectangle; an empty string or an unknown font draws nothing.
-  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend = nullptr);
-  /// Width of a text in design units; bounds receives the aligned text box inside the rectangle.
-  float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+    /// Draws a line of UTF-8 text aligned in a rectangle; an empty string or an unknown font draws nothing.
+    void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend = nullptr);
+    /// Width of a text in design units; bounds receives the aligned text box inside the rectangle.
+    float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
 
-  // ---- Bitmaps --------------------------------------------------------------------------------
+    // ---- Bitmaps --------------------------------------------------------------------------------
 
-  /// Draws the bitmap's pixels from the source offset (srcX, srcY) into bounds, one image pixel
-  /// per design unit (at the bitmap's own scale), under the current transform.
-  void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend = nullptr);
-  /// Draws the whole bitmap scaled into bounds (x and y scaled independently).
-  void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend = nullptr);
+    /// Draws the bitmap's pixels from the source offset (srcX, srcY) into bounds, one image pixel
+    /// per design unit (at the bitmap's own scale), under the current transform.
+    void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend = nullptr);
+    /// Draws the whole bitmap scaled into bounds (x and y scaled independently).
+    void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend = nullptr);
 
-  // ---- Resources ------------------------------------------------------------------------------
+    // ---- Resources ------------------------------------------------------------------------------
 
-  /// Registers a font under an id from a resource (or, failing that, a file path).
-  bool LoadFont(const char* fontID, const char* fileNameOrResID);
-  /// Registers a font under an id from bytes that outlive the surface.
-  bool LoadFont(const char* fontID, const void* data, size_t size);
-  /// Loads a PNG from a resource (or, failing that, a file path). At a screen scale above 1 (or a
-  /// target scale above 1) a variant named "name@2x.png" is looked for first. A missing name
-  /// yields an invalid bitmap.
-  IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1, bool framesAreHorizontal = false,
-                     int targetScale = 0);
-  /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
-  static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
-  const FontFace* GetFont(const std::string& fontID) const;
+    /// Registers a font under an id from a resource (or, failing that, a file path).
+    bool LoadFont(const char* fontID, const char* fileNameOrResID);
+    /// Registers a font under an id from bytes that outlive the surface.
+    bool LoadFont(const char* fontID, const void* data, size_t size);
+    /// Loads a PNG from a resource (or, failing that, a file path). At a screen scale above 1 (or a
+    /// target scale above 1) a variant named "name@2x.png" is looked for first. A missing name
+    /// yields an invalid bitmap.
+    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1, bool framesAreHorizontal = false,
+                       int targetScale = 0);
+    /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
+    static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
+    const FontFace* GetFont(const std::string& fontID) const;
 
-  // ---- The plug-in behind the surface ------------------------------------------------------------
+    // ---- The plug-in behind the surface ------------------------------------------------------------
 
-  /// The plug-in whose parameters the controls edit; null draws and edits without one.
-  void SetDelegate(iplug::IPlugAPIBase* delegate) { mDelegate = delegate; }
-  iplug::IPlugAPIBase* GetDelegate() const { return mDelegate; }
-  const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
+    /// The plug-in whose parameters the controls edit; null draws and edits without one.
+    void SetDelegate(iplug::IPlugAPIBase* delegate) { mDelegate = delegate; }
+    iplug::IPlugAPIBase* GetDelegate() const { return mDelegate; }
+    const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
 
-  // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
+    // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
 
-  /// Takes ownership of a control; later controls draw on top and receive the mouse first.
-  IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
-  /// Takes ownership of the corner resizer, which is hit-tested before every control.
-  void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
-                           bool layoutOnResize = false);
-  int NControls() const { return static_cast<int>(mControls.size()); }
-  IControl* GetControl(int idx) const;
-  /// The control attached with a tag, or null.
-  IControl* GetControlWithTag(int tag) const;
-  ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
-  EUIResizerMode GetResizerMode() const { return mResizerMode; }
-  void RemoveAllControls();
+    /// Takes ownership of a control; later controls draw on top and receive the mouse first.
+    IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
+    /// Takes ownership of the corner resizer, which is hit-tested before every control.
+    void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
+                             bool layoutOnResize = false);
+    int NControls() const { return static_cast<int>(mControls.size()); }
+    IControl* GetControl(int idx) const;
+    /// The control attached with a tag, or null.
+    IControl* GetControlWithTag(int tag) const;
+    ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
+    EUIResizerMode GetResizerMode() const { return mResizerMode; }
+    void RemoveAllControls();
 
-  void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
-  bool MouseOverEnabled() const { return mMouseOverEnabled; }
-  void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
-  bool TooltipsEnabled() const { return mTooltipsEnabled; }
-  /// The tooltip of the control under the pointer ("" when none or tooltips are off).
-  const char* GetTooltip() const;
-  IControl* GetMouseOverControl() const { return mMouseOver; }
-  /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
-  IControl* GetMouseControl(float x, float y) const;
+    void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
+    bool MouseOverEnabled() const { return mMouseOverEnabled; }
+    void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
+    bool TooltipsEnabled() const { return mTooltipsEnabled; }
+    /// The tooltip of the control under the pointer ("" when none or tooltips are off).
+    const char* GetTooltip() const;
+    IControl* GetMouseOverControl() const { return mMouseOver; }
+    /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
+    IControl* GetMouseControl(float x, float y) const;
 
-  // ---- Parameter values between controls, plug-in and host ---------------------------------------
+    // ---- Parameter values between controls, plug-in and host ---------------------------------------
 
-  /// A control's value goes to its parameter and the host, and to every other control of that
-  /// parameter. Values sent during one press, one wheel burst or one typed entry form one edit:
-  /// the host sees gesture begin, the values, gesture end.
-  void SendControlValueToParam(IControl& control, int valIdx);
-  /// A parameter changed elsewhere (host, state): every control of it shows the value; nothing is sent.
-  void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
-  /// Ends every open edit gesture.
-  void EndParamGestures();
+    /// A control's value goes to its parameter and the host, and to every other control of that
+    /// parameter. Values sent during one press, one wheel burst or one typed entry form one edit:
+    /// the host sees gesture begin, the values, gesture end.
+    void SendControlValueToParam(IControl& control, int valIdx);
+    /// A parameter changed elsewhere (host, state): every control of it shows the value; nothing is sent.
+    void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
+    /// Ends every open edit gesture.
+    void EndParamGestures();
 
-  // ---- Events from the platform window, in design units --------------------------------------
+    // ---- Events from the platform window, in design units --------------------------------------
 
-  void OnMouseDown(float x, float y, const IMouseMod& mod);
-  void OnMouseUp(float x, float y, const IMouseMod& mod);
-  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
-  void OnMouseDblClick(float x, float y, const IMouseMod& mod);
-  /// The pointer moved with no button held.
-  void OnMouseOver(float x, float y, const IMouseMod& mod);
-  /// The pointer left the window.
-  void OnMouseOut();
-  void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
-  /// A key press; true when the open text entry took it.
-  bool OnKeyDown(const IKeyPress& key);
-  /// Called on the editor's timer: a wheel burst ends after kWheelGestureQuietSeconds without a notch.
-  void OnIdle();
-  static constexpr double kWheelGestureQuietSeconds = 0.25;
-  /// The monotonic clock in seconds that times wheel bursts (replaceable for tests).
-  void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
+    void OnMouseDown(float x, float y, const IMouseMod& mod);
+    void OnMouseUp(float x, float y, const IMouseMod& mod);
+    void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod);
+    void OnMouseDblClick(float x, float y, const IMouseMod& mod);
+    /// The pointer moved with no button held.
+    void OnMouseOver(float x, float y, const IMouseMod& mod);
+    /// The pointer left the window.
+    void OnMouseOut();
+    void OnMouseWheel(float x, float y, const IMouseMod& mod, float d);
+    /// A key press; true when the open text entry took it.
+    bool OnKeyDown(const IKeyPress& key);
+    /// Called on the editor's timer: a wheel burst ends after kWheelGestureQuietSeconds without a notch.
+    void OnIdle();
+    static constexpr double kWheelGestureQuietSeconds = 0.25;
+    /// The monotonic clock in seconds that times wheel bursts (replaceable for tests).
+    void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
 
-  // ---- Cursor and resize gesture ------------------------------------------------------------------
+    // ---- Cursor and resize gesture ------------------------------------------------------------------
 
-  /// Sets the cursor the window shows over the surface; returns the previous one.
-  ECursor SetMouseCursor(ECursor cursor);
-  ECursor GetMouseCursor() const { return mCursor; }
-  void HideMouseCursor(bool hide) { mCursorHidden = hide; }
-  bool IsCursorHidden() const { return mCursorHidden; }
-  /// From now until the button is released, dragging scales the interface.
-  void StartResizeGesture();
-  /// A resize the editor made itself (its corner resizer): resizes, then asks the plug-in's host to
-  /// follow with the window size trunc(trunc(logical size x draw scale) x screen scale).
-  void ResizeFromUI(int width, int height, float drawScale);
-  bool IsResizing() const { return mResizing; }
+    /// Sets the cursor the window shows over the surface; returns the previous one.
+    ECursor SetMouseCursor(ECursor cursor);
+    ECursor GetMouseCursor() const { return mCursor; }
+    void HideMouseCursor(bool hide) { mCursorHidden = hide; }
+    bool IsCursorHidden() const { return mCursorHidden; }
+    /// From now until the button is released, dragging scales the interface.
+    void StartResizeGesture();
+    /// A resize the editor made itself (its corner resizer): resizes, then asks the plug-in's host to
+    /// follow with the window size trunc(trunc(logical size x draw scale) x screen scale).
+    void ResizeFromUI(int width, int height, float drawScale);
+    bool IsResizing() const { return mResizing; }
 
-  // ---- Tooltip ------------------------------------------------------------------------------------
+    // ---- Tooltip ------------------------------------------------------------------------------------
 
-  /// Shows a tooltip near the design point (x, y), above every control and inside the surface. Its
-  /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
-  void ShowTooltip(const char* text, float x, float y);
-  void HideTooltip();
-  bool IsTooltipShown() const { return !mTooltipText.empty(); }
-  const IRECT& GetTooltipRECT() const { return mTooltipRect; }
-  /// On-screen text size of tooltips, in pixels at screen scale 1.
-  static constexpr float kTooltipTextSize = 13.f;
+    /// Shows a tooltip near the design point (x, y), above every control and inside the surface. Its
+    /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
+    void ShowTooltip(const char* text, float x, float y);
+    void HideTooltip();
+    bool IsTooltipShown() const { return !mTooltipText.empty(); }
+    const IRECT& GetTooltipRECT() const { return mTooltipRect; }
+    /// On-screen text size of tooltips, in pixels at screen scale 1.
+    static constexpr float kTooltipTextSize = 13.f;
 
-  // ---- Text entry ---------------------------------------------------------------------------------
+    // ---- Text entry ---------------------------------------------------------------------------------
 
-  void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
-  ITextEntry* GetTextEntry() const { return mTextEntry.get(); }
-  /// Closes the text entry without changing anything.
-  void CancelTextEntry();
+    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
+    ITextEntry* GetTextEntry() const { return mTextEntry.get(); }
+    /// Closes the text entry without changing anything.
+    void CancelTextEntry();
 
-  // ---- Drawing the controls -----------------------------------------------------------------------
+    // ---- Drawing the controls -----------------------------------------------------------------------
 
-  /// Whether any control (or the text entry, or the tooltip) waits to be drawn.
-  bool IsDirty() const;
-  /// The pixels drawn since the last call, which a window must present; empty when none.
-  raster::PixelRect TakeDrawnRegion();
-  /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
-  void Draw();
-  /// Redraws every control.
-  void DrawAll();
+    /// Whether any control (or the text entry, or the tooltip) waits to be drawn.
+    bool IsDirty() const;
+    /// The pixels drawn since the last call, which a window must present; empty when none.
+    raster::PixelRect TakeDrawnRegion();
+    /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
+    void Draw();
+    /// Redraws every control.
+    void DrawAll();
 
-  protected:
-  /// Called after the pixel buffer was reallocated (a window re-creates its presentation image).
-  virtual void OnBufferResized() {}
+protected:
+    /// Called after the pixel buffer was reallocated (a window re-creates its presentation image).
+    virtual void OnBufferResized() {}
 
 private:
-  void AllocateBuffer();
-  void OnScaleChanged();
-  void DrawControlsIn(const IRECT& area);
-  void DrawControls();
-  void DrawTooltip();
-  void AddDrawnRegion(const raster::PixelRect& r);
-  void EndWheelGesture();
-  void CommitTextEntry();
-  void UpdateResize(float x, float y);
-  double Now() const;
-  raster::Affine DeviceTransform() const;
-  void FillPath(const IColor& color, const IBlend* pBlend);
-  float ArcSweep(float a1, float a2) const;
-  void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
-                        const IBlend* pBlend);
+    void AllocateBuffer();
+    void OnScaleChanged();
+    void DrawControlsIn(const IRECT& area);
+    void DrawControls();
+    void DrawTooltip();
+    void AddDrawnRegion(const raster::PixelRect& r);
+    void EndWheelGesture();
+    void CommitTextEntry();
+    void UpdateResize(float x, float y);
+    double Now() const;
+    raster::Affine DeviceTransform() const;
+    void FillPath(const IColor& color, const IBlend* pBlend);
+    float ArcSweep(float a1, float a2) const;
+    void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
+                          const IBlend* pBlend);
 
-  int mWidth, mHeight, mFPS;
-  float mDrawScale = 1.f, mScreenScale = 1.f;
-  float mMinScale = 0.1f, mMaxScale = 10.f;
-  void* mModuleHandle = nullptr;
+    int mWidth, mHeight, mFPS;
+    float mDrawScale = 1.f, mScreenScale = 1.f;
+    float mMinScale = 0.1f, mMaxScale = 10.f;
+    void* mModuleHandle = nullptr;
 
-  std::vector<uint32_t> mPixels;
-  raster::Canvas mCanvas;
-  raster::PixelRect mClip;
-  raster::Affine mTransform;
-  std::vector<raster::Affine> mTransformStack;
+    std::vector<uint32_t> mPixels;
+    raster::Canvas mCanvas;
+    raster::PixelRect mClip;
+    raster::Affine mTransform;
+    std::vector<raster::Affine> mTransformStack;
 
-  raster::Path mPath;
-  raster::Rasterizer mRasterizer;
-  std::map<std::string, std::shared_ptr<FontFace>> mFonts;
+    raster::Path mPath;
+    raster::Rasterizer mRasterizer;
+    std::map<std::string, std::shared_ptr<FontFace>> mFonts;
 
-  // Controls and interaction.
-  enum class EInteraction { None, Press, Wheel, Entry };
-  iplug::IPlugAPIBase* mDelegate = nullptr;
-  std::vector<std::unique_ptr<IControl>> mControls;
-  std::unique_ptr<ICornerResizerControl> mCornerResizer;
-  std::unique_ptr<ITextEntry> mTextEntry;
-  EUIResizerMode mResizerMode = EUIResizerMode::Scale;
-  IControl* mMouseCapture = nullptr;
-  IControl* mMouseOver = nullptr;
-  IControl* mWheelControl = nullptr;
-  EInteraction mInteraction = EInteraction::None;
-  std::vector<int> mOpenGestures;
-  std::function<double()> mClock;
-  double mLastWheelTime = 0.0;
-  bool mMouseOverEnabled = false;
-  bool mTooltipsEnabled = false;
-  bool mAllDirty = true;
-  bool mTextEntryDirty = false;
-  ECursor mCursor = ECursor::ARROW;
-  bool mCursorHidden = false;
-  bool mResizing = false;
-  float mLastDownX = 0.f, mLastDownY = 0.f;
-  float mResizeStartX = 0.f, mResizeStartY = 0.f, mResizeStartScale = 1.f;
+    // Controls and interaction.
+    enum class EInteraction { None, Press, Wheel, Entry };
+    iplug::IPlugAPIBase* mDelegate = nullptr;
+    std::vector<std::unique_ptr<IControl>> mControls;
+    std::unique_ptr<ICornerResizerControl> mCornerResizer;
+    std::unique_ptr<ITextEntry> mTextEntry;
+    EUIResizerMode mResizerMode = EUIResizerMode::Scale;
+    IControl* mMouseCapture = nullptr;
+    IControl* mMouseOver = nullptr;
+    IControl* mWheelControl = nullptr;
+    EInteraction mInteraction = EInteraction::None;
+    std::vector<int> mOpenGestures;
+    std::function<double()> mClock;
+    double mLastWheelTime = 0.0;
+    bool mMouseOverEnabled = false;
+    bool mTooltipsEnabled = false;
+    bool mAllDirty = true;
+    bool mTextEntryDirty = false;
+    ECursor mCursor = ECursor::ARROW;
+    bool mCursorHidden = false;
+    bool mResizing = false;
+    float mLastDownX = 0.f, mLastDownY = 0.f;
+    float mResizeStartX = 0.f, mResizeStartY = 0.f, mResizeStartScale = 1.f;
 
-  std::function<void()> mBufferResized;
-  std::string mTooltipText;
-  IRECT mTooltipRect;
-  bool mTooltipDirty = false;
-  raster::PixelRect mDrawn;
+    std::function<void()> mBufferResized;
+    std::string mTooltipText;
+    IRECT mTooltipRect;
+    bool mTooltipDirty = false;
+    raster::PixelRect mDrawn;
 };
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

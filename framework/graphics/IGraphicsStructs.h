@@ -11,49 +11,45 @@
 namespace iplug::igraphics {
 
 /// Axis-aligned rectangle (left, top, right, bottom), y growing downwards.
-struct IRECT
-{
-  float L = 0.f, T = 0.f, R = 0.f, B = 0.f;
+struct IRECT {
+    float L = 0.f, T = 0.f, R = 0.f, B = 0.f;
 
-  constexpr IRECT() = default;
-  constexpr IRECT(float l, float t, float r, float b) : L(l), T(t), R(r), B(b) {}
+    constexpr IRECT() = default;
+    constexpr IRECT(float l, float t, float r, float b) : L(l), T(t), R(r), B(b) {}
 
-  constexpr float W() const { return R - L; }
-  constexpr float H() const { return B - T; }
-  constexpr float MW() const { return 0.5f * (L + R); }
-  constexpr float MH() const { return 0.5f * (T + B); }
-  constexpr bool Empty() const { return !(R > L) || !(B > T); }
+    constexpr float W() const { return R - L; }
+    constexpr float H() const { return B - T; }
+    constexpr float MW() const { return 0.5f * (L + R); }
+    constexpr float MH() const { return 0.5f * (T + B); }
+    constexpr bool Empty() const { return !(R > L) || !(B > T); }
 
-  /// Half-open containment: L <= x < R and T <= y < B, false for an empty rectangle.
-  constexpr bool Contains(float x, float y) const { return !Empty() && x >= L && x < R && y >= T && y < B; }
+    /// Half-open containment: L <= x < R and T <= y < B, false for an empty rectangle.
+    constexpr bool Contains(float x, float y) const { return !Empty() && x >= L && x < R && y >= T && y < B; }
 
-  constexpr IRECT GetTranslated(float dx, float dy) const { return {L + dx, T + dy, R + dx, B + dy}; }
-  constexpr IRECT GetPadded(float p) const { return {L - p, T - p, R + p, B + p}; }
-  constexpr IRECT GetInset(float p) const { return {L + p, T + p, R - p, B - p}; }
-  IRECT Intersect(const IRECT& o) const
-  {
-    IRECT r{std::max(L, o.L), std::max(T, o.T), std::min(R, o.R), std::min(B, o.B)};
-    if (r.Empty()) return {};
-    return r;
-  }
-  IRECT Union(const IRECT& o) const
-  {
-    if (Empty()) return o;
-    if (o.Empty()) return *this;
-    return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
-  }
-  constexpr bool operator==(const IRECT& o) const { return L == o.L && T == o.T && R == o.R && B == o.B; }
+    constexpr IRECT GetTranslated(float dx, float dy) const { return {L + dx, T + dy, R + dx, B + dy}; }
+    constexpr IRECT GetPadded(float p) const { return {L - p, T - p, R + p, B + p}; }
+    constexpr IRECT GetInset(float p) const { return {L + p, T + p, R - p, B - p}; }
+    IRECT Intersect(const IRECT& o) const {
+        IRECT r{std::max(L, o.L), std::max(T, o.T), std::min(R, o.R), std::min(B, o.B)};
+        if (r.Empty()) return {};
+        return r;
+    }
+    IRECT Union(const IRECT& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
+    }
+    constexpr bool operator==(const IRECT& o) const { return L == o.L && T == o.T && R == o.R && B == o.B; }
 };
 
 /// Colour with straight (not premultiplied) alpha, each channel 0..255, given as (A, R, G, B).
-struct IColor
-{
-  int A = 255, R = 0, G = 0, B = 0;
+struct IColor {
+    int A = 255, R = 0, G = 0, B = 0;
 
-  constexpr IColor() = default;
-  constexpr IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
-  constexpr IColor WithAlpha(int a) const { return {a, R, G, B}; }
-  constexpr bool operator==(const IColor& o) const { return A == o.A && R == o.R && G == o.G && B == o.B; }
+    constexpr IColor() = default;
+    constexpr IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
+    constexpr IColor WithAlpha(int a) const { return {a, R, G, B}; }
+    constexpr bool operator==(const IColor& o) const { return A == o.A && R == o.R && G == o.G && B == o.B; }
 };
 
 inline constexpr IColor COLOR_TRANSPARENT{0, 0, 0, 0};
@@ -63,13 +59,12 @@ inline constexpr IColor COLOR_WHITE{255, 255, 255, 255};
 /// Compositing of one drawing operation. Only source-over exists; the weight scales the source alpha.
 enum class EBlend { Default };
 
-struct IBlend
-{
-  EBlend mMethod = EBlend::Default;
-  float mWeight = 1.f;
-  constexpr IBlend() = default;
-  constexpr explicit IBlend(float weight) : mWeight(weight) {}
-  constexpr IBlend(EBlend method, float weight) : mMethod(method), mWeight(weight) {}
+struct IBlend {
+    EBlend mMethod = EBlend::Default;
+    float mWeight = 1.f;
+    constexpr IBlend() = default;
+    constexpr explicit IBlend(float weight) : mWeight(weight) {}
+    constexpr IBlend(EBlend method, float weight) : mMethod(method), mWeight(weight) {}
 };
 
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
@@ -79,24 +74,28 @@ enum class EVAlign { Top, Middle, Bottom };
 
 /// Text style: size in design units (the height from the font's ascender to its descender),
 /// colour, font id, alignment and angle (only 0 is supported by the renderer).
-struct IText
-{
-  float mSize = 14.f;
-  IColor mFGColor = COLOR_BLACK;
-  std::string mFont;
-  EAlign mAlign = EAlign::Center;
-  EVAlign mVAlign = EVAlign::Middle;
-  float mAngle = 0.f;
-  IColor mTextEntryBGColor = COLOR_WHITE;
-  IColor mTextEntryFGColor = COLOR_BLACK;
+struct IText {
+    float mSize = 14.f;
+    IColor mFGColor = COLOR_BLACK;
+    std::string mFont;
+    EAlign mAlign = EAlign::Center;
+    EVAlign mVAlign = EVAlign::Middle;
+    float mAngle = 0.f;
+    IColor mTextEntryBGColor = COLOR_WHITE;
+    IColor mTextEntryFGColor = COLOR_BLACK;
 
-  IText() = default;
-  IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
-        EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = COLOR_WHITE,
-        const IColor& entryFG = COLOR_BLACK)
-  : mSize(size), mFGColor(color), mFont(font ? font : ""), mAlign(align), mVAlign(valign), mAngle(angle),
-    mTextEntryBGColor(entryBG), mTextEntryFGColor(entryFG)
-  {}
+    IText() = default;
+    IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
+          EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = COLOR_WHITE,
+          const IColor& entryFG = COLOR_BLACK)
+        : mSize(size),
+          mFGColor(color),
+          mFont(font ? font : ""),
+          mAlign(align),
+          mVAlign(valign),
+          mAngle(angle),
+          mTextEntryBGColor(entryBG),
+          mTextEntryFGColor(entryFG) {}
 };
 
 class APIBitmap;
@@ -104,30 +103,29 @@ class APIBitmap;
 /// Handle to a decoded image shared between all handles that were copied from one another.
 /// Copying a handle never copies pixels. A default-constructed handle (or one returned for a name
 /// that was not found) is invalid and draws nothing.
-class IBitmap
-{
+class IBitmap {
 public:
-  IBitmap() = default;
-  IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name);
+    IBitmap() = default;
+    IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name);
 
-  bool IsValid() const { return static_cast<bool>(mImage); }
-  /// Width and height of the whole image in pixels.
-  int W() const { return mW; }
-  int H() const { return mH; }
-  /// Size of one frame in pixels.
-  int FW() const { return mFramesAreHorizontal ? mW / std::max(mN, 1) : mW; }
-  int FH() const { return mFramesAreHorizontal ? mH : mH / std::max(mN, 1); }
-  int N() const { return mN; }
-  bool GetFramesAreHorizontal() const { return mFramesAreHorizontal; }
-  const std::string& GetResourceName() const { return mName; }
-  const APIBitmap* GetAPIBitmap() const { return mImage.get(); }
-  const std::shared_ptr<const APIBitmap>& GetImage() const { return mImage; }
+    bool IsValid() const { return static_cast<bool>(mImage); }
+    /// Width and height of the whole image in pixels.
+    int W() const { return mW; }
+    int H() const { return mH; }
+    /// Size of one frame in pixels.
+    int FW() const { return mFramesAreHorizontal ? mW / std::max(mN, 1) : mW; }
+    int FH() const { return mFramesAreHorizontal ? mH : mH / std::max(mN, 1); }
+    int N() const { return mN; }
+    bool GetFramesAreHorizontal() const { return mFramesAreHorizontal; }
+    const std::string& GetResourceName() const { return mName; }
+    const APIBitmap* GetAPIBitmap() const { return mImage.get(); }
+    const std::shared_ptr<const APIBitmap>& GetImage() const { return mImage; }
 
 private:
-  std::shared_ptr<const APIBitmap> mImage;
-  int mW = 0, mH = 0, mN = 1;
-  bool mFramesAreHorizontal = false;
-  std::string mName;
+    std::shared_ptr<const APIBitmap> mImage;
+    int mW = 0, mH = 0, mN = 1;
+    bool mFramesAreHorizontal = false;
+    std::string mName;
 };
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

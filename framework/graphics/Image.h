@@ -16,79 +16,73 @@ namespace iplug::igraphics {
 
 /// An image resampled for one placement on the device: premultiplied pixels of the integer pixel
 /// rectangle (x0, y0, w, h) relative to the placement's integer origin, edge coverage included.
-struct ResampledTile
-{
-  int w = 0, h = 0;
-  bool opaque = false;
-  std::vector<uint32_t> px;
+struct ResampledTile {
+    int w = 0, h = 0;
+    bool opaque = false;
+    std::vector<uint32_t> px;
 };
 
 /// Placement key: source rectangle in image pixels and destination rectangle in device pixels,
 /// the destination given by its fractional origin within its first pixel and its size.
-struct TileKey
-{
-  int32_t q[8] = {};
-  bool operator==(const TileKey& o) const
-  {
-    for (int i = 0; i < 8; ++i)
-      if (q[i] != o.q[i]) return false;
-    return true;
-  }
+struct TileKey {
+    int32_t q[8] = {};
+    bool operator==(const TileKey& o) const {
+        for (int i = 0; i < 8; ++i)
+            if (q[i] != o.q[i]) return false;
+        return true;
+    }
 };
 
 /// Immutable decoded image with premultiplied 0xAARRGGBB pixels. Shared by all IBitmap handles
 /// loaded from the same name; resampled copies are cached per target placement.
-class APIBitmap
-{
+class APIBitmap {
 public:
-  APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale = 1.f);
+    APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale = 1.f);
 
-  int Width() const { return mW; }
-  int Height() const { return mH; }
-  bool HasAlpha() const { return mHasAlpha; }
-  /// Channels of the encoded image (3 for RGB, 4 for RGBA).
-  int SourceChannels() const { return mChannels; }
-  /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
-  float GetScale() const { return mScale; }
-  const uint32_t* Pixels() const { return mPx.data(); }
-  uint32_t Pixel(int x, int y) const { return mPx[static_cast<size_t>(y) * mW + x]; }
+    int Width() const { return mW; }
+    int Height() const { return mH; }
+    bool HasAlpha() const { return mHasAlpha; }
+    /// Channels of the encoded image (3 for RGB, 4 for RGBA).
+    int SourceChannels() const { return mChannels; }
+    /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
+    float GetScale() const { return mScale; }
+    const uint32_t* Pixels() const { return mPx.data(); }
+    uint32_t Pixel(int x, int y) const { return mPx[static_cast<size_t>(y) * mW + x]; }
 
-  /// Resampled copy of the source rectangle (sx0, sy0)-(sx1, sy1) (image pixels) for a device
-  /// rectangle (dx0, dy0)-(dx1, dy1). The tile's pixel (0, 0) is device pixel (floor dx0, floor dy0).
-  /// Area filtering (the image integrated under a tent two device pixels wide when reducing, linear
-  /// interpolation when enlarging) keeps strong reductions free of aliasing; results are cached.
-  std::shared_ptr<const ResampledTile> GetTile(float sx0, float sy0, float sx1, float sy1, float dx0, float dy0,
-                                               float dx1, float dy1) const;
+    /// Resampled copy of the source rectangle (sx0, sy0)-(sx1, sy1) (image pixels) for a device
+    /// rectangle (dx0, dy0)-(dx1, dy1). The tile's pixel (0, 0) is device pixel (floor dx0, floor dy0).
+    /// Area filtering (the image integrated under a tent two device pixels wide when reducing, linear
+    /// interpolation when enlarging) keeps strong reductions free of aliasing; results are cached.
+    std::shared_ptr<const ResampledTile> GetTile(float sx0, float sy0, float sx1, float sy1, float dx0, float dy0,
+                                                 float dx1, float dy1) const;
 
-  /// Number of cached tiles (for tests).
-  size_t CachedTileCount() const;
+    /// Number of cached tiles (for tests).
+    size_t CachedTileCount() const;
 
 private:
-  std::shared_ptr<const ResampledTile> Resample(const TileKey& key) const;
+    std::shared_ptr<const ResampledTile> Resample(const TileKey& key) const;
 
-  int mW, mH;
-  std::vector<uint32_t> mPx;
-  bool mHasAlpha;
-  int mChannels;
-  float mScale;
+    int mW, mH;
+    std::vector<uint32_t> mPx;
+    bool mHasAlpha;
+    int mChannels;
+    float mScale;
 
-  struct CacheEntry
-  {
-    TileKey key;
-    std::shared_ptr<const ResampledTile> tile;
-    uint64_t lastUse = 0;
-  };
-  mutable std::mutex mMutex;
-  mutable std::vector<CacheEntry> mCache;
-  mutable uint64_t mUseCounter = 0;
+    struct CacheEntry {
+        TileKey key;
+        std::shared_ptr<const ResampledTile> tile;
+        uint64_t lastUse = 0;
+    };
+    mutable std::mutex mMutex;
+    mutable std::vector<CacheEntry> mCache;
+    mutable uint64_t mUseCounter = 0;
 };
 
 /// Decoded image with straight (not premultiplied) 8-bit RGBA pixels.
-struct DecodedImage
-{
-  int w = 0, h = 0;
-  int channels = 0; // channels of the encoded image
-  std::vector<uint8_t> rgba;
+struct DecodedImage {
+    int w = 0, h = 0;
+    int channels = 0;  // channels of the encoded image
+    std::vector<uint8_t> rgba;
 };
 
 bool DecodeImage(const void* data, size_t size, DecodedImage& out);
@@ -108,4 +102,4 @@ bool WriteCanvasPNG(const char* path, const raster::Canvas& canvas);
 void BlitTile(const raster::Canvas& canvas, const ResampledTile& tile, int ox, int oy, const raster::PixelRect& clip,
               float weight);
 
-} // namespace iplug::igraphics
+}  // namespace iplug::igraphics

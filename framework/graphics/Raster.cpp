@@ -7,64 +7,60 @@ namespace iplug::igraphics::raster {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
-constexpr int kBandArea = 1 << 18; // accumulation cells per band (1 MB of floats)
-} // namespace
+constexpr int kBandArea = 1 << 18;  // accumulation cells per band (1 MB of floats)
+}  // namespace
 
-bool Affine::Invert(Affine& out) const
-{
-  const double det = static_cast<double>(a) * d - static_cast<double>(b) * c;
-  if (det == 0.0 || !std::isfinite(det)) return false;
-  const double id = 1.0 / det;
-  out.a = static_cast<float>(d * id);
-  out.b = static_cast<float>(-b * id);
-  out.c = static_cast<float>(-c * id);
-  out.d = static_cast<float>(a * id);
-  out.e = static_cast<float>((static_cast<double>(c) * f - static_cast<double>(d) * e) * id);
-  out.f = static_cast<float>((static_cast<double>(b) * e - static_cast<double>(a) * f) * id);
-  return true;
+bool Affine::Invert(Affine& out) const {
+    const double det = static_cast<double>(a) * d - static_cast<double>(b) * c;
+    if (det == 0.0 || !std::isfinite(det)) return false;
+    const double id = 1.0 / det;
+    out.a = static_cast<float>(d * id);
+    out.b = static_cast<float>(-b * id);
+    out.c = static_cast<float>(-c * id);
+    out.d = static_cast<float>(a * id);
+    out.e = static_cast<float>((static_cast<double>(c) * f - static_cast<double>(d) * e) * id);
+    out.f = static_cast<float>((static_cast<double>(b) * e - static_cast<double>(a) * f) * id);
+    return true;
 }
 
-float Affine::MeanScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
-
-PixelRect PixelRect::Intersect(const PixelRect& o) const
-{
-  PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-  if (r.Empty()) return {};
-  return r;
+float Affine::MeanScale() const {
+    return std::sqrt(std::fabs(a * d - b * c));
 }
 
-uint32_t PremultiplyColor(int a, int r, int g, int b, float weight)
-{
-  auto clamp8 = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
-  const float af = std::clamp(static_cast<float>(clamp8(a)) * std::clamp(weight, 0.f, 1.f), 0.f, 255.f);
-  const uint32_t A = static_cast<uint32_t>(af + 0.5f);
-  auto mul = [A](uint32_t c) { return (c * A + 127u) / 255u; };
-  return (A << 24) | (mul(clamp8(r)) << 16) | (mul(clamp8(g)) << 8) | mul(clamp8(b));
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+    PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    if (r.Empty()) return {};
+    return r;
 }
 
-void SolidSink::Span(int y, int x, int n, const uint8_t* coverage)
-{
-  uint32_t* row = mCanvas.Row(y) + x;
-  const uint32_t color = mColor;
-  const uint32_t inv = 255u - (color >> 24);
-  int i = 0;
-  while (i < n)
-  {
-    if (coverage[i] == 255u)
-    {
-      // A run of fully covered pixels: a plain store, or one tight blend loop.
-      int j = i + 1;
-      while (j < n && coverage[j] == 255u) ++j;
-      if (inv == 0u)
-        std::fill(row + i, row + j, color);
-      else
-        for (int k = i; k < j; ++k) row[k] = color + ScalePixel(row[k], inv);
-      i = j;
-      continue;
+uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
+    auto clamp8 = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    const float af = std::clamp(static_cast<float>(clamp8(a)) * std::clamp(weight, 0.f, 1.f), 0.f, 255.f);
+    const uint32_t A = static_cast<uint32_t>(af + 0.5f);
+    auto mul = [A](uint32_t c) { return (c * A + 127u) / 255u; };
+    return (A << 24) | (mul(clamp8(r)) << 16) | (mul(clamp8(g)) << 8) | mul(clamp8(b));
+}
+
+void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
+    uint32_t* row = mCanvas.Row(y) + x;
+    const uint32_t color = mColor;
+    const uint32_t inv = 255u - (color >> 24);
+    int i = 0;
+    while (i < n) {
+        if (coverage[i] == 255u) {
+            // A run of fully covered pixels: a plain store, or one tight blend loop.
+            int j = i + 1;
+            while (j < n && coverage[j] == 255u) ++j;
+            if (inv == 0u)
+                std::fill(row + i, row + j, color);
+            else
+                for (int k = i; k < j; ++k) row[k] = color + ScalePixel(row[k], inv);
+            i = j;
+            continue;
+        }
+        if (coverage[i] != 0u) row[i] = BlendOver(row[i], ScalePixel(color, coverage[i]));
+        ++i;
     }
-    if (coverage[i] != 0u) row[i] = BlendOver(row[i], ScalePixel(color, coverage[i]));
-    ++i;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -74,363 +70,321 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage)
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-void Rasterizer::AddLine(float x0, float y0, float x1, float y1)
-{
-  if (y0 == y1) return;
-  float dir = 1.f;
-  if (y0 > y1)
-  {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-    dir = -1.f;
-  }
-  const float h = static_cast<float>(mH);
-  if (y1 <= 0.f || y0 >= h) return;
-  const float dxdy = (x1 - x0) / (y1 - y0);
-  const float ys = std::max(y0, 0.f);
-  const float ye = std::min(y1, h);
-  float x = x0 + (ys - y0) * dxdy;
-  const int yi0 = static_cast<int>(std::floor(ys));
-  const int yi1 = std::min(static_cast<int>(std::ceil(ye)), mH);
-  const float wmax = static_cast<float>(mW);
-  for (int y = yi0; y < yi1; ++y)
-  {
-    const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
-    float xnext = x + dxdy * dy;
-    if (y + 1 >= yi1) xnext = x0 + (ye - y0) * dxdy; // avoid drift at the end of the edge
-    const float d = dy * dir;
-    float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
-    float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-    float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-    const float xaf = std::floor(xa);
-    const int xai = static_cast<int>(xaf);
-    const float xbc = std::ceil(xb);
-    const int xbi = static_cast<int>(xbc);
-    int lastIdx;
-    if (xbi <= xai + 1)
-    {
-      // The edge stays within one pixel column in this row.
-      const float xmf = 0.5f * (xa + xb) - xaf;
-      row[xai] += d - d * xmf;
-      row[xai + 1] += d * xmf;
-      lastIdx = xai + 1;
+void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
+    if (y0 == y1) return;
+    float dir = 1.f;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1.f;
     }
-    else
-    {
-      const float s = 1.f / (xb - xa);
-      const float xaFrac = xa - xaf;
-      const float a0 = 0.5f * s * (1.f - xaFrac) * (1.f - xaFrac);
-      const float xbFrac = xb - xbc + 1.f;
-      const float am = 0.5f * s * xbFrac * xbFrac;
-      row[xai] += d * a0;
-      if (xbi == xai + 2)
-      {
-        row[xai + 1] += d * (1.f - a0 - am);
-      }
-      else
-      {
-        const float a1 = s * (1.5f - xaFrac);
-        row[xai + 1] += d * (a1 - a0);
-        for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
-        const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
-        row[xbi - 1] += d * (1.f - a2 - am);
-      }
-      row[xbi] += d * am;
-      lastIdx = xbi;
+    const float h = static_cast<float>(mH);
+    if (y1 <= 0.f || y0 >= h) return;
+    const float dxdy = (x1 - x0) / (y1 - y0);
+    const float ys = std::max(y0, 0.f);
+    const float ye = std::min(y1, h);
+    float x = x0 + (ys - y0) * dxdy;
+    const int yi0 = static_cast<int>(std::floor(ys));
+    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), mH);
+    const float wmax = static_cast<float>(mW);
+    for (int y = yi0; y < yi1; ++y) {
+        const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
+        float xnext = x + dxdy * dy;
+        if (y + 1 >= yi1) xnext = x0 + (ye - y0) * dxdy;  // avoid drift at the end of the edge
+        const float d = dy * dir;
+        float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
+        float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
+        float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
+        const float xaf = std::floor(xa);
+        const int xai = static_cast<int>(xaf);
+        const float xbc = std::ceil(xb);
+        const int xbi = static_cast<int>(xbc);
+        int lastIdx;
+        if (xbi <= xai + 1) {
+            // The edge stays within one pixel column in this row.
+            const float xmf = 0.5f * (xa + xb) - xaf;
+            row[xai] += d - d * xmf;
+            row[xai + 1] += d * xmf;
+            lastIdx = xai + 1;
+        } else {
+            const float s = 1.f / (xb - xa);
+            const float xaFrac = xa - xaf;
+            const float a0 = 0.5f * s * (1.f - xaFrac) * (1.f - xaFrac);
+            const float xbFrac = xb - xbc + 1.f;
+            const float am = 0.5f * s * xbFrac * xbFrac;
+            row[xai] += d * a0;
+            if (xbi == xai + 2) {
+                row[xai + 1] += d * (1.f - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - xaFrac);
+                row[xai + 1] += d * (a1 - a0);
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
+                const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
+                row[xbi - 1] += d * (1.f - a2 - am);
+            }
+            row[xbi] += d * am;
+            lastIdx = xbi;
+        }
+        mRowMin[y] = std::min(mRowMin[y], xai);
+        mRowMax[y] = std::max(mRowMax[y], lastIdx);
+        uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
+        for (int b = xai >> 4; b <= (lastIdx >> 4); ++b) touched[b] = 1;
+        x = xnext;
     }
-    mRowMin[y] = std::min(mRowMin[y], xai);
-    mRowMax[y] = std::max(mRowMax[y], lastIdx);
-    uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
-    for (int b = xai >> 4; b <= (lastIdx >> 4); ++b) touched[b] = 1;
-    x = xnext;
-  }
 }
 
-void Rasterizer::AddEdge(Point p0, Point p1)
-{
-  float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
-  if (y0 == y1) return;
-  const float h = static_cast<float>(mH);
-  if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
-  const float w = static_cast<float>(mW);
-  // Split at the band's left and right borders; the parts outside are projected onto the border,
-  // which keeps the winding of every pixel inside exact.
-  float ts[4] = {0.f, 1.f, 1.f, 1.f};
-  int nt = 1;
-  if (x0 != x1)
-  {
-    for (float bx : {0.f, w})
-    {
-      const float t = (bx - x0) / (x1 - x0);
-      if (t > 0.f && t < 1.f) ts[nt++] = t;
+void Rasterizer::AddEdge(Point p0, Point p1) {
+    float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
+    if (y0 == y1) return;
+    const float h = static_cast<float>(mH);
+    if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
+    const float w = static_cast<float>(mW);
+    // Split at the band's left and right borders; the parts outside are projected onto the border,
+    // which keeps the winding of every pixel inside exact.
+    float ts[4] = {0.f, 1.f, 1.f, 1.f};
+    int nt = 1;
+    if (x0 != x1) {
+        for (float bx : {0.f, w}) {
+            const float t = (bx - x0) / (x1 - x0);
+            if (t > 0.f && t < 1.f) ts[nt++] = t;
+        }
     }
-  }
-  ts[nt++] = 1.f;
-  for (int i = 1; i < nt; ++i) // tiny insertion sort
-    for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
-  float px = x0, py = y0;
-  for (int i = 1; i < nt; ++i)
-  {
-    const float t = ts[i];
-    float qx = (t >= 1.f) ? x1 : x0 + (x1 - x0) * t;
-    float qy = (t >= 1.f) ? y1 : y0 + (y1 - y0) * t;
-    if (t > ts[i - 1])
-    {
-      AddLine(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
+    ts[nt++] = 1.f;
+    for (int i = 1; i < nt; ++i)  // tiny insertion sort
+        for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
+    float px = x0, py = y0;
+    for (int i = 1; i < nt; ++i) {
+        const float t = ts[i];
+        float qx = (t >= 1.f) ? x1 : x0 + (x1 - x0) * t;
+        float qy = (t >= 1.f) ? y1 : y0 + (y1 - y0) * t;
+        if (t > ts[i - 1]) {
+            AddLine(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
+        }
+        px = qx;
+        py = qy;
     }
-    px = qx;
-    py = qy;
-  }
 }
 
-void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink)
-{
-  const auto& pts = path.Points();
-  if (pts.size() < 3 || clip.Empty()) return;
-  float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
-  for (const Point& p : pts)
-  {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-    minx = std::min(minx, p.x);
-    maxx = std::max(maxx, p.x);
-    miny = std::min(miny, p.y);
-    maxy = std::max(maxy, p.y);
-  }
-  // Guard against coordinates far outside any buffer before converting to int.
-  minx = std::max(minx, -1.0e7f);
-  miny = std::max(miny, -1.0e7f);
-  maxx = std::min(maxx, 1.0e7f);
-  maxy = std::min(maxy, 1.0e7f);
-  PixelRect box{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
-                static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
-  box = box.Intersect(clip);
-  if (box.Empty()) return;
-
-  mW = box.x1 - box.x0;
-  mStride = mW + 2;
-  const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / mStride));
-  if (mAcc.size() < static_cast<size_t>(mStride) * bandRows) mAcc.assign(static_cast<size_t>(mStride) * bandRows, 0.f);
-  if (mRowMin.size() < static_cast<size_t>(bandRows))
-  {
-    mRowMin.resize(bandRows);
-    mRowMax.resize(bandRows);
-  }
-  if (mCov.size() < static_cast<size_t>(mStride)) mCov.resize(mStride);
-  mBlocks = (mStride + 15) >> 4;
-  if (mTouched.size() < static_cast<size_t>(mBlocks) * bandRows) mTouched.assign(static_cast<size_t>(mBlocks) * bandRows, 0);
-
-  const auto& starts = path.Starts();
-  for (int by = box.y0; by < box.y1; by += bandRows)
-  {
-    mH = std::min(bandRows, box.y1 - by);
-    mOx = static_cast<float>(box.x0);
-    mOy = static_cast<float>(by);
-    std::fill(mRowMin.begin(), mRowMin.begin() + mH, mStride);
-    std::fill(mRowMax.begin(), mRowMax.begin() + mH, -1);
-    for (size_t c = 0; c < starts.size(); ++c)
-    {
-      const size_t s = static_cast<size_t>(starts[c]);
-      const size_t e = (c + 1 < starts.size()) ? static_cast<size_t>(starts[c + 1]) : pts.size();
-      if (e - s < 2) continue;
-      for (size_t i = s; i < e; ++i)
-      {
-        const Point& p0 = pts[i];
-        const Point& p1 = (i + 1 < e) ? pts[i + 1] : pts[s];
-        AddEdge(p0, p1);
-      }
+void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
+    const auto& pts = path.Points();
+    if (pts.size() < 3 || clip.Empty()) return;
+    float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
+    for (const Point& p : pts) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
     }
-    for (int y = 0; y < mH; ++y)
-    {
-      const int lo = mRowMin[y], hi = mRowMax[y];
-      if (hi < lo) continue;
-      float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-      uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
-      const int last = std::min(hi, mW - 1);
-      float sum = 0.f;
-      int spanStart = lo; // first pixel of the pending span (coverage in mCov from index 0)
-      int x = lo;
-      auto flush = [&](int end) {
-        if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, mCov.data());
-      };
-      while (x <= hi)
-      {
-        const int block = x >> 4;
-        const int blockEnd = std::min((block + 1) << 4, hi + 1);
-        if (!touched[block] && x == (block << 4))
-        {
-          // No edge in this block: every pixel has the running coverage.
-          const float cov = std::min(std::fabs(sum), 1.f);
-          const uint8_t c = static_cast<uint8_t>(cov * 255.f + 0.5f);
-          const int end = std::min(blockEnd, last + 1);
-          if (c == 0)
-          {
-            flush(std::min(x, last + 1));
-            spanStart = blockEnd;
-          }
-          else
-          {
-            for (int i = x; i < end; ++i) mCov[i - spanStart] = c;
-          }
-          x = blockEnd;
-          continue;
-        }
-        touched[block] = 0;
-        for (; x < blockEnd; ++x)
-        {
-          sum += row[x];
-          row[x] = 0.f;
-          if (x <= last)
-          {
-            const float cov = std::min(std::fabs(sum), 1.f);
-            mCov[x - spanStart] = static_cast<uint8_t>(cov * 255.f + 0.5f);
-          }
-        }
-      }
-      flush(last + 1);
+    // Guard against coordinates far outside any buffer before converting to int.
+    minx = std::max(minx, -1.0e7f);
+    miny = std::max(miny, -1.0e7f);
+    maxx = std::min(maxx, 1.0e7f);
+    maxy = std::min(maxy, 1.0e7f);
+    PixelRect box{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
+                  static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
+    box = box.Intersect(clip);
+    if (box.Empty()) return;
+
+    mW = box.x1 - box.x0;
+    mStride = mW + 2;
+    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / mStride));
+    if (mAcc.size() < static_cast<size_t>(mStride) * bandRows)
+        mAcc.assign(static_cast<size_t>(mStride) * bandRows, 0.f);
+    if (mRowMin.size() < static_cast<size_t>(bandRows)) {
+        mRowMin.resize(bandRows);
+        mRowMax.resize(bandRows);
     }
-  }
+    if (mCov.size() < static_cast<size_t>(mStride)) mCov.resize(mStride);
+    mBlocks = (mStride + 15) >> 4;
+    if (mTouched.size() < static_cast<size_t>(mBlocks) * bandRows)
+        mTouched.assign(static_cast<size_t>(mBlocks) * bandRows, 0);
+
+    const auto& starts = path.Starts();
+    for (int by = box.y0; by < box.y1; by += bandRows) {
+        mH = std::min(bandRows, box.y1 - by);
+        mOx = static_cast<float>(box.x0);
+        mOy = static_cast<float>(by);
+        std::fill(mRowMin.begin(), mRowMin.begin() + mH, mStride);
+        std::fill(mRowMax.begin(), mRowMax.begin() + mH, -1);
+        for (size_t c = 0; c < starts.size(); ++c) {
+            const size_t s = static_cast<size_t>(starts[c]);
+            const size_t e = (c + 1 < starts.size()) ? static_cast<size_t>(starts[c + 1]) : pts.size();
+            if (e - s < 2) continue;
+            for (size_t i = s; i < e; ++i) {
+                const Point& p0 = pts[i];
+                const Point& p1 = (i + 1 < e) ? pts[i + 1] : pts[s];
+                AddEdge(p0, p1);
+            }
+        }
+        for (int y = 0; y < mH; ++y) {
+            const int lo = mRowMin[y], hi = mRowMax[y];
+            if (hi < lo) continue;
+            float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
+            uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
+            const int last = std::min(hi, mW - 1);
+            float sum = 0.f;
+            int spanStart = lo;  // first pixel of the pending span (coverage in mCov from index 0)
+            int x = lo;
+            auto flush = [&](int end) {
+                if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, mCov.data());
+            };
+            while (x <= hi) {
+                const int block = x >> 4;
+                const int blockEnd = std::min((block + 1) << 4, hi + 1);
+                if (!touched[block] && x == (block << 4)) {
+                    // No edge in this block: every pixel has the running coverage.
+                    const float cov = std::min(std::fabs(sum), 1.f);
+                    const uint8_t c = static_cast<uint8_t>(cov * 255.f + 0.5f);
+                    const int end = std::min(blockEnd, last + 1);
+                    if (c == 0) {
+                        flush(std::min(x, last + 1));
+                        spanStart = blockEnd;
+                    } else {
+                        for (int i = x; i < end; ++i) mCov[i - spanStart] = c;
+                    }
+                    x = blockEnd;
+                    continue;
+                }
+                touched[block] = 0;
+                for (; x < blockEnd; ++x) {
+                    sum += row[x];
+                    row[x] = 0.f;
+                    if (x <= last) {
+                        const float cov = std::min(std::fabs(sum), 1.f);
+                        mCov[x - spanStart] = static_cast<uint8_t>(cov * 255.f + 0.5f);
+                    }
+                }
+            }
+            flush(last + 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // PathBuilder
 
-int PathBuilder::ArcSegments(float radius, float sweepRad) const
-{
-  const float scale = std::max(std::fabs(mXf.a) + std::fabs(mXf.c), std::fabs(mXf.b) + std::fabs(mXf.d));
-  const float rd = std::fabs(radius) * scale;
-  const float sweep = std::fabs(sweepRad);
-  if (rd <= mTol || sweep <= 0.f) return 1;
-  const float step = 2.f * std::acos(std::max(1.f - mTol / rd, -1.f));
-  const int n = static_cast<int>(std::ceil(sweep / std::max(step, 1e-4f)));
-  const int minN = static_cast<int>(std::ceil(sweep / (2.f * kPi) * 8.f));
-  return std::clamp(std::max(n, minN), 1, 4096);
+int PathBuilder::ArcSegments(float radius, float sweepRad) const {
+    const float scale = std::max(std::fabs(mXf.a) + std::fabs(mXf.c), std::fabs(mXf.b) + std::fabs(mXf.d));
+    const float rd = std::fabs(radius) * scale;
+    const float sweep = std::fabs(sweepRad);
+    if (rd <= mTol || sweep <= 0.f) return 1;
+    const float step = 2.f * std::acos(std::max(1.f - mTol / rd, -1.f));
+    const int n = static_cast<int>(std::ceil(sweep / std::max(step, 1e-4f)));
+    const int minN = static_cast<int>(std::ceil(sweep / (2.f * kPi) * 8.f));
+    return std::clamp(std::max(n, minN), 1, 4096);
 }
 
 // Vertices are pushed out slightly so that the chords' mean distance from the centre equals the
 // radius (the polygon then has the circle's area to second order instead of falling short of it).
-static float ChordCompensated(float r, float stepRad)
-{
-  const float h = 0.5f * stepRad;
-  return r * (1.f + h * h / 3.f);
+static float ChordCompensated(float r, float stepRad) {
+    const float h = 0.5f * stepRad;
+    return r * (1.f + h * h / 3.f);
 }
 
-void PathBuilder::ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst)
-{
-  // The end points stay on the radius (they join straight edges or butt ends exactly); the
-  // vertices between them are compensated.
-  const float rc = ChordCompensated(r, std::fabs(sweepRad) / static_cast<float>(n));
-  for (int i = 0; i <= n; ++i)
-  {
-    const float a = a1Rad + sweepRad * static_cast<float>(i) / static_cast<float>(n);
-    const float rr = (i == 0 || i == n) ? r : rc;
-    const Point p = mXf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
-    if (i == 0 && !lineToFirst)
-      mPath.MoveTo(p);
-    else
-      mPath.LineTo(p);
-  }
-}
-
-void PathBuilder::Polygon(const Point* pts, int n)
-{
-  for (int i = 0; i < n; ++i)
-  {
-    const Point p = mXf.Apply(pts[i].x, pts[i].y);
-    if (i == 0)
-      mPath.MoveTo(p);
-    else
-      mPath.LineTo(p);
-  }
-}
-
-void PathBuilder::Rect(float l, float t, float r, float b)
-{
-  const Point pts[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-  Polygon(pts, 4);
-}
-
-void PathBuilder::RoundRect(float l, float t, float r, float b, float radius, bool reverse)
-{
-  if (!(r > l) || !(b > t)) return;
-  radius = std::clamp(radius, 0.f, 0.5f * std::min(r - l, b - t));
-  if (radius <= 0.f)
-  {
-    if (reverse)
-    {
-      const Point pts[4] = {{l, t}, {l, b}, {r, b}, {r, t}};
-      Polygon(pts, 4);
+void PathBuilder::ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst) {
+    // The end points stay on the radius (they join straight edges or butt ends exactly); the
+    // vertices between them are compensated.
+    const float rc = ChordCompensated(r, std::fabs(sweepRad) / static_cast<float>(n));
+    for (int i = 0; i <= n; ++i) {
+        const float a = a1Rad + sweepRad * static_cast<float>(i) / static_cast<float>(n);
+        const float rr = (i == 0 || i == n) ? r : rc;
+        const Point p = mXf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
+        if (i == 0 && !lineToFirst)
+            mPath.MoveTo(p);
+        else
+            mPath.LineTo(p);
     }
-    else
-    {
-      Rect(l, t, r, b);
+}
+
+void PathBuilder::Polygon(const Point* pts, int n) {
+    for (int i = 0; i < n; ++i) {
+        const Point p = mXf.Apply(pts[i].x, pts[i].y);
+        if (i == 0)
+            mPath.MoveTo(p);
+        else
+            mPath.LineTo(p);
     }
-    return;
-  }
-  const float q = 0.5f * kPi;
-  const int n = ArcSegments(radius, q);
-  // Corners clockwise (in screen space): top-right, bottom-right, bottom-left, top-left.
-  struct Corner { float cx, cy, a; };
-  const Corner corners[4] = {{r - radius, t + radius, 0.f}, {r - radius, b - radius, q}, {l + radius, b - radius, 2.f * q},
-                             {l + radius, t + radius, 3.f * q}};
-  if (!reverse)
-  {
-    for (int k = 0; k < 4; ++k) ArcPoints(corners[k].cx, corners[k].cy, radius, corners[k].a, q, n, k > 0);
-  }
-  else
-  {
-    for (int k = 3; k >= 0; --k) ArcPoints(corners[k].cx, corners[k].cy, radius, corners[k].a + q, -q, n, k < 3);
-  }
 }
 
-void PathBuilder::Circle(float cx, float cy, float r, bool reverse)
-{
-  if (!(r > 0.f)) return;
-  const float full = 2.f * kPi;
-  const int n = std::max(ArcSegments(r, full), 8);
-  r = ChordCompensated(r, full / static_cast<float>(n));
-  for (int i = 0; i < n; ++i)
-  {
-    const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
-    const Point p = mXf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
-    if (i == 0)
-      mPath.MoveTo(p);
+void PathBuilder::Rect(float l, float t, float r, float b) {
+    const Point pts[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+    Polygon(pts, 4);
+}
+
+void PathBuilder::RoundRect(float l, float t, float r, float b, float radius, bool reverse) {
+    if (!(r > l) || !(b > t)) return;
+    radius = std::clamp(radius, 0.f, 0.5f * std::min(r - l, b - t));
+    if (radius <= 0.f) {
+        if (reverse) {
+            const Point pts[4] = {{l, t}, {l, b}, {r, b}, {r, t}};
+            Polygon(pts, 4);
+        } else {
+            Rect(l, t, r, b);
+        }
+        return;
+    }
+    const float q = 0.5f * kPi;
+    const int n = ArcSegments(radius, q);
+    // Corners clockwise (in screen space): top-right, bottom-right, bottom-left, top-left.
+    struct Corner {
+        float cx, cy, a;
+    };
+    const Corner corners[4] = {{r - radius, t + radius, 0.f},
+                               {r - radius, b - radius, q},
+                               {l + radius, b - radius, 2.f * q},
+                               {l + radius, t + radius, 3.f * q}};
+    if (!reverse) {
+        for (int k = 0; k < 4; ++k) ArcPoints(corners[k].cx, corners[k].cy, radius, corners[k].a, q, n, k > 0);
+    } else {
+        for (int k = 3; k >= 0; --k) ArcPoints(corners[k].cx, corners[k].cy, radius, corners[k].a + q, -q, n, k < 3);
+    }
+}
+
+void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
+    if (!(r > 0.f)) return;
+    const float full = 2.f * kPi;
+    const int n = std::max(ArcSegments(r, full), 8);
+    r = ChordCompensated(r, full / static_cast<float>(n));
+    for (int i = 0; i < n; ++i) {
+        const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
+        const Point p = mXf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
+        if (i == 0)
+            mPath.MoveTo(p);
+        else
+            mPath.LineTo(p);
+    }
+}
+
+void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0.f) || !(width > 0.f)) return;
+    const float nx = -dy / len * 0.5f * width, ny = dx / len * 0.5f * width;
+    const Point pts[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
+    Polygon(pts, 4);
+}
+
+void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width) {
+    if (!(width > 0.f) || !(r > 0.f) || !(sweepDeg > 0.f)) return;
+    const float a1 = a1Deg * kPi / 180.f;
+    const float sw = sweepDeg * kPi / 180.f;
+    const float ro = r + 0.5f * width;
+    const float ri = std::max(r - 0.5f * width, 0.f);
+    const int n = ArcSegments(ro, sw);
+    ArcPoints(cx, cy, ro, a1, sw, n, false);
+    if (ri > 0.f)
+        ArcPoints(cx, cy, ri, a1 + sw, -sw, n, true);
     else
-      mPath.LineTo(p);
-  }
+        mPath.LineTo(mXf.Apply(cx, cy));
 }
 
-void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width)
-{
-  const float dx = x1 - x0, dy = y1 - y0;
-  const float len = std::sqrt(dx * dx + dy * dy);
-  if (!(len > 0.f) || !(width > 0.f)) return;
-  const float nx = -dy / len * 0.5f * width, ny = dx / len * 0.5f * width;
-  const Point pts[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
-  Polygon(pts, 4);
+void PathBuilder::Sector(float cx, float cy, float r, float a1Deg, float sweepDeg) {
+    if (!(r > 0.f) || !(sweepDeg > 0.f)) return;
+    const float a1 = a1Deg * kPi / 180.f;
+    const float sw = sweepDeg * kPi / 180.f;
+    mPath.MoveTo(mXf.Apply(cx, cy));
+    ArcPoints(cx, cy, r, a1, sw, ArcSegments(r, sw), true);
 }
 
-void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width)
-{
-  if (!(width > 0.f) || !(r > 0.f) || !(sweepDeg > 0.f)) return;
-  const float a1 = a1Deg * kPi / 180.f;
-  const float sw = sweepDeg * kPi / 180.f;
-  const float ro = r + 0.5f * width;
-  const float ri = std::max(r - 0.5f * width, 0.f);
-  const int n = ArcSegments(ro, sw);
-  ArcPoints(cx, cy, ro, a1, sw, n, false);
-  if (ri > 0.f)
-    ArcPoints(cx, cy, ri, a1 + sw, -sw, n, true);
-  else
-    mPath.LineTo(mXf.Apply(cx, cy));
-}
-
-void PathBuilder::Sector(float cx, float cy, float r, float a1Deg, float sweepDeg)
-{
-  if (!(r > 0.f) || !(sweepDeg > 0.f)) return;
-  const float a1 = a1Deg * kPi / 180.f;
-  const float sw = sweepDeg * kPi / 180.f;
-  mPath.MoveTo(mXf.Apply(cx, cy));
-  ArcPoints(cx, cy, r, a1, sw, ArcSegments(r, sw), true);
-}
-
-} // namespace iplug::igraphics::raster
+}  // namespace iplug::igraphics::raster

@@ -7,103 +7,92 @@
 
 namespace iplug::igraphics::raster {
 
-struct Point
-{
-  float x = 0.f, y = 0.f;
+struct Point {
+    float x = 0.f, y = 0.f;
 };
 
 /// 2-D affine map: x' = a x + c y + e, y' = b x + d y + f.
-struct Affine
-{
-  float a = 1.f, b = 0.f, c = 0.f, d = 1.f, e = 0.f, f = 0.f;
+struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, e = 0.f, f = 0.f;
 
-  Point Apply(float x, float y) const { return {a * x + c * y + e, b * x + d * y + f}; }
-  /// The map that applies `inner` first, then this one.
-  Affine Compose(const Affine& inner) const
-  {
-    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
-            b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
-  }
-  bool Invert(Affine& out) const;
-  /// Geometric mean of the two axis scales (square root of the absolute determinant).
-  float MeanScale() const;
-  bool IsAxisAligned() const { return b == 0.f && c == 0.f; }
+    Point Apply(float x, float y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    /// The map that applies `inner` first, then this one.
+    Affine Compose(const Affine& inner) const {
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
+    }
+    bool Invert(Affine& out) const;
+    /// Geometric mean of the two axis scales (square root of the absolute determinant).
+    float MeanScale() const;
+    bool IsAxisAligned() const { return b == 0.f && c == 0.f; }
 };
 
 /// Half-open integer pixel rectangle [x0, x1) x [y0, y1).
-struct PixelRect
-{
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const { return x1 <= x0 || y1 <= y0; }
-  PixelRect Intersect(const PixelRect& o) const;
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    PixelRect Intersect(const PixelRect& o) const;
 };
 
 /// A 32-bit pixel buffer: premultiplied alpha, each pixel 0xAARRGGBB in a native uint32_t
 /// (bytes B, G, R, A in memory on little-endian machines, the layout X11 and GDI present).
-struct Canvas
-{
-  uint32_t* pixels = nullptr;
-  int width = 0, height = 0;
-  int stride = 0; // in pixels
-  uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
+struct Canvas {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int stride = 0;  // in pixels
+    uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
 /// Polygons in device space; every contour is implicitly closed.
-class Path
-{
+class Path {
 public:
-  void Clear()
-  {
-    mPts.clear();
-    mStarts.clear();
-  }
-  void MoveTo(Point p)
-  {
-    mStarts.push_back(static_cast<int>(mPts.size()));
-    mPts.push_back(p);
-  }
-  void LineTo(Point p)
-  {
-    if (mStarts.empty()) mStarts.push_back(0);
-    mPts.push_back(p);
-  }
-  bool IsEmpty() const { return mPts.empty(); }
-  const std::vector<Point>& Points() const { return mPts; }
-  const std::vector<int>& Starts() const { return mStarts; }
+    void Clear() {
+        mPts.clear();
+        mStarts.clear();
+    }
+    void MoveTo(Point p) {
+        mStarts.push_back(static_cast<int>(mPts.size()));
+        mPts.push_back(p);
+    }
+    void LineTo(Point p) {
+        if (mStarts.empty()) mStarts.push_back(0);
+        mPts.push_back(p);
+    }
+    bool IsEmpty() const { return mPts.empty(); }
+    const std::vector<Point>& Points() const { return mPts; }
+    const std::vector<int>& Starts() const { return mStarts; }
 
 private:
-  std::vector<Point> mPts;
-  std::vector<int> mStarts;
+    std::vector<Point> mPts;
+    std::vector<int> mStarts;
 };
 
 /// Receives coverage of one row: n values (0..255) for pixels x .. x + n - 1 of row y.
-class SpanSink
-{
+class SpanSink {
 public:
-  virtual ~SpanSink() = default;
-  virtual void Span(int y, int x, int n, const uint8_t* coverage) = 0;
+    virtual ~SpanSink() = default;
+    virtual void Span(int y, int x, int n, const uint8_t* coverage) = 0;
 };
 
 /// Computes exact area coverage of a path under the non-zero rule, clipped to a pixel rectangle.
 /// Reusable: keeps its scratch buffers between calls.
-class Rasterizer
-{
+class Rasterizer {
 public:
-  void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
+    void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
 
 private:
-  void AddEdge(Point p0, Point p1);
-  void AddLine(float x0, float y0, float x1, float y1);
+    void AddEdge(Point p0, Point p1);
+    void AddLine(float x0, float y0, float x1, float y1);
 
-  std::vector<float> mAcc;
-  std::vector<int> mRowMin, mRowMax;
-  std::vector<uint8_t> mCov;
-  // One flag per 16 accumulation cells: set where an edge wrote. Runs of untouched blocks have a
-  // constant coverage (0 outside, full inside), which the sweep skips or fills without summing.
-  std::vector<uint8_t> mTouched;
-  int mBlocks = 0;
-  int mW = 0, mH = 0, mStride = 0;
-  float mOx = 0.f, mOy = 0.f;
+    std::vector<float> mAcc;
+    std::vector<int> mRowMin, mRowMax;
+    std::vector<uint8_t> mCov;
+    // One flag per 16 accumulation cells: set where an edge wrote. Runs of untouched blocks have a
+    // constant coverage (0 outside, full inside), which the sweep skips or fills without summing.
+    std::vector<uint8_t> mTouched;
+    int mBlocks = 0;
+    int mW = 0, mH = 0, mStride = 0;
+    float mOx = 0.f, mOy = 0.f;
 };
 
 // Compositing helpers (premultiplied source-over).
@@ -112,60 +101,56 @@ private:
 uint32_t PremultiplyColor(int a, int r, int g, int b, float weight = 1.f);
 
 /// Scales all four channels of a packed pixel by k/255 with correct rounding.
-inline uint32_t ScalePixel(uint32_t px, uint32_t k)
-{
-  uint32_t rb = (px & 0x00FF00FFu) * k + 0x00800080u;
-  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  uint32_t ag = ((px >> 8) & 0x00FF00FFu) * k + 0x00800080u;
-  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-  return rb | ag;
+inline uint32_t ScalePixel(uint32_t px, uint32_t k) {
+    uint32_t rb = (px & 0x00FF00FFu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((px >> 8) & 0x00FF00FFu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
 }
 
 /// Premultiplied source-over of one pixel.
-inline uint32_t BlendOver(uint32_t dst, uint32_t src)
-{
-  const uint32_t sa = src >> 24;
-  if (sa == 255u) return src;
-  if (src == 0u) return dst;
-  return src + ScalePixel(dst, 255u - sa);
+inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
+    const uint32_t sa = src >> 24;
+    if (sa == 255u) return src;
+    if (src == 0u) return dst;
+    return src + ScalePixel(dst, 255u - sa);
 }
 
 /// Fills spans with one premultiplied colour.
-class SolidSink final : public SpanSink
-{
+class SolidSink final : public SpanSink {
 public:
-  SolidSink(const Canvas& canvas, uint32_t premulColor) : mCanvas(canvas), mColor(premulColor) {}
-  void Span(int y, int x, int n, const uint8_t* coverage) override;
+    SolidSink(const Canvas& canvas, uint32_t premulColor) : mCanvas(canvas), mColor(premulColor) {}
+    void Span(int y, int x, int n, const uint8_t* coverage) override;
 
 private:
-  Canvas mCanvas;
-  uint32_t mColor;
+    Canvas mCanvas;
+    uint32_t mColor;
 };
 
 /// Appends line, arc and round-rectangle outlines (in design units, mapped by an affine) to a path.
-class PathBuilder
-{
+class PathBuilder {
 public:
-  PathBuilder(Path& path, const Affine& xf, float tolerancePx = 0.02f) : mPath(path), mXf(xf), mTol(tolerancePx) {}
+    PathBuilder(Path& path, const Affine& xf, float tolerancePx = 0.02f) : mPath(path), mXf(xf), mTol(tolerancePx) {}
 
-  /// Number of segments for an arc of the given radius (design units) and sweep (radians).
-  int ArcSegments(float radius, float sweepRad) const;
-  void Polygon(const Point* pts, int n);
-  void Rect(float l, float t, float r, float b);
-  void RoundRect(float l, float t, float r, float b, float radius, bool reverse = false);
-  void Circle(float cx, float cy, float r, bool reverse = false);
-  /// A thick segment with butt ends.
-  void StrokeLine(float x0, float y0, float x1, float y1, float width);
-  /// A thick circular arc with butt ends; angles in degrees clockwise from 12 o'clock, a1 to a1 + sweep.
-  void StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width);
-  /// A filled pie sector from the centre.
-  void Sector(float cx, float cy, float r, float a1Deg, float sweepDeg);
+    /// Number of segments for an arc of the given radius (design units) and sweep (radians).
+    int ArcSegments(float radius, float sweepRad) const;
+    void Polygon(const Point* pts, int n);
+    void Rect(float l, float t, float r, float b);
+    void RoundRect(float l, float t, float r, float b, float radius, bool reverse = false);
+    void Circle(float cx, float cy, float r, bool reverse = false);
+    /// A thick segment with butt ends.
+    void StrokeLine(float x0, float y0, float x1, float y1, float width);
+    /// A thick circular arc with butt ends; angles in degrees clockwise from 12 o'clock, a1 to a1 + sweep.
+    void StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width);
+    /// A filled pie sector from the centre.
+    void Sector(float cx, float cy, float r, float a1Deg, float sweepDeg);
 
 private:
-  void ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst);
-  Path& mPath;
-  Affine mXf;
-  float mTol;
+    void ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst);
+    Path& mPath;
+    Affine mXf;
+    float mTol;
 };
 
-} // namespace iplug::igraphics::raster
+}  // namespace iplug::igraphics::raster

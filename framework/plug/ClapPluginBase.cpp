@@ -63,7 +63,8 @@ bool Plugin::clapInit(const clap_plugin_t* plugin) noexcept {
     self->mHostAudioPortsConfig = self->hostExtension<clap_host_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
     self->mHostTimerSupport = self->hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     self->mHostPosixFdSupport = self->hostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
-    if (self->mHostThreadCheck && (!self->mHostThreadCheck->is_main_thread || !self->mHostThreadCheck->is_audio_thread)) {
+    if (self->mHostThreadCheck &&
+        (!self->mHostThreadCheck->is_main_thread || !self->mHostThreadCheck->is_audio_thread)) {
         self->hostMisbehaving("clap_host_thread_check is partially implemented");
         self->mHostThreadCheck = nullptr;
     }
@@ -90,7 +91,8 @@ void Plugin::clapDestroy(const clap_plugin_t* plugin) noexcept {
     delete self;
 }
 
-bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames, uint32_t maxFrames) noexcept {
+bool Plugin::clapActivate(const clap_plugin_t* plugin, double sampleRate, uint32_t minFrames,
+                          uint32_t maxFrames) noexcept {
     Plugin* self = from(plugin);
     if (self->mState == State::Created) {
         self->hostMisbehaving("clap_plugin.activate() was called before init()");

@@ -27,7 +27,10 @@ protected:
     virtual void stopProcessing() {}
     virtual void reset() {}
     virtual clap_process_status process(const clap_process_t* process) = 0;
-    virtual const void* extension(const char* id) { (void)id; return nullptr; }
+    virtual const void* extension(const char* id) {
+        (void)id;
+        return nullptr;
+    }
     virtual void onMainThread() {}
     // Runs first when the host destroys the instance, before any deactivation.
     virtual void onDestroy() {}

@@ -56,8 +56,10 @@ double LeadingNumber(const char* text) {
     }
     double value = 0.0;
     auto [end, ec] = std::from_chars(start, p, value, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) value = HUGE_VAL;  // overflow clamps like any large value
-    else if (ec != std::errc() || end != p) value = 0.0;
+    if (ec == std::errc::result_out_of_range)
+        value = HUGE_VAL;  // overflow clamps like any large value
+    else if (ec != std::errc() || end != p)
+        value = 0.0;
     return negative ? -value : value;
 }
 

@@ -1,11 +1,11 @@
 #include "framework/plug/IPlugCLAP.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <chrono>
 #include <new>
 
 #include "framework/plug/HostCallGuard.h"
@@ -104,12 +104,13 @@ struct ClapExtensions {
             return GuardHostCall(false, [&] { return Self(p)->StateLoad(stream); });
         }};
 
-    static constexpr clap_plugin_timer_support_t timerSupport = {[](const clap_plugin_t* p, clap_id id) noexcept {
-        GuardHostCall([&] { Self(p)->OnTimer(id); });
-    }};
+    static constexpr clap_plugin_timer_support_t timerSupport = {
+        [](const clap_plugin_t* p, clap_id id) noexcept { GuardHostCall([&] { Self(p)->OnTimer(id); }); }};
 
     static constexpr clap_plugin_posix_fd_support_t posixFdSupport = {
-        [](const clap_plugin_t* p, int fd, clap_posix_fd_flags) noexcept { GuardHostCall([&] { Self(p)->OnFd(fd); }); }};
+        [](const clap_plugin_t* p, int fd, clap_posix_fd_flags) noexcept {
+            GuardHostCall([&] { Self(p)->OnFd(fd); });
+        }};
 
     static constexpr clap_plugin_gui_t gui = {
         [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
@@ -169,7 +170,9 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
     mEditorHeight = config.plugHeight;
 }
 
-IPlugCLAP::~IPlugCLAP() { StopEditorTicks(); }
+IPlugCLAP::~IPlugCLAP() {
+    StopEditorTicks();
+}
 
 // ---- life-cycle
 
@@ -256,8 +259,10 @@ void IPlugCLAP::SyncEditorToParams() {
 
 void IPlugCLAP::OnTimer(clap_id timerId) {
     if (timerId == CLAP_INVALID_ID) return;
-    if (timerId == mIdleTimer) IdleTick();
-    else if (timerId == mFrameTimer && GetUI()) PumpEditor();
+    if (timerId == mIdleTimer)
+        IdleTick();
+    else if (timerId == mFrameTimer && GetUI())
+        PumpEditor();
 }
 
 void IPlugCLAP::OnFd(int fd) {
@@ -300,7 +305,8 @@ void IPlugCLAP::StartEditorTicks() {
     mTickThreadStop = false;
     mTickThread = std::thread([this] {
         std::unique_lock lock(mTickMutex);
-        while (!mTickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return mTickThreadStop; })) {
+        while (
+            !mTickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return mTickThreadStop; })) {
             mTickDue.store(true);
             host()->request_callback(host());
         }
@@ -392,7 +398,7 @@ void IPlugCLAP::EmitParamChangesToHost(const clap_output_events_t* out) {
         } else {
             clap_event_param_gesture_t event{};
             const uint16_t type = change.kind == ParamChangeToHost::kBeginGesture ? CLAP_EVENT_PARAM_GESTURE_BEGIN
-                                                                                   : CLAP_EVENT_PARAM_GESTURE_END;
+                                                                                  : CLAP_EVENT_PARAM_GESTURE_END;
             event.header = {sizeof event, 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
             event.param_id = static_cast<clap_id>(change.paramIdx);
             pushed = out->try_push(out, &event.header);
@@ -409,14 +415,19 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
     ScopedFlushToZero flushToZero;
     const uint32_t inputCount = process->audio_inputs ? process->audio_inputs_count : 0;
     const uint32_t outputCount = process->audio_outputs ? process->audio_outputs_count : 0;
-    const int nIn = static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_inputs, inputCount), kMaxChannels));
-    const int nOut = static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_outputs, outputCount), kMaxChannels));
+    const int nIn =
+        static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_inputs, inputCount), kMaxChannels));
+    const int nOut =
+        static_cast<int>(std::min<uint32_t>(TotalChannels(process->audio_outputs, outputCount), kMaxChannels));
 
     // The sample format follows the first input buffer, or the first output buffer without inputs.
     bool use64;
-    if (nIn > 0) use64 = process->audio_inputs[0].data64 != nullptr;
-    else if (outputCount > 0) use64 = process->audio_outputs[0].data64 != nullptr;
-    else use64 = false;
+    if (nIn > 0)
+        use64 = process->audio_inputs[0].data64 != nullptr;
+    else if (outputCount > 0)
+        use64 = process->audio_outputs[0].data64 != nullptr;
+    else
+        use64 = false;
 
     double* scratchIn = mScratch.data();
     double* scratchOut = scratchIn + static_cast<std::size_t>(kMaxChannels) * mScratchFrames;
@@ -512,8 +523,10 @@ bool IPlugCLAP::FillPortInfo(uint32_t index, bool isInput, clap_audio_port_info_
     if (index >= buses.size()) return false;
     *info = {};
     info->id = index;
-    if (buses.size() == 1) CopyName(info->name, isInput ? "Input" : "Output");
-    else std::snprintf(info->name, sizeof info->name, "%s %u", isInput ? "Input" : "Output", index + 1);
+    if (buses.size() == 1)
+        CopyName(info->name, isInput ? "Input" : "Output");
+    else
+        std::snprintf(info->name, sizeof info->name, "%s %u", isInput ? "Input" : "Output", index + 1);
     info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS |
                   CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE;
     info->channel_count = static_cast<uint32_t>(buses[index]);
@@ -652,8 +665,7 @@ void IPlugCLAP::GuiDestroy() {
 bool IPlugCLAP::GuiSetParent(const clap_window_t* window) {
     if (!mGuiCreated || !window) return false;
     const bool win32 = window->api && !std::strcmp(window->api, CLAP_WINDOW_API_WIN32);
-    const uintptr_t parent =
-        win32 ? reinterpret_cast<uintptr_t>(window->win32) : static_cast<uintptr_t>(window->x11);
+    const uintptr_t parent = win32 ? reinterpret_cast<uintptr_t>(window->win32) : static_cast<uintptr_t>(window->x11);
     if (!parent) return false;
     if (GetUI()) CloseEditor();
     mParentWindow = parent;
@@ -678,8 +690,10 @@ bool IPlugCLAP::OpenEditor(uintptr_t parent) {
 
 void IPlugCLAP::CloseEditor() {
     StopEditorTicks();
-    if (GetUI()) CloseWindow();
-    else OnUIClose();
+    if (GetUI())
+        CloseWindow();
+    else
+        OnUIClose();
 }
 
 void IPlugCLAP::EditorResizeFromUI(int width, int height) {

@@ -27,8 +27,14 @@ public:
 
 protected:
     // Editor size policy hooks of the plug-in.
-    virtual bool guiGetResizeHints(clap_gui_resize_hints_t* hints) { (void)hints; return false; }
-    virtual bool guiAdjustSize(uint32_t* width, uint32_t* height) { (void)width, (void)height; return false; }
+    virtual bool guiGetResizeHints(clap_gui_resize_hints_t* hints) {
+        (void)hints;
+        return false;
+    }
+    virtual bool guiAdjustSize(uint32_t* width, uint32_t* height) {
+        (void)width, (void)height;
+        return false;
+    }
     virtual void OnParentWindowResize(int width, int height) { (void)width, (void)height; }
 
     // The editor size reported to the host.

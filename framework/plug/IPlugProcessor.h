@@ -22,7 +22,9 @@ public:
     double GetSampleRate() const { return mSampleRate; }
     int GetBlockSize() const { return mBlockSize; }
     bool GetRenderingOffline() const { return mRenderingOffline.load(std::memory_order_relaxed); }
-    int NChannelsConnected(ERoute direction) const { return direction == kInput ? mInputsConnected : mOutputsConnected; }
+    int NChannelsConnected(ERoute direction) const {
+        return direction == kInput ? mInputsConnected : mOutputsConnected;
+    }
 
     virtual void SetLatency(int samples) { mLatency = samples; }
     int GetLatency() const { return mLatency; }

@@ -3,8 +3,7 @@
 namespace iplug {
 
 IPluginBase::IPluginBase(const Config& config)
-    : mNParams(config.nParams > 0 ? config.nParams : 0),
-      mParams(new IParam[mNParams > 0 ? mNParams : 1]) {}
+    : mNParams(config.nParams > 0 ? config.nParams : 0), mParams(new IParam[mNParams > 0 ? mNParams : 1]) {}
 
 bool IPluginBase::SerializeParams(IByteChunk& chunk) const {
     for (int i = 0; i < mNParams; ++i)

@@ -11,8 +11,12 @@ namespace iplug {
 class ScopedFlushToZero {
 public:
 #ifdef IPLUG_HAS_MXCSR
-    ScopedFlushToZero() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | 0x8040u); }
-    ~ScopedFlushToZero() { _mm_setcsr(mSaved); }
+    ScopedFlushToZero() : mSaved(_mm_getcsr()) {
+        _mm_setcsr(mSaved | 0x8040u);
+    }
+    ~ScopedFlushToZero() {
+        _mm_setcsr(mSaved);
+    }
 
 private:
     unsigned int mSaved;

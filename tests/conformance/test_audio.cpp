@@ -82,10 +82,14 @@ const HostileSignal kHostileSignals[] = {
     {"NaN and infinities among loud samples",
      [](uint32_t k, uint32_t c) {
          switch ((k + c) % 4) {
-             case 0: return std::numeric_limits<double>::quiet_NaN();
-             case 1: return HUGE_VAL;
-             case 2: return -HUGE_VAL;
-             default: return k % 8 < 4 ? 0.9 : -0.9;
+             case 0:
+                 return std::numeric_limits<double>::quiet_NaN();
+             case 1:
+                 return HUGE_VAL;
+             case 2:
+                 return -HUGE_VAL;
+             default:
+                 return k % 8 < 4 ? 0.9 : -0.9;
          }
      }},
     {"largest finite float", [](uint32_t k, uint32_t) { return k % 2 ? FLT_MAX : -FLT_MAX; }, false},
@@ -107,7 +111,7 @@ struct HostileSetting {
 
 const HostileSetting kHostileSettings[] = {
     {"default settings", -1, 0, false},
-    {"bypassed", 10, 0.0, true},      // Active off
+    {"bypassed", 10, 0.0, true},  // Active off
     {"output at -12 dB", 8, 0.0, false},
 };
 
@@ -153,31 +157,27 @@ struct Interruption {
 
 const Interruption kInterruptions[] = {
     {"reset", 48000, [](Plugin& p) { p.inst.reset(); }},
-    {"stop, reset, start",
-     48000,
+    {"stop, reset, start", 48000,
      [](Plugin& p) {
          p.inst.stop_processing();
          p.inst.reset();
          ASSERT_TRUE(p.inst.start_processing());
      }},
-    {"deactivate, activate",
-     48000,
+    {"deactivate, activate", 48000,
      [](Plugin& p) {
          p.inst.stop_processing();
          p.inst.deactivate();
          ASSERT_TRUE(p.inst.activate(48000, 1, 512));
          ASSERT_TRUE(p.inst.start_processing());
      }},
-    {"deactivate, activate with a smaller maximum block",
-     48000,
+    {"deactivate, activate with a smaller maximum block", 48000,
      [](Plugin& p) {
          p.inst.stop_processing();
          p.inst.deactivate();
          ASSERT_TRUE(p.inst.activate(48000, 256, 256));
          ASSERT_TRUE(p.inst.start_processing());
      }},
-    {"deactivate, activate at 96 kHz",
-     96000,
+    {"deactivate, activate at 96 kHz", 96000,
      [](Plugin& p) {
          p.inst.stop_processing();
          p.inst.deactivate();

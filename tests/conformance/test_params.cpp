@@ -21,10 +21,14 @@ protected:
     HostKind kind() const { return GetParam(); }
 };
 
-bool stepped(const clap_param_info_t& info) { return info.flags & CLAP_PARAM_IS_STEPPED; }
+bool stepped(const clap_param_info_t& info) {
+    return info.flags & CLAP_PARAM_IS_STEPPED;
+}
 
 // Bit-for-bit, so that -0.0 and 0.0, or two NaNs, are told apart.
-bool same(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // min, max, default and random values inside the range.
 std::vector<double> probe_values(const clap_param_info_t& info, conf::Rng& rng, int randoms) {
@@ -141,11 +145,11 @@ TEST_P(ConformanceParams, TextToValueTakesAnyText) {
     for (uint32_t i = 0; i < plugin.param_count(); ++i) {
         const clap_param_info_t info = plugin.info(i);
         SCOPED_TRACE(info.name);
-        for (const std::string& text : {std::string(), std::string(" "), std::string("abc"), std::string("1e999"),
-                                        std::string("-1e999"), std::string("nan"), std::string("inf"),
-                                        std::string("-inf"), std::string("-"), std::string("."), std::string("1e"),
-                                        std::string("0x1p3"), std::string("\xff\xfe"), longNumber, "-" + longNumber,
-                                        "0." + longNumber}) {
+        for (const std::string& text :
+             {std::string(), std::string(" "), std::string("abc"), std::string("1e999"), std::string("-1e999"),
+              std::string("nan"), std::string("inf"), std::string("-inf"), std::string("-"), std::string("."),
+              std::string("1e"), std::string("0x1p3"), std::string("\xff\xfe"), longNumber, "-" + longNumber,
+              "0." + longNumber}) {
             const std::optional<double> v = plugin.inst.parse(info.id, text);
             if (!v) continue;
             EXPECT_TRUE(std::isfinite(*v)) << '"' << text << '"';
@@ -176,8 +180,8 @@ TEST_P(ConformanceParams, FlushAndProcessGiveIdenticalValues) {
             ASSERT_TRUE(inactive.params().get_value(inactive.clap(), info.id, &a));
             ASSERT_TRUE(idle.params().get_value(idle.clap(), info.id, &b));
             ASSERT_TRUE(processing.params().get_value(processing.clap(), info.id, &c));
-            EXPECT_TRUE(same(a, c) && same(b, c)) << v << ": flush " << a << ", flush while active " << b
-                                                  << ", process " << c;
+            EXPECT_TRUE(same(a, c) && same(b, c))
+                << v << ": flush " << a << ", flush while active " << b << ", process " << c;
             if (v == info.min_value || v == info.max_value) {
                 EXPECT_TRUE(same(c, v)) << v << " stored as " << c;
             } else if (stepped(info)) {
@@ -261,7 +265,8 @@ TEST_P(ConformanceParams, ForeignAndUnknownEventsChangeNothing) {
         junk.add(conf::header(CLAP_EVENT_PARAM_VALUE, sizeof(clap_event_header_t), 9));
     }
 
-    conf::Probe probeRef({2, hostkit::SampleSize::F32, false}, kBlock), probe({2, hostkit::SampleSize::F32, false}, kBlock);
+    conf::Probe probeRef({2, hostkit::SampleSize::F32, false}, kBlock),
+        probe({2, hostkit::SampleSize::F32, false}, kBlock);
     conf::Rng rng(51);
     for (int b = 0; b < 16; ++b) {
         const hostkit::Signal input = {rng.noise(kBlock), rng.noise(kBlock)};
@@ -279,8 +284,16 @@ TEST_P(ConformanceParams, ForeignAndUnknownEventsChangeNothing) {
 // A value a fuzzer might send: mostly inside the range, sometimes far outside it or not a number.
 double fuzz_value(conf::Rng& rng, const clap_param_info_t& info) {
     if (rng.below(5) != 0) return rng.uniform(info.min_value, info.max_value);
-    const double wild[] = {info.min_value,  info.max_value, info.min_value - 1, info.max_value + 1, -1e300, 1e300,
-                           HUGE_VAL,        -HUGE_VAL,      std::numeric_limits<double>::quiet_NaN(), 4.9e-324};
+    const double wild[] = {info.min_value,
+                           info.max_value,
+                           info.min_value - 1,
+                           info.max_value + 1,
+                           -1e300,
+                           1e300,
+                           HUGE_VAL,
+                           -HUGE_VAL,
+                           std::numeric_limits<double>::quiet_NaN(),
+                           4.9e-324};
     return wild[rng.below(std::size(wild))];
 }
 

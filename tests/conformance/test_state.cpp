@@ -36,7 +36,8 @@ protected:
     }
     size_t value_rescans(const Plugin& p) const {
         size_t n = 0;
-        for (const hostkit::HostCall& call : p.host.calls("params.rescan")) n += (call.a & CLAP_PARAM_RESCAN_VALUES) != 0;
+        for (const hostkit::HostCall& call : p.host.calls("params.rescan"))
+            n += (call.a & CLAP_PARAM_RESCAN_VALUES) != 0;
         return n;
     }
     // Sets every parameter through a flush.
@@ -82,8 +83,8 @@ TEST_P(ConformanceState, RandomChunksLeaveEveryValueInRange) {
     for (size_t size : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(87), size_t(88), size_t(89), size_t(95),
                         size_t(96), size_t(97), size_t(104), size_t(4096), size_t(65536), size_t(1) << 20})
         chunks.push_back(rng.bytes(size));
-    const double unusual[] = {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, 1e308, -1e308,
-                               4.9e-324, -0.0, 0.5, 1e-300};
+    const double unusual[] = {
+        std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL, 1e308, -1e308, 4.9e-324, -0.0, 0.5, 1e-300};
     for (double odd : unusual)
         for (size_t count : {size_t(11), size_t(12)})
             chunks.push_back(hostkit::pack_doubles_le(std::vector<double>(count, odd)));

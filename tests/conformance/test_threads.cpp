@@ -55,10 +55,17 @@ void expect_calls_on_their_threads(const hostkit::TestHost& host) {
             continue;
         }
         switch (rule->where) {
-            case Where::Main: EXPECT_TRUE(call.on_main_thread) << call.name << " off the main thread"; break;
-            case Where::Audio: EXPECT_TRUE(call.on_audio_thread) << call.name << " off the audio thread"; break;
-            case Where::NotAudio: EXPECT_FALSE(call.on_audio_thread) << call.name << " on the audio thread"; break;
-            case Where::Any: break;
+            case Where::Main:
+                EXPECT_TRUE(call.on_main_thread) << call.name << " off the main thread";
+                break;
+            case Where::Audio:
+                EXPECT_TRUE(call.on_audio_thread) << call.name << " off the audio thread";
+                break;
+            case Where::NotAudio:
+                EXPECT_FALSE(call.on_audio_thread) << call.name << " on the audio thread";
+                break;
+            case Where::Any:
+                break;
         }
     }
 }

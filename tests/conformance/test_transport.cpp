@@ -36,8 +36,8 @@ class ConformanceTransport : public ::testing::TestWithParam<HostKind> {};
 TEST_P(ConformanceTransport, NoTransportAndRandomTransportsGiveTheSameAudio) {
     constexpr uint32_t kBlock = 200;
     constexpr int kBlocks = 40;
-    for (const conf::Layout& layout : {conf::Layout{1, hostkit::SampleSize::F32, true},
-                                       conf::Layout{2, hostkit::SampleSize::F64, false}}) {
+    for (const conf::Layout& layout :
+         {conf::Layout{1, hostkit::SampleSize::F32, true}, conf::Layout{2, hostkit::SampleSize::F64, false}}) {
         SCOPED_TRACE(conf::layout_name(layout));
         Plugin plain(GetParam()), moving(GetParam());
         plain.start(layout.channels, 48000, kBlock);

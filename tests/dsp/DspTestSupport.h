@@ -17,8 +17,7 @@ using orvane::FrameMeters;
 constexpr double kPi = 3.14159265358979323846;
 
 // The block processor's preparation for a sample rate.
-inline void Prepare(CompressorCore& core, double fs)
-{
+inline void Prepare(CompressorCore& core, double fs) {
     core.SetSampleRate(fs);
     core.Reset();
 }
@@ -39,36 +38,32 @@ inline bool SameState(const CompressorCore::State& a, const CompressorCore::Stat
 
 // Deterministic uniform noise in [-1, 1).
 struct Noise {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
-  double Next()
-  {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-  }
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    double Next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+    }
 };
 
-inline double Sine(double amplitude, double hz, double fs, int64_t frame)
-{
-  return amplitude * std::sin(2 * kPi * hz * static_cast<double>(frame) / fs);
+inline double Sine(double amplitude, double hz, double fs, int64_t frame) {
+    return amplitude * std::sin(2 * kPi * hz * static_cast<double>(frame) / fs);
 }
 
-inline double DbToLinear(double db)
-{
-  return std::pow(10.0, db / 20.0);
+inline double DbToLinear(double db) {
+    return std::pow(10.0, db / 20.0);
 }
 
 // Runs `frames` frames of a stereo sine (same on both channels) and returns
 // the last frame's meters.
-inline FrameMeters RunSine(CompressorCore& core, double amplitude, double hz, int64_t start,
-                           int64_t frames, int numChannels = 2)
-{
-  FrameMeters m{};
-  double in[2], out[2];
-  for (int64_t k = 0; k < frames; ++k) {
-      in[0] = in[1] = Sine(amplitude, hz, core.SampleRate(), start + k);
-      m = core.ProcessFrame(in, out, numChannels);
-  }
-  return m;
+inline FrameMeters RunSine(CompressorCore& core, double amplitude, double hz, int64_t start, int64_t frames,
+                           int numChannels = 2) {
+    FrameMeters m{};
+    double in[2], out[2];
+    for (int64_t k = 0; k < frames; ++k) {
+        in[0] = in[1] = Sine(amplitude, hz, core.SampleRate(), start + k);
+        m = core.ProcessFrame(in, out, numChannels);
+    }
+    return m;
 }
 
 }  // namespace orvane_test

@@ -17,131 +17,117 @@ namespace {
 using namespace orvane_test;
 using C = orvane::CompressorCore;
 
-bool SameBits(double a, double b)
-{
-  return std::memcmp(&a, &b, sizeof(double)) == 0;
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
 struct Scenario {
-  const char* name;
-  double fs;
-  int channels;
-  uint64_t seed;
+    const char* name;
+    double fs;
+    int channels;
+    uint64_t seed;
 };
 
 // Random but plausible control targets within the parameters' ranges.
-void RandomTargets(Noise& rng, double* t)
-{
-  auto uni = [&](double lo, double hi) { return lo + (hi - lo) * 0.5 * (rng.Next() + 1); };
-  t[C::kCtlThreshold] = uni(-60, 0);
-  t[C::kCtlRatio] = uni(1, 20);
-  t[C::kCtlAttack] = uni(0.1, 200);
-  t[C::kCtlRelease] = uni(5, 2000);
-  t[C::kCtlKnee] = rng.Next() > 0.6 ? 0.0 : uni(0, 24);
-  t[C::kCtlDetectorHpf] = uni(20, 500);
-  t[C::kCtlStereoLink] = uni(0, 1);
-  t[C::kCtlMix] = rng.Next() > 0.7 ? 1.0 : uni(0, 1);
-  t[C::kCtlOutput] = uni(-24, 24);
-  t[C::kCtlMode] = rng.Next() > 0 ? 1.0 : 0.0;
-  t[C::kCtlActive] = rng.Next() > -0.6 ? 1.0 : 0.0;
-  t[C::kCtlLevelMatch] = rng.Next() > 0 ? 1.0 : 0.0;
-  t[C::kCtlDelta] = rng.Next() > 0.7 ? 1.0 : 0.0;
+void RandomTargets(Noise& rng, double* t) {
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * 0.5 * (rng.Next() + 1); };
+    t[C::kCtlThreshold] = uni(-60, 0);
+    t[C::kCtlRatio] = uni(1, 20);
+    t[C::kCtlAttack] = uni(0.1, 200);
+    t[C::kCtlRelease] = uni(5, 2000);
+    t[C::kCtlKnee] = rng.Next() > 0.6 ? 0.0 : uni(0, 24);
+    t[C::kCtlDetectorHpf] = uni(20, 500);
+    t[C::kCtlStereoLink] = uni(0, 1);
+    t[C::kCtlMix] = rng.Next() > 0.7 ? 1.0 : uni(0, 1);
+    t[C::kCtlOutput] = uni(-24, 24);
+    t[C::kCtlMode] = rng.Next() > 0 ? 1.0 : 0.0;
+    t[C::kCtlActive] = rng.Next() > -0.6 ? 1.0 : 0.0;
+    t[C::kCtlLevelMatch] = rng.Next() > 0 ? 1.0 : 0.0;
+    t[C::kCtlDelta] = rng.Next() > 0.7 ? 1.0 : 0.0;
 }
 
-void RunScenario(const Scenario& sc, int64_t frames)
-{
-  C core;
-  Prepare(core, sc.fs);
-  RefModel ref;
-  ref.fs = core.Export().sampleRate;
-  ref.sc = core.Export().smoothingCoeff;
-  ref.rs = core.Export().rampStep;
-  Noise rng;
-  rng.state = sc.seed;
-  double env = 0;
-  double in[2], out[2], refOut[2], refMeters[3];
-  for (int64_t k = 0; k < frames; ++k) {
-    if (k % 4096 == 1000) {
-      double t[13];
-      RandomTargets(rng, t);
-      for (int i = 0; i < 13; ++i) {
-          core.SetTarget(Slot(i), t[i]);
-          ref.tgt[i] = t[i];
-      }
+void RunScenario(const Scenario& sc, int64_t frames) {
+    C core;
+    Prepare(core, sc.fs);
+    RefModel ref;
+    ref.fs = core.Export().sampleRate;
+    ref.sc = core.Export().smoothingCoeff;
+    ref.rs = core.Export().rampStep;
+    Noise rng;
+    rng.state = sc.seed;
+    double env = 0;
+    double in[2], out[2], refOut[2], refMeters[3];
+    for (int64_t k = 0; k < frames; ++k) {
+        if (k % 4096 == 1000) {
+            double t[13];
+            RandomTargets(rng, t);
+            for (int i = 0; i < 13; ++i) {
+                core.SetTarget(Slot(i), t[i]);
+                ref.tgt[i] = t[i];
+            }
+        }
+        // Drum-like bursts over low noise, occasional silence, DC and garbage.
+        if (k % 6000 == 0) env = 0.5 + 0.5 * (rng.Next() + 1);
+        env *= 0.9995;
+        in[0] = env * rng.Next() + 0.01 * rng.Next();
+        in[1] = env * rng.Next() * 0.6 + 0.3 * in[0];
+        const int64_t phase = k % 50000;
+        if (phase > 40000 && phase < 44000) in[0] = in[1] = 0.0;
+        if (phase > 46000 && phase < 47000) in[1] = 0.25;
+        if (k % 10007 == 0) in[0] = std::numeric_limits<double>::quiet_NaN();
+        if (k % 15013 == 0) in[1] = 1e15;
+        out[0] = out[1] = -7;
+        refOut[0] = refOut[1] = -7;
+        const FrameMeters m = core.ProcessFrame(in, out, sc.channels);
+        ref.Frame(in, refOut, sc.channels, refMeters);
+        ASSERT_TRUE(SameBits(out[0], refOut[0])) << sc.name << " frame " << k << ": " << out[0] << " vs " << refOut[0];
+        ASSERT_TRUE(SameBits(out[1], refOut[1])) << sc.name << " frame " << k;
+        ASSERT_TRUE(SameBits(m.inputPeak, refMeters[0])) << sc.name << " frame " << k;
+        ASSERT_TRUE(SameBits(m.outputPeak, refMeters[1])) << sc.name << " frame " << k;
+        ASSERT_TRUE(SameBits(m.gainReductionDb, refMeters[2])) << sc.name << " frame " << k;
     }
-    // Drum-like bursts over low noise, occasional silence, DC and garbage.
-    if (k % 6000 == 0)
-      env = 0.5 + 0.5 * (rng.Next() + 1);
-    env *= 0.9995;
-    in[0] = env * rng.Next() + 0.01 * rng.Next();
-    in[1] = env * rng.Next() * 0.6 + 0.3 * in[0];
-    const int64_t phase = k % 50000;
-    if (phase > 40000 && phase < 44000)
-      in[0] = in[1] = 0.0;
-    if (phase > 46000 && phase < 47000)
-      in[1] = 0.25;
-    if (k % 10007 == 0)
-      in[0] = std::numeric_limits<double>::quiet_NaN();
-    if (k % 15013 == 0)
-      in[1] = 1e15;
-    out[0] = out[1] = -7;
-    refOut[0] = refOut[1] = -7;
-    const FrameMeters m = core.ProcessFrame(in, out, sc.channels);
-    ref.Frame(in, refOut, sc.channels, refMeters);
-    ASSERT_TRUE(SameBits(out[0], refOut[0])) << sc.name << " frame " << k << ": " << out[0]
-                                             << " vs " << refOut[0];
-    ASSERT_TRUE(SameBits(out[1], refOut[1])) << sc.name << " frame " << k;
-    ASSERT_TRUE(SameBits(m.inputPeak, refMeters[0])) << sc.name << " frame " << k;
-    ASSERT_TRUE(SameBits(m.outputPeak, refMeters[1])) << sc.name << " frame " << k;
-    ASSERT_TRUE(SameBits(m.gainReductionDb, refMeters[2])) << sc.name << " frame " << k;
-  }
-  for (int i = 0; i < 13; ++i) EXPECT_TRUE(SameBits(core.Smoothed(Slot(i)), ref.sm[i])) << i;
-  EXPECT_TRUE(SameBits(core.Export().matchDb, ref.mdb));
-  for (int c = 0; c < 2; ++c) {
-      EXPECT_TRUE(SameBits(core.Export().channels[c].envGlueSlow, ref.ch[c].es));
-      EXPECT_TRUE(SameBits(core.Export().channels[c].meanSquare, ref.ch[c].ms));
-  }
+    for (int i = 0; i < 13; ++i) EXPECT_TRUE(SameBits(core.Smoothed(Slot(i)), ref.sm[i])) << i;
+    EXPECT_TRUE(SameBits(core.Export().matchDb, ref.mdb));
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_TRUE(SameBits(core.Export().channels[c].envGlueSlow, ref.ch[c].es));
+        EXPECT_TRUE(SameBits(core.Export().channels[c].meanSquare, ref.ch[c].ms));
+    }
 }
 
-TEST(ReferenceModel, StereoAt48k)
-{
-  RunScenario({"stereo48k", 48000, 2, 1}, 300000);
+TEST(ReferenceModel, StereoAt48k) {
+    RunScenario({"stereo48k", 48000, 2, 1}, 300000);
 }
 
-TEST(ReferenceModel, StereoAt44k1)
-{
-  RunScenario({"stereo44k1", 44100, 2, 2}, 200000);
+TEST(ReferenceModel, StereoAt44k1) {
+    RunScenario({"stereo44k1", 44100, 2, 2}, 200000);
 }
 
-TEST(ReferenceModel, MonoAt96k)
-{
-  RunScenario({"mono96k", 96000, 1, 3}, 200000);
+TEST(ReferenceModel, MonoAt96k) {
+    RunScenario({"mono96k", 96000, 1, 3}, 200000);
 }
 
-TEST(ReferenceModel, ChannelCountClamped)
-{
-  RunScenario({"count0", 48000, 0, 4}, 50000);
-  RunScenario({"count7", 48000, 7, 5}, 50000);
+TEST(ReferenceModel, ChannelCountClamped) {
+    RunScenario({"count0", 48000, 0, 4}, 50000);
+    RunScenario({"count7", 48000, 7, 5}, 50000);
 }
 
-TEST(ReferenceModel, DefaultsWithoutTargetChanges)
-{
-  C core;
-  Prepare(core, 48000);
-  RefModel ref;
-  ref.fs = core.Export().sampleRate;
-  ref.sc = core.Export().smoothingCoeff;
-  ref.rs = core.Export().rampStep;
-  Noise rng;
-  double in[2], out[2], refOut[2], refMeters[3];
-  for (int k = 0; k < 100000; ++k) {
-    in[0] = rng.Next();
-    in[1] = rng.Next();
-    core.ProcessFrame(in, out, 2);
-    ref.Frame(in, refOut, 2, refMeters);
-    ASSERT_TRUE(SameBits(out[0], refOut[0])) << k;
-    ASSERT_TRUE(SameBits(out[1], refOut[1])) << k;
-  }
+TEST(ReferenceModel, DefaultsWithoutTargetChanges) {
+    C core;
+    Prepare(core, 48000);
+    RefModel ref;
+    ref.fs = core.Export().sampleRate;
+    ref.sc = core.Export().smoothingCoeff;
+    ref.rs = core.Export().rampStep;
+    Noise rng;
+    double in[2], out[2], refOut[2], refMeters[3];
+    for (int k = 0; k < 100000; ++k) {
+        in[0] = rng.Next();
+        in[1] = rng.Next();
+        core.ProcessFrame(in, out, 2);
+        ref.Frame(in, refOut, 2, refMeters);
+        ASSERT_TRUE(SameBits(out[0], refOut[0])) << k;
+        ASSERT_TRUE(SameBits(out[1], refOut[1])) << k;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The delta watchdog's verdict over the window situations a user can create while holding DELTA.
 #include <gtest/gtest.h>
 
-
 #include "editor/DeltaWatchdog.h"
 
 namespace {
@@ -26,7 +25,9 @@ public:
         return false;
     }
     bool LeftButtonDown() const override { return leftDown; }
-    uintptr_t FocusScope(uintptr_t editor) const override { return focusScopeIsTopLevel ? RootAncestor(editor) : editor; }
+    uintptr_t FocusScope(uintptr_t editor) const override {
+        return focusScopeIsTopLevel ? RootAncestor(editor) : editor;
+    }
 
 private:
     static uintptr_t Parent(uintptr_t w) { return w == 3 ? 2 : w == 2 ? 1 : 0; }

@@ -11,8 +11,19 @@
 namespace orvane_test {
 
 enum ParamId : clap_id {
-    kThreshold, kRatio, kAttack, kRelease, kKnee, kDetectorHPF, kStereoLink, kMix, kOutput, kMode, kActive,
-    kLevelMatch, kNumParams
+    kThreshold,
+    kRatio,
+    kAttack,
+    kRelease,
+    kKnee,
+    kDetectorHPF,
+    kStereoLink,
+    kMix,
+    kOutput,
+    kMode,
+    kActive,
+    kLevelMatch,
+    kNumParams
 };
 
 struct ParamSpec {
@@ -22,10 +33,12 @@ struct ParamSpec {
 };
 
 inline constexpr ParamSpec kParams[kNumParams] = {
-    {"Threshold", -36, 0, -18, false}, {"Ratio", 1, 6, 2, false},          {"Attack", 1, 100, 30, false},
-    {"Release", 50, 600, 150, false},  {"Knee", 0, 12, 6, false},          {"Detector HPF", 20, 250, 80, false},
-    {"Stereo Link", 0, 100, 100, false}, {"Mix", 0, 100, 100, false},      {"Output", -12, 12, 0, false},
-    {"Mode", 0, 1, 0, true},           {"Active", 0, 1, 1, true},          {"Level Match", 0, 1, 0, true},
+    {"Threshold", -36, 0, -18, false},   {"Ratio", 1, 6, 2, false},
+    {"Attack", 1, 100, 30, false},       {"Release", 50, 600, 150, false},
+    {"Knee", 0, 12, 6, false},           {"Detector HPF", 20, 250, 80, false},
+    {"Stereo Link", 0, 100, 100, false}, {"Mix", 0, 100, 100, false},
+    {"Output", -12, 12, 0, false},       {"Mode", 0, 1, 0, true},
+    {"Active", 0, 1, 1, true},           {"Level Match", 0, 1, 0, true},
 };
 
 // The value a host sends or reads for a plain value: normalised for continuous parameters.

@@ -73,8 +73,7 @@ TEST(HostkitProcess, DeliversEventsAndBuffersOfEveryKind) {
                 .param_value(0, 0.5, 0, 7)  // foreign space: ignored
                 .param_value(0, (-6.0 + 24.0) / 48.0, 0);
             inst.process(io, 32, &events);
-            for (uint32_t c = 0; c < 2; ++c)
-                EXPECT_NEAR(io.output(c, 32)[31], 0.5 * std::pow(10.0, -6.0 / 20.0), 1e-7);
+            for (uint32_t c = 0; c < 2; ++c) EXPECT_NEAR(io.output(c, 32)[31], 0.5 * std::pow(10.0, -6.0 / 20.0), 1e-7);
         }
 }
 

@@ -44,8 +44,8 @@ TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
     const clap_plugin_entry_t* e = lib.entry();
     EXPECT_EQ(e->get_factory("clap.plugin-factory"), lib.factory());
     EXPECT_EQ(lib.symbol("clap_factory"), lib.factory());
-    for (const char* id : {"clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx", "CLAP.plugin-factory",
-                           "clap.preset-discovery-factory/2", ""})
+    for (const char* id : {"clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
+                           "CLAP.plugin-factory", "clap.preset-discovery-factory/2", ""})
         EXPECT_EQ(e->get_factory(id), nullptr) << id;
 
     hostkit::TestHost host;
@@ -54,7 +54,8 @@ TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
     for (size_t i = 0; i < id.size(); ++i) {
         if (!std::isalpha(static_cast<unsigned char>(id[i]))) continue;
         std::string other = id;
-        other[i] = std::isupper(static_cast<unsigned char>(id[i])) ? char(std::tolower(id[i])) : char(std::toupper(id[i]));
+        other[i] =
+            std::isupper(static_cast<unsigned char>(id[i])) ? char(std::tolower(id[i])) : char(std::toupper(id[i]));
         EXPECT_EQ(f->create_plugin(f, host.clap(), other.c_str()), nullptr) << other;
     }
     for (const char* bad : {"org.Halvendt.Orvane ", "org.Halvendt.Orvan", ""})
@@ -90,21 +91,20 @@ TEST(OrvaneEntry, DescriptorLivesFromInitToDeinitAndInitTwiceKeepsOne) {
 
 TEST(OrvaneEntry, OffersExactlyItsExtensions) {
     orvane_test::Rig rig;
-    for (const char* id : {CLAP_EXT_STATE, CLAP_EXT_RENDER, CLAP_EXT_LATENCY, CLAP_EXT_AUDIO_PORTS,
-                           CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL,
-                           CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
+    for (const char* id :
+         {CLAP_EXT_STATE, CLAP_EXT_RENDER, CLAP_EXT_LATENCY, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG,
+          CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
         EXPECT_NE(rig.inst.extension(id), nullptr) << id;
     for (const char* id : {CLAP_EXT_NOTE_PORTS, CLAP_EXT_STATE_CONTEXT, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO,
-                           "clap.state.draft/0",
-                           "clap.gui.x", "clap.param-indication/4", ""})
+                           "clap.state.draft/0", "clap.gui.x", "clap.param-indication/4", ""})
         EXPECT_EQ(rig.inst.extension(id), nullptr) << id;
 }
 
 TEST(OrvaneEntry, AskedTheHostForItsExtensionsAtInit) {
     orvane_test::Rig rig;
     const auto asked = rig.host.queried_extensions();
-    for (const char* id : {CLAP_EXT_LOG, CLAP_EXT_THREAD_CHECK, CLAP_EXT_PARAMS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL,
-                           CLAP_EXT_GUI})
+    for (const char* id :
+         {CLAP_EXT_LOG, CLAP_EXT_THREAD_CHECK, CLAP_EXT_PARAMS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_GUI})
         EXPECT_NE(std::find(asked.begin(), asked.end(), id), asked.end()) << id;
 }
 

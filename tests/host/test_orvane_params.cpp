@@ -44,13 +44,25 @@ TEST(OrvaneParams, ValueToText) {
         const char* text;
     };
     const Case cases[] = {
-        {kThreshold, 0.5, "-18.0 dB"},  {kThreshold, 0.0, "-36.0 dB"}, {kThreshold, 1.0, "0.0 dB"},
-        {kKnee, 0.0, "0.0 dB"}, {kRatio, 0.2, "2.0 :1"},
-        {kAttack, 1.0, "100 ms"},       {kAttack, 29.0 / 99, "30 ms"}, {kRelease, 0.0, "50 ms"},
-        {kDetectorHPF, 60.0 / 230, "80 Hz"}, {kMix, 1.0, "100 %"},     {kStereoLink, 0.5, "50 %"},
-        {kOutput, 0.5, "0.0 dB"},       {kOutput, 1.0, "12.0 dB"},     {kOutput, 2.0, "12.0 dB"},
-        {kMode, 0, "CLEAN"},            {kMode, 1, "GLUE"},            {kActive, 1, "on"},
-        {kLevelMatch, 0, "off"},        {kMode, 0.7, "GLUE"},
+        {kThreshold, 0.5, "-18.0 dB"},
+        {kThreshold, 0.0, "-36.0 dB"},
+        {kThreshold, 1.0, "0.0 dB"},
+        {kKnee, 0.0, "0.0 dB"},
+        {kRatio, 0.2, "2.0 :1"},
+        {kAttack, 1.0, "100 ms"},
+        {kAttack, 29.0 / 99, "30 ms"},
+        {kRelease, 0.0, "50 ms"},
+        {kDetectorHPF, 60.0 / 230, "80 Hz"},
+        {kMix, 1.0, "100 %"},
+        {kStereoLink, 0.5, "50 %"},
+        {kOutput, 0.5, "0.0 dB"},
+        {kOutput, 1.0, "12.0 dB"},
+        {kOutput, 2.0, "12.0 dB"},
+        {kMode, 0, "CLEAN"},
+        {kMode, 1, "GLUE"},
+        {kActive, 1, "on"},
+        {kLevelMatch, 0, "off"},
+        {kMode, 0.7, "GLUE"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rig.inst.text(c.id, c.host).value_or("(false)"), c.text) << kParams[c.id].name << " " << c.host;
@@ -77,13 +89,25 @@ TEST(OrvaneParams, TextToValue) {
         double host;
     };
     const Case cases[] = {
-        {kThreshold, "-20 dB", 16.0 / 36},  {kThreshold, "-20", 16.0 / 36}, {kThreshold, "  -9.0dB", 27.0 / 36},
-        {kThreshold, "-1e1", 26.0 / 36},    {kThreshold, "abc", 1.0},       {kThreshold, "-99", 0.0},
-        {kRatio, "abc", 0.0},               {kRelease, "", 0.0},            {kAttack, "500 ms", 1.0},
-        {kMix, "50 %", 0.5},                {kOutput, "+6", 0.75},
-        {kMode, "GLUE", 1},                 {kMode, "Glue", 0},             {kMode, "CLEAN", 0},
-        {kMode, "1", 0},                    {kActive, "off", 0},            {kActive, "on", 1},
-        {kLevelMatch, "on", 1},             {kLevelMatch, "ON", 0},
+        {kThreshold, "-20 dB", 16.0 / 36},
+        {kThreshold, "-20", 16.0 / 36},
+        {kThreshold, "  -9.0dB", 27.0 / 36},
+        {kThreshold, "-1e1", 26.0 / 36},
+        {kThreshold, "abc", 1.0},
+        {kThreshold, "-99", 0.0},
+        {kRatio, "abc", 0.0},
+        {kRelease, "", 0.0},
+        {kAttack, "500 ms", 1.0},
+        {kMix, "50 %", 0.5},
+        {kOutput, "+6", 0.75},
+        {kMode, "GLUE", 1},
+        {kMode, "Glue", 0},
+        {kMode, "CLEAN", 0},
+        {kMode, "1", 0},
+        {kActive, "off", 0},
+        {kActive, "on", 1},
+        {kLevelMatch, "on", 1},
+        {kLevelMatch, "ON", 0},
     };
     for (const Case& c : cases) {
         const auto v = rig.inst.parse(c.id, c.text);
@@ -99,10 +123,16 @@ TEST(OrvaneParams, FlushAppliesConstrainedValues) {
         double sent, stored;
     };
     const Case cases[] = {
-        {kActive, 1.7, 1},      {kActive, 0.5, 1},        {kActive, -3, 0},     {kActive, 0.49, 0},
-        {kMode, 0.6, 1},        {kLevelMatch, 1, 1},
+        {kActive, 1.7, 1},
+        {kActive, 0.5, 1},
+        {kActive, -3, 0},
+        {kActive, 0.49, 0},
+        {kMode, 0.6, 1},
+        {kLevelMatch, 1, 1},
         // Continuous values are clamped but not quantised to their display step.
-        {kThreshold, 0.123, 0.123}, {kThreshold, 1.5, 1.0}, {kMix, -0.2, 0.0},
+        {kThreshold, 0.123, 0.123},
+        {kThreshold, 1.5, 1.0},
+        {kMix, -0.2, 0.0},
     };
     for (const Case& c : cases) {
         rig.set(c.id, c.sent);
@@ -113,7 +143,8 @@ TEST(OrvaneParams, FlushAppliesConstrainedValues) {
 TEST(OrvaneParams, FlushIgnoresWhatIsNotItsOwn) {
     Rig rig;
     hostkit::InputEvents events;
-    events.param_value(kThreshold, 0.0, 0, 1)  // another event space
+    events
+        .param_value(kThreshold, 0.0, 0, 1)  // another event space
         .param_value(12, 0.3)
         .param_value(CLAP_INVALID_ID, 0.3)
         .gesture_begin(kMix)

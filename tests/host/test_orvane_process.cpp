@@ -13,7 +13,9 @@ using hostkit::SampleSize;
 constexpr uint32_t kBlock = 256;
 
 // Loud enough to be compressed by several dB at the default settings.
-hostkit::Signal loud_stereo(size_t frames) { return {square(0.9, 48, frames), square(0.7, 64, frames, 5)}; }
+hostkit::Signal loud_stereo(size_t frames) {
+    return {square(0.9, 48, frames), square(0.7, 64, frames, 5)};
+}
 
 TEST(OrvanePorts, StereoUntilMonoIsSelected) {
     Rig rig;
@@ -352,9 +354,11 @@ TEST(OrvaneHostGaps, PartialExtensionsAreReported) {
         const char* warning;
     };
     const Case cases[] = {
-        {"latency", [](hostkit::HostConfig& c) { c.latency = Offer::Partial; }, "clap_host_latency is partially implemented"},
+        {"latency", [](hostkit::HostConfig& c) { c.latency = Offer::Partial; },
+         "clap_host_latency is partially implemented"},
         {"tail", [](hostkit::HostConfig& c) { c.tail = Offer::Partial; }, "clap_host_tail is partially implemented"},
-        {"params", [](hostkit::HostConfig& c) { c.params = Offer::Partial; }, "clap_host_params is partially implemented"},
+        {"params", [](hostkit::HostConfig& c) { c.params = Offer::Partial; },
+         "clap_host_params is partially implemented"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <utility>
 
-#include "tool_runner.h"
 #include "orvane_rig.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -104,8 +104,9 @@ TEST_F(OrvaneToolRender, RefusesValuesTheParametersCannotTake) {
         {"Threshold=soft", "cannot read 'soft' as a value for Threshold"},
         {"Mode=warm", "expected one of CLEAN, GLUE"},
         {"Level Match=maybe", "expected one of off, on"},
-        {"Knees=3", "valid names: Threshold, Ratio, Attack, Release, Knee, Detector HPF, Stereo Link, Mix, Output, "
-                    "Mode, Active, Level Match"},
+        {"Knees=3",
+         "valid names: Threshold, Ratio, Attack, Release, Knee, Detector HPF, Stereo Link, Mix, Output, "
+         "Mode, Active, Level Match"},
     };
     for (const Case& c : cases) {
         const auto r = render({"--set", c.set});
@@ -124,7 +125,9 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     unsigned char h[24] = {};
     if (!f.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
-    auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    auto be = [&](int at) {
+        return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3];
+    };
     return {be(16), be(20)};
 }
 

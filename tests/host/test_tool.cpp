@@ -49,7 +49,8 @@ TEST_F(ToolTest, AppliesSettingsByNameInUnitsOrText) {
     EXPECT_EQ(dst.rate, kRate);
     const double k = -std::pow(10.0, -6.0 / 20.0);
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < 4000; i += 37) ASSERT_NEAR(dst.signal[c][i], k * src.signal[c][i], 1e-6) << c << "," << i;
+        for (size_t i = 0; i < 4000; i += 37)
+            ASSERT_NEAR(dst.signal[c][i], k * src.signal[c][i], 1e-6) << c << "," << i;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 

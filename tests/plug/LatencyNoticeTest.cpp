@@ -12,7 +12,8 @@ namespace {
 // A plug-in that declares whatever latency the test sets, at each reset, as plug-ins do.
 class LatencyPlugin : public iplug::IPlugCLAP {
 public:
-    LatencyPlugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : IPlugCLAP(MakeConfig(), desc, host) {}
+    LatencyPlugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
+        : IPlugCLAP(MakeConfig(), desc, host) {}
     void OnReset() override { SetLatency(latency); }
     int latency = 0;
 

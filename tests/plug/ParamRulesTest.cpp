@@ -37,14 +37,26 @@ std::string HostText(const IParam& param, double value) {
 
 TEST(ParamRules, DeclaredRangesAndPrecision) {
     Params p;
-    struct Row { int index; const char* name; double def, min, max; int precision; bool stepped; };
+    struct Row {
+        int index;
+        const char* name;
+        double def, min, max;
+        int precision;
+        bool stepped;
+    };
     const Row rows[] = {
-        {kThreshold, "Threshold", -18, -36, 0, 1, false}, {kRatio, "Ratio", 2, 1, 6, 1, false},
-        {kAttack, "Attack", 30, 1, 100, 0, false},         {kRelease, "Release", 150, 50, 600, 0, false},
-        {kKnee, "Knee", 6, 0, 12, 1, false},               {kDetectorHPF, "Detector HPF", 80, 20, 250, 0, false},
-        {kStereoLink, "Stereo Link", 100, 0, 100, 0, false}, {kMix, "Mix", 100, 0, 100, 0, false},
-        {kOutput, "Output", 0, -12, 12, 1, false},         {kMode, "Mode", 0, 0, 1, 0, true},
-        {kActive, "Active", 1, 0, 1, 0, true},             {kLevelMatch, "Level Match", 0, 0, 1, 0, true},
+        {kThreshold, "Threshold", -18, -36, 0, 1, false},
+        {kRatio, "Ratio", 2, 1, 6, 1, false},
+        {kAttack, "Attack", 30, 1, 100, 0, false},
+        {kRelease, "Release", 150, 50, 600, 0, false},
+        {kKnee, "Knee", 6, 0, 12, 1, false},
+        {kDetectorHPF, "Detector HPF", 80, 20, 250, 0, false},
+        {kStereoLink, "Stereo Link", 100, 0, 100, 0, false},
+        {kMix, "Mix", 100, 0, 100, 0, false},
+        {kOutput, "Output", 0, -12, 12, 1, false},
+        {kMode, "Mode", 0, 0, 1, 0, true},
+        {kActive, "Active", 1, 0, 1, 0, true},
+        {kLevelMatch, "Level Match", 0, 0, 1, 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -61,11 +73,16 @@ TEST(ParamRules, DeclaredRangesAndPrecision) {
 
 TEST(ParamRules, ConstrainQuantisesOnlySteppedParameters) {
     Params p;
-    struct Row { int index; double in, out; };
+    struct Row {
+        int index;
+        double in, out;
+    };
     const Row rows[] = {
-        {kActive, 1.7, 1}, {kActive, 0.5, 1}, {kActive, 0.49, 0}, {kActive, -3, 0}, {kMode, 0.6, 1},
-        {kThreshold, -18.04, -18.04},  // continuous values keep their precision
-        {kThreshold, -50, -36}, {kAttack, 500, 100}, {kRelease, -INFINITY, 50}, {kOutput, INFINITY, 12},
+        {kActive, 1.7, 1},         {kActive, 0.5, 1},
+        {kActive, 0.49, 0},        {kActive, -3, 0},
+        {kMode, 0.6, 1},           {kThreshold, -18.04, -18.04},  // continuous values keep their precision
+        {kThreshold, -50, -36},    {kAttack, 500, 100},
+        {kRelease, -INFINITY, 50}, {kOutput, INFINITY, 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
@@ -94,14 +111,25 @@ TEST(ParamRules, NormalisedMappingIsLinear) {
 
 TEST(ParamRules, DisplayTexts) {
     Params p;
-    struct Row { int index; double value; const char* display; const char* host; };
+    struct Row {
+        int index;
+        double value;
+        const char* display;
+        const char* host;
+    };
     const Row rows[] = {
-        {kThreshold, -18, "-18.0", "-18.0 dB"}, {kThreshold, -0.04, "-0.0", "-0.0 dB"},
-        {kOutput, 0.0, "0.0", "0.0 dB"},         {kOutput, -0.0, "0.0", "0.0 dB"},
-        {kRatio, 2, "2.0", "2.0 :1"},            {kAttack, 30.5, "31", "31 ms"},
-        {kAttack, 100, "100", "100 ms"},         {kDetectorHPF, 80, "80", "80 Hz"},
-        {kMix, 100, "100", "100 %"},             {kMode, 0, "CLEAN", "CLEAN"},
-        {kMode, 1, "GLUE", "GLUE"},              {kActive, 1, "on", "on"},
+        {kThreshold, -18, "-18.0", "-18.0 dB"},
+        {kThreshold, -0.04, "-0.0", "-0.0 dB"},
+        {kOutput, 0.0, "0.0", "0.0 dB"},
+        {kOutput, -0.0, "0.0", "0.0 dB"},
+        {kRatio, 2, "2.0", "2.0 :1"},
+        {kAttack, 30.5, "31", "31 ms"},
+        {kAttack, 100, "100", "100 ms"},
+        {kDetectorHPF, 80, "80", "80 Hz"},
+        {kMix, 100, "100", "100 %"},
+        {kMode, 0, "CLEAN", "CLEAN"},
+        {kMode, 1, "GLUE", "GLUE"},
+        {kActive, 1, "on", "on"},
         {kLevelMatch, 0, "off", "off"},
     };
     for (const Row& row : rows) {
@@ -120,14 +148,21 @@ TEST(ParamRules, DisplayFailsWhenTheBufferIsTooSmall) {
 
 TEST(ParamRules, ParsingTexts) {
     Params p;
-    struct Row { int index; const char* text; double value; };
+    struct Row {
+        int index;
+        const char* text;
+        double value;
+    };
     const Row rows[] = {
-        {kThreshold, "-20 dB", -20}, {kThreshold, "  -20.5dB", -20.5}, {kThreshold, "abc", 0},
-        {kThreshold, "", 0},         {kThreshold, "-1e1", -10},       {kThreshold, "-99", -36},
-        {kRatio, "abc", 1},          {kRelease, "x", 50},              {kRatio, "+3.5 :1", 3.5},
-        {kRatio, "nan", 1},          {kRatio, "inf", 1},               {kRatio, "1e999", 6},
-        {kRatio, ".5e1", 5},         {kMode, "GLUE", 1},               {kMode, "Glue", 0},
-        {kMode, "1", 0},             {kActive, "on", 1},               {kActive, "1", 0},
+        {kThreshold, "-20 dB", -20}, {kThreshold, "  -20.5dB", -20.5},
+        {kThreshold, "abc", 0},      {kThreshold, "", 0},
+        {kThreshold, "-1e1", -10},   {kThreshold, "-99", -36},
+        {kRatio, "abc", 1},          {kRelease, "x", 50},
+        {kRatio, "+3.5 :1", 3.5},    {kRatio, "nan", 1},
+        {kRatio, "inf", 1},          {kRatio, "1e999", 6},
+        {kRatio, ".5e1", 5},         {kMode, "GLUE", 1},
+        {kMode, "Glue", 0},          {kMode, "1", 0},
+        {kActive, "on", 1},          {kActive, "1", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -39,7 +39,8 @@ public:
             ev.value = e.value;
             events_.push_back(ev);
         }
-        clap_input_events_t in{this, [](const clap_input_events_t* list) {
+        clap_input_events_t in{this,
+                               [](const clap_input_events_t* list) {
                                    return static_cast<uint32_t>(static_cast<PluginFixture*>(list->ctx)->events_.size());
                                },
                                [](const clap_input_events_t* list, uint32_t i) -> const clap_event_header_t* {
@@ -47,8 +48,10 @@ public:
                                }};
         clap_output_events_t out{nullptr, [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
         std::vector<double*> inPtrs, outPtrs;
-        std::vector<std::vector<double>> outputs(audio.size(), std::vector<double>(audio.empty() ? 0 : audio[0].size()));
-        for (size_t c = 0; c < audio.size(); ++c) inPtrs.push_back(audio[c].data()), outPtrs.push_back(outputs[c].data());
+        std::vector<std::vector<double>> outputs(audio.size(),
+                                                 std::vector<double>(audio.empty() ? 0 : audio[0].size()));
+        for (size_t c = 0; c < audio.size(); ++c)
+            inPtrs.push_back(audio[c].data()), outPtrs.push_back(outputs[c].data());
         clap_audio_buffer_t inBuf{nullptr, inPtrs.data(), static_cast<uint32_t>(audio.size()), 0, 0};
         clap_audio_buffer_t outBuf{nullptr, outPtrs.data(), static_cast<uint32_t>(audio.size()), 0, 0};
         clap_process_t process{};

@@ -7,10 +7,9 @@
 namespace orvane_art {
 
 /// 8-bit image with 3 (RGB) or 4 (RGBA, straight alpha) channels.
-struct Image8
-{
-  int w = 0, h = 0, channels = 0;
-  std::vector<uint8_t> px;
+struct Image8 {
+    int w = 0, h = 0, channels = 0;
+    std::vector<uint8_t> px;
 };
 
 // Pixel geometry shared with the drawing code.
@@ -33,4 +32,4 @@ Image8 MakeBackground();
 Image8 MakeKnobFace();
 Image8 MakeButtonAtlas();
 
-} // namespace orvane_art
+}  // namespace orvane_art

@@ -25,9 +25,12 @@ int main(int argc, char** argv) {
     int rate = 48000;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if (arg == "--rate" && i + 1 < argc) rate = std::atoi(argv[++i]);
-        else return Usage();
+        if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (arg == "--rate" && i + 1 < argc)
+            rate = std::atoi(argv[++i]);
+        else
+            return Usage();
     }
     if (!(seconds > 0.0 && seconds <= 600.0) || rate < 8000 || rate > 384000) {
         std::fprintf(stderr, "orvane-demo-signal: seconds must be in (0, 600] and the rate in 8000..384000\n");

@@ -6,7 +6,9 @@ namespace hostkit {
 
 namespace {
 
-size_t units(size_t bytes) { return (bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t); }
+size_t units(size_t bytes) {
+    return (bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ clap_event_header_t header(uint32_t size, uint32_t time, uint16_t space, uint16_
 InputEvents::InputEvents() {
     list_.ctx = this;
     list_.size = [](const clap_input_events_t* l) { return static_cast<const InputEvents*>(l->ctx)->size(); };
-    list_.get = [](const clap_input_events_t* l, uint32_t i) { return static_cast<const InputEvents*>(l->ctx)->get(i); };
+    list_.get = [](const clap_input_events_t* l, uint32_t i) {
+        return static_cast<const InputEvents*>(l->ctx)->get(i);
+    };
 }
 
 void* InputEvents::append(uint32_t size) {

@@ -19,8 +19,7 @@ public:
     InputEvents(const InputEvents&) = delete;
     InputEvents& operator=(const InputEvents&) = delete;
 
-    InputEvents& param_value(clap_id id, double value, uint32_t time = 0,
-                             uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
+    InputEvents& param_value(clap_id id, double value, uint32_t time = 0, uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
     InputEvents& gesture_begin(clap_id id, uint32_t time = 0);
     InputEvents& gesture_end(clap_id id, uint32_t time = 0);
     // Any header at all, padded with zeros up to size (at least the header itself).

@@ -21,7 +21,9 @@ HostConfig HostConfig::bare() {
     return c;
 }
 
-TestHost* TestHost::self(const clap_host_t* host) { return static_cast<TestHost*>(host->host_data); }
+TestHost* TestHost::self(const clap_host_t* host) {
+    return static_cast<TestHost*>(host->host_data);
+}
 
 TestHost::TestHost(HostConfig config) : config_(config), mainThread_(std::this_thread::get_id()) {
     host_.clap_version = CLAP_VERSION;
@@ -52,8 +54,7 @@ TestHost::TestHost(HostConfig config) : config_(config), mainThread_(std::this_t
 
     if (config_.latency != Offer::Partial)
         latency_.changed = [](const clap_host_t* h) { self(h)->record("latency.changed"); };
-    if (config_.tail != Offer::Partial)
-        tail_.changed = [](const clap_host_t* h) { self(h)->record("tail.changed"); };
+    if (config_.tail != Offer::Partial) tail_.changed = [](const clap_host_t* h) { self(h)->record("tail.changed"); };
 
     gui_.resize_hints_changed = [](const clap_host_t* h) { self(h)->record("gui.resize_hints_changed"); };
     if (config_.gui != Offer::Partial)
@@ -175,7 +176,9 @@ std::vector<HostCall> TestHost::calls(std::string_view name) const {
     return out;
 }
 
-size_t TestHost::call_count(std::string_view name) const { return calls(name).size(); }
+size_t TestHost::call_count(std::string_view name) const {
+    return calls(name).size();
+}
 
 std::vector<std::string> TestHost::queried_extensions() const {
     std::lock_guard lock(mutex_);

@@ -33,7 +33,9 @@ Instance::~Instance() {
     plugin_->destroy(plugin_);
 }
 
-bool Instance::init() { return plugin_->init(plugin_); }
+bool Instance::init() {
+    return plugin_->init(plugin_);
+}
 
 bool Instance::activate(double sample_rate, uint32_t min_frames, uint32_t max_frames) {
     active_ = plugin_->activate(plugin_, sample_rate, min_frames, max_frames);
@@ -55,7 +57,9 @@ void Instance::stop_processing() {
     processing_ = false;
 }
 
-void Instance::reset() { plugin_->reset(plugin_); }
+void Instance::reset() {
+    plugin_->reset(plugin_);
+}
 
 clap_process_status Instance::process(AudioIO& io, uint32_t frames, const InputEvents* in, OutputEvents* out) {
     if (frames > io.capacity()) throw Error("process: more frames than the audio buffers hold");
@@ -86,7 +90,9 @@ bool Instance::run_main_thread_callbacks() {
     return true;
 }
 
-const void* Instance::extension(const char* id) const { return plugin_->get_extension(plugin_, id); }
+const void* Instance::extension(const char* id) const {
+    return plugin_->get_extension(plugin_, id);
+}
 
 const clap_plugin_params_t& Instance::require_params() const {
     const clap_plugin_params_t* p = params();

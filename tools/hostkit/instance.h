@@ -57,7 +57,9 @@ public:
     }
     const clap_plugin_params_t* params() const { return ext<clap_plugin_params_t>(CLAP_EXT_PARAMS); }
     const clap_plugin_state_t* state() const { return ext<clap_plugin_state_t>(CLAP_EXT_STATE); }
-    const clap_plugin_audio_ports_t* audio_ports() const { return ext<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS); }
+    const clap_plugin_audio_ports_t* audio_ports() const {
+        return ext<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    }
     const clap_plugin_audio_ports_config_t* audio_ports_config() const {
         return ext<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
     }

@@ -24,7 +24,8 @@ int64_t OStream::write(const void* data, uint64_t size) {
     return static_cast<int64_t>(n);
 }
 
-IStream::IStream(std::vector<uint8_t> bytes, size_t max_per_call) : bytes_(std::move(bytes)), maxPerCall_(max_per_call) {
+IStream::IStream(std::vector<uint8_t> bytes, size_t max_per_call)
+    : bytes_(std::move(bytes)), maxPerCall_(max_per_call) {
     stream_.ctx = this;
     stream_.read = [](const clap_istream_t* s, void* data, uint64_t size) {
         return static_cast<IStream*>(s->ctx)->read(data, size);

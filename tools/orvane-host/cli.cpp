@@ -76,8 +76,8 @@ Command parse_command_line(const std::vector<std::string>& args) {
             cmd.kind = Command::Kind::Help;
             return cmd;
         }
-        const bool known = verb == "process" ? (arg == "--set" || arg == "--block" || arg == "--state-in" ||
-                                                 arg == "--state-out")
+        const bool known = verb == "process"
+                               ? (arg == "--set" || arg == "--block" || arg == "--state-in" || arg == "--state-out")
                            : verb == "snapshot" ? (arg == "--set" || arg == "--scale" || arg == "--audio")
                                                 : false;
         if (!known) throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
@@ -87,10 +87,14 @@ Command parse_command_line(const std::vector<std::string>& args) {
         }
         if (verb == "snapshot") {
             SnapshotArgs& s = cmd.snapshot;
-            if (arg == "--set") s.settings.push_back(parse_setting(value));
-            else if (arg == "--scale") s.scale = parse_scale(value);
-            else if (value.empty()) throw UsageError(arg + " needs a file name");
-            else s.audio = value;
+            if (arg == "--set")
+                s.settings.push_back(parse_setting(value));
+            else if (arg == "--scale")
+                s.scale = parse_scale(value);
+            else if (value.empty())
+                throw UsageError(arg + " needs a file name");
+            else
+                s.audio = value;
             continue;
         }
         if (arg == "--set")

@@ -12,12 +12,31 @@ namespace {
 
 // Every extension id worth asking about: those a bus effect may offer, and some it should not.
 constexpr const char* kKnownExtensions[] = {
-    CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO, CLAP_EXT_GUI,
-    CLAP_EXT_LATENCY, CLAP_EXT_PARAMS, CLAP_EXT_POSIX_FD_SUPPORT, CLAP_EXT_RENDER, CLAP_EXT_STATE,
-    CLAP_EXT_STATE_CONTEXT, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_NOTE_PORTS,
-    "clap.audio-ports-activation/2", "clap.configurable-audio-ports/1", "clap.context-menu/1",
-    "clap.note-name", "clap.param-indication/4", "clap.preset-load/2", "clap.remote-controls/2",
-    "clap.surround/4", "clap.ambisonic/3", "clap.thread-pool", "clap.track-info/1", "clap.voice-info",
+    CLAP_EXT_AUDIO_PORTS,
+    CLAP_EXT_AUDIO_PORTS_CONFIG,
+    CLAP_EXT_AUDIO_PORTS_CONFIG_INFO,
+    CLAP_EXT_GUI,
+    CLAP_EXT_LATENCY,
+    CLAP_EXT_PARAMS,
+    CLAP_EXT_POSIX_FD_SUPPORT,
+    CLAP_EXT_RENDER,
+    CLAP_EXT_STATE,
+    CLAP_EXT_STATE_CONTEXT,
+    CLAP_EXT_TAIL,
+    CLAP_EXT_TIMER_SUPPORT,
+    CLAP_EXT_NOTE_PORTS,
+    "clap.audio-ports-activation/2",
+    "clap.configurable-audio-ports/1",
+    "clap.context-menu/1",
+    "clap.note-name",
+    "clap.param-indication/4",
+    "clap.preset-load/2",
+    "clap.remote-controls/2",
+    "clap.surround/4",
+    "clap.ambisonic/3",
+    "clap.thread-pool",
+    "clap.track-info/1",
+    "clap.voice-info",
 };
 
 std::string quoted(const char* s) {
@@ -46,10 +65,14 @@ std::string version(const clap_version_t& v) {
 
 std::string param_flag_names(uint32_t flags) {
     static const std::pair<uint32_t, const char*> names[] = {
-        {CLAP_PARAM_IS_STEPPED, "stepped"}, {CLAP_PARAM_IS_PERIODIC, "periodic"},
-        {CLAP_PARAM_IS_HIDDEN, "hidden"}, {CLAP_PARAM_IS_READONLY, "read-only"},
-        {CLAP_PARAM_IS_BYPASS, "bypass"}, {CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
-        {CLAP_PARAM_IS_MODULATABLE, "modulatable"}, {CLAP_PARAM_REQUIRES_PROCESS, "requires-process"},
+        {CLAP_PARAM_IS_STEPPED, "stepped"},
+        {CLAP_PARAM_IS_PERIODIC, "periodic"},
+        {CLAP_PARAM_IS_HIDDEN, "hidden"},
+        {CLAP_PARAM_IS_READONLY, "read-only"},
+        {CLAP_PARAM_IS_BYPASS, "bypass"},
+        {CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
+        {CLAP_PARAM_IS_MODULATABLE, "modulatable"},
+        {CLAP_PARAM_REQUIRES_PROCESS, "requires-process"},
         {CLAP_PARAM_IS_ENUM, "enum"},
     };
     std::string out;
@@ -119,8 +142,7 @@ void print_params(const hostkit::Instance& inst, std::ostream& out) {
             << number(p.default_value) << "\n"
             << "        module:  " << quoted(p.module) << "\n"
             << "        texts:   default " << text_or_failure(inst, p.id, p.default_value) << ", min "
-            << text_or_failure(inst, p.id, p.min_value) << ", max " << text_or_failure(inst, p.id, p.max_value)
-            << "\n";
+            << text_or_failure(inst, p.id, p.min_value) << ", max " << text_or_failure(inst, p.id, p.max_value) << "\n";
         if (const auto v = inst.value(p.id)) out << "        value:   " << number(*v) << "\n";
     }
 }
@@ -164,8 +186,8 @@ void print_port_configs(const hostkit::Instance& inst, std::ostream& out) {
             out << "    [" << i << "] (get failed)\n";
             continue;
         }
-        out << "  [" << c.id << "] " << quoted(c.name) << ": " << c.input_port_count << " in, "
-            << c.output_port_count << " out";
+        out << "  [" << c.id << "] " << quoted(c.name) << ": " << c.input_port_count << " in, " << c.output_port_count
+            << " out";
         if (c.has_main_input)
             out << ", main input " << c.main_input_channel_count << " ch "
                 << (c.main_input_port_type ? c.main_input_port_type : "(no type)");
@@ -199,9 +221,9 @@ void print_latency_and_tail(hostkit::Instance& inst, std::ostream& out) {
         << " at 48000 Hz\n";
     const uint32_t t = tail ? tail->get(inst.clap()) : 0;
     out << "  tail:         "
-        << (!tail                ? std::string("(no clap.tail)")
-            : t == UINT32_MAX    ? std::string("infinite")
-                                 : std::to_string(t) + " samples")
+        << (!tail             ? std::string("(no clap.tail)")
+            : t == UINT32_MAX ? std::string("infinite")
+                              : std::to_string(t) + " samples")
         << "\n";
     inst.deactivate();
 }

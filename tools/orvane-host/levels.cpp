@@ -14,12 +14,20 @@ void LevelMeter::add(const double* samples, size_t count) {
     count_ += count;
 }
 
-double LevelMeter::rms() const { return count_ ? static_cast<double>(std::sqrt(sumSquares_ / count_)) : 0.0; }
+double LevelMeter::rms() const {
+    return count_ ? static_cast<double>(std::sqrt(sumSquares_ / count_)) : 0.0;
+}
 
-static double to_db(double linear) { return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY; }
+static double to_db(double linear) {
+    return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY;
+}
 
-double LevelMeter::peak_dbfs() const { return to_db(peak_); }
-double LevelMeter::rms_dbfs() const { return to_db(rms()); }
+double LevelMeter::peak_dbfs() const {
+    return to_db(peak_);
+}
+double LevelMeter::rms_dbfs() const {
+    return to_db(rms());
+}
 
 std::string format_dbfs(double db) {
     if (!std::isfinite(db)) return "-inf dBFS";

@@ -17,12 +17,18 @@ int main(int argc, char** argv) {
     try {
         const Command cmd = parse_command_line(args);
         switch (cmd.kind) {
-            case Command::Kind::Help: std::cout << usage(); return 0;
-            case Command::Kind::Info: run_info(cmd.info, std::cout); return 0;
+            case Command::Kind::Help:
+                std::cout << usage();
+                return 0;
+            case Command::Kind::Info:
+                run_info(cmd.info, std::cout);
+                return 0;
             case Command::Kind::Process:
                 run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
                 return 0;
-            case Command::Kind::Snapshot: run_snapshot(cmd.snapshot, std::cout); return 0;
+            case Command::Kind::Snapshot:
+                run_snapshot(cmd.snapshot, std::cout);
+                return 0;
         }
     } catch (const UsageError& e) {
         std::cerr << "orvane-host: " << e.what() << "\n" << usage();

@@ -131,7 +131,8 @@ void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err, 
         for (const ResolvedSetting& s : settings) err << s.name << " = " << s.text << "\n";
     }
 
-    if (!inst.activate(rate, 1, args.block)) throw Error("the plug-in failed to activate at " + std::to_string(rate) + " Hz");
+    if (!inst.activate(rate, 1, args.block))
+        throw Error("the plug-in failed to activate at " + std::to_string(rate) + " Hz");
     if (!inst.start_processing()) throw Error("the plug-in failed to start processing");
 
     PendingFile outFile(args.output);

@@ -39,7 +39,8 @@ std::optional<Number> leading_number(const std::string& text) {
     const std::string_view written(begin, static_cast<size_t>(end - begin));
     int decimals = 0;
     if (const size_t dot = written.find('.'); dot != std::string_view::npos)
-        while (dot + 1 + decimals < written.size() && std::isdigit(static_cast<unsigned char>(written[dot + 1 + decimals])))
+        while (dot + 1 + decimals < written.size() &&
+               std::isdigit(static_cast<unsigned char>(written[dot + 1 + decimals])))
             ++decimals;
     return Number{v, trim(end), 0.5 * std::pow(10.0, -decimals)};
 }
@@ -60,7 +61,8 @@ std::string text_or_number(const hostkit::Instance& inst, clap_id id, double val
 double resolve_stepped(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
     std::vector<std::pair<double, std::string>> choices;
     const double lo = std::ceil(info.min_value), hi = std::floor(info.max_value);
-    for (double v = lo; v <= hi && choices.size() < 1000; v += 1.0) choices.emplace_back(v, text_or_number(inst, info.id, v));
+    for (double v = lo; v <= hi && choices.size() < 1000; v += 1.0)
+        choices.emplace_back(v, text_or_number(inst, info.id, v));
     for (const auto& [v, text] : choices)
         if (same_ignoring_case(text, value)) return v;
     if (auto n = leading_number(value); n && n->rest.empty() && n->value == std::round(n->value) &&
@@ -71,7 +73,8 @@ double resolve_stepped(const hostkit::Instance& inst, const clap_param_info_t& i
     for (const auto& [v, text] : choices) expected += (expected.empty() ? "" : ", ") + text;
     char range[64];
     std::snprintf(range, sizeof range, "%g..%g", info.min_value, info.max_value);
-    throw Error("invalid value '" + value + "' for " + info.name + ": expected one of " + expected + " (or " + range + ")");
+    throw Error("invalid value '" + value + "' for " + info.name + ": expected one of " + expected + " (or " + range +
+                ")");
 }
 
 double resolve_continuous(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
@@ -88,7 +91,8 @@ double resolve_continuous(const hostkit::Instance& inst, const clap_param_info_t
     if (lo && hi) {
         const auto [low, high] = std::minmax(lo->value, hi->value);
         if (n->value < low - lo->halfUlp || n->value > high + hi->halfUlp)
-            throw Error(info.name + std::string(" value '") + value + "' is out of range (" + minText + " to " + maxText + ")");
+            throw Error(info.name + std::string(" value '") + value + "' is out of range (" + minText + " to " +
+                        maxText + ")");
     }
     const auto host = inst.parse(info.id, trim(value));
     if (!host) throw Error("the plug-in cannot read '" + value + "' as a value for " + info.name);
@@ -105,8 +109,7 @@ std::vector<ResolvedSetting> resolve_settings(const hostkit::Instance& instance,
         const std::string name = trim(s.name);
         const auto it = std::find_if(infos.begin(), infos.end(),
                                      [&](const clap_param_info_t& i) { return same_ignoring_case(i.name, name); });
-        if (it == infos.end())
-            throw Error("unknown parameter '" + s.name + "'; valid names: " + join_names(infos));
+        if (it == infos.end()) throw Error("unknown parameter '" + s.name + "'; valid names: " + join_names(infos));
         const std::string value = trim(s.value);
         const double host = (it->flags & CLAP_PARAM_IS_STEPPED) ? resolve_stepped(instance, *it, value)
                                                                 : resolve_continuous(instance, *it, value);

@@ -69,8 +69,8 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& argb, uint32
         rgba[4 * i + 3] = static_cast<uint8_t>(a);
     }
     PendingFile file(path);
-    if (!stbi_write_png(file.temp_path().c_str(), static_cast<int>(width), static_cast<int>(height), 4,
-                        rgba.data(), static_cast<int>(width) * 4))
+    if (!stbi_write_png(file.temp_path().c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+                        static_cast<int>(width) * 4))
         throw Error("cannot write '" + path + "'");
     file.commit();
 }
@@ -86,10 +86,9 @@ void run_snapshot(const SnapshotArgs& args, std::ostream& out) {
     host.mark_audio_thread();
     hostkit::Instance inst(library, host);
     if (!inst.init()) throw Error("the plug-in failed to initialise");
-    const auto* snapshot =
-        static_cast<const orvane_editor_snapshot_t*>(inst.extension(ORVANE_EXT_EDITOR_SNAPSHOT));
-    if (!snapshot) throw Error("the plug-in cannot draw its editor offscreen (" +
-                               std::string(ORVANE_EXT_EDITOR_SNAPSHOT) + ")");
+    const auto* snapshot = static_cast<const orvane_editor_snapshot_t*>(inst.extension(ORVANE_EXT_EDITOR_SNAPSHOT));
+    if (!snapshot)
+        throw Error("the plug-in cannot draw its editor offscreen (" + std::string(ORVANE_EXT_EDITOR_SNAPSHOT) + ")");
     if (const auto* configs = inst.audio_ports_config()) configs->select(inst.clap(), audio.channels - 1);
 
     const std::vector<ResolvedSetting> settings = resolve_settings(inst, args.settings);

@@ -25,8 +25,7 @@ WavReader::~WavReader() {
 
 size_t WavReader::read(double* interleaved, size_t frames) {
     const sf_count_t n = sf_readf_double(file_, interleaved, static_cast<sf_count_t>(frames));
-    if (n < 0 || sf_error(file_) != SF_ERR_NO_ERROR)
-        throw Error("cannot read '" + path_ + "': " + sf_strerror(file_));
+    if (n < 0 || sf_error(file_) != SF_ERR_NO_ERROR) throw Error("cannot read '" + path_ + "': " + sf_strerror(file_));
     return static_cast<size_t>(n);
 }
 
@@ -47,10 +46,14 @@ namespace {
 
 int bytes_per_sample(int subtype) {
     switch (subtype) {
-        case SF_FORMAT_PCM_16: return 2;
-        case SF_FORMAT_PCM_24: return 3;
-        case SF_FORMAT_DOUBLE: return 8;
-        default: return 4;
+        case SF_FORMAT_PCM_16:
+            return 2;
+        case SF_FORMAT_PCM_24:
+            return 3;
+        case SF_FORMAT_DOUBLE:
+            return 8;
+        default:
+            return 4;
     }
 }
 

@@ -32,7 +32,6 @@ typedef struct clap_host_audio_ports {
     bool (*is_rescan_flag_supported)(const clap_host_t* host, uint32_t flag);
     void (*rescan)(const clap_host_t* host, uint32_t flags);
 } clap_host_audio_ports_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_audio_port_info_t, 288, 8);

@@ -28,7 +28,6 @@ typedef struct clap_plugin_audio_ports_config {
 typedef struct clap_host_audio_ports_config {
     void (*rescan)(const clap_host_t* host);
 } clap_host_audio_ports_config_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_audio_ports_config_t, 304, 8);

@@ -56,7 +56,6 @@ typedef struct clap_host_gui {
     bool (*request_hide)(const clap_host_t* host);
     void (*closed)(const clap_host_t* host, bool was_destroyed);
 } clap_host_gui_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_window_t, 16, 8);

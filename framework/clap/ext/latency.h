@@ -12,7 +12,6 @@ typedef struct clap_plugin_latency {
 typedef struct clap_host_latency {
     void (*changed)(const clap_host_t* host);
 } clap_host_latency_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_latency_t, 8, 8);

@@ -19,7 +19,6 @@ typedef int32_t clap_log_severity;
 typedef struct clap_host_log {
     void (*log)(const clap_host_t* host, clap_log_severity severity, const char* msg);
 } clap_host_log_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_host_log_t, 8, 8);

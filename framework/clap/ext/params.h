@@ -68,7 +68,6 @@ typedef struct clap_host_params {
     void (*clear)(const clap_host_t* host, clap_id param_id, clap_param_clear_flags flags);
     void (*request_flush)(const clap_host_t* host);
 } clap_host_params_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_param_info_t, 1320, 8);

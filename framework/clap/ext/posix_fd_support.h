@@ -21,7 +21,6 @@ typedef struct clap_host_posix_fd_support {
     bool (*modify_fd)(const clap_host_t* host, int fd, clap_posix_fd_flags flags);
     bool (*unregister_fd)(const clap_host_t* host, int fd);
 } clap_host_posix_fd_support_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_posix_fd_support_t, 8, 8);

@@ -15,7 +15,6 @@ typedef struct clap_plugin_render {
     bool (*has_hard_realtime_requirement)(const clap_plugin_t* plugin);
     bool (*set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);
 } clap_plugin_render_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_render_t, 16, 8);

@@ -14,7 +14,6 @@ typedef struct clap_plugin_state {
 typedef struct clap_host_state {
     void (*mark_dirty)(const clap_host_t* host);
 } clap_host_state_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_state_t, 16, 8);

@@ -12,7 +12,6 @@ typedef struct clap_plugin_tail {
 typedef struct clap_host_tail {
     void (*changed)(const clap_host_t* host);
 } clap_host_tail_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_tail_t, 8, 8);

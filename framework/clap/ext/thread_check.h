@@ -9,7 +9,6 @@ typedef struct clap_host_thread_check {
     bool (*is_main_thread)(const clap_host_t* host);
     bool (*is_audio_thread)(const clap_host_t* host);
 } clap_host_thread_check_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_host_thread_check_t, 16, 8);

@@ -13,7 +13,6 @@ typedef struct clap_host_timer_support {
     bool (*register_timer)(const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
     bool (*unregister_timer)(const clap_host_t* host, clap_id timer_id);
 } clap_host_timer_support_t;
-
 }
 
 CLAP_ASSERT_LAYOUT(clap_plugin_timer_support_t, 8, 8);

@@ -14,8 +14,8 @@ struct PointerEvent {
     float x = 0.f, y = 0.f;
     bool left = false, right = false, middle = false;  // buttons held (for a press: the button pressed)
     bool shift = false, ctrl = false, alt = false;
-    int clicks = 1;      // 2 for the second press of a double click (by time and distance)
-    float wheel = 0.f;   // wheel steps, positive away from the user
+    int clicks = 1;     // 2 for the second press of a double click (by time and distance)
+    float wheel = 0.f;  // wheel steps, positive away from the user
 };
 
 enum class Key { Character, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Other };

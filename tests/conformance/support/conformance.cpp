@@ -9,9 +9,13 @@ hostkit::HostConfig host_config(HostKind kind) {
     return kind == HostKind::Bare ? hostkit::HostConfig::bare() : hostkit::HostConfig{};
 }
 
-const char* host_name(HostKind kind) { return kind == HostKind::Bare ? "BareHost" : "FullHost"; }
+const char* host_name(HostKind kind) {
+    return kind == HostKind::Bare ? "BareHost" : "FullHost";
+}
 
-void PrintTo(HostKind kind, std::ostream* os) { *os << host_name(kind); }
+void PrintTo(HostKind kind, std::ostream* os) {
+    *os << host_name(kind);
+}
 
 std::shared_ptr<hostkit::Library> shared_library() {
     static std::mutex mutex;

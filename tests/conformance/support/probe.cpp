@@ -47,7 +47,9 @@ private:
     double value_ = 0;
 };
 
-std::string channel_text(const char* side, uint32_t c) { return std::string(side) + " channel " + std::to_string(c); }
+std::string channel_text(const char* side, uint32_t c) {
+    return std::string(side) + " channel " + std::to_string(c);
+}
 
 }  // namespace
 
@@ -58,7 +60,9 @@ std::string layout_name(const Layout& layout) {
     return name;
 }
 
-void PrintTo(const Layout& layout, std::ostream* os) { *os << layout_name(layout); }
+void PrintTo(const Layout& layout, std::ostream* os) {
+    *os << layout_name(layout);
+}
 
 ::testing::AssertionResult clean(const CallResult& result) {
     if (result.problems.empty()) return ::testing::AssertionSuccess();
@@ -143,8 +147,10 @@ void Probe::examine(const std::vector<std::vector<T>>& in, const std::vector<std
         Tally unwritten(name + ": not written"), nonFinite(name + ": NaN or infinite"), subnormal(name + ": subnormal");
         for (uint32_t k = 0; k < frames; ++k) {
             const T v = o[kGuard + k];
-            if (!layout_.in_place && same_bits(v, pattern<T>(false))) unwritten.note(k, double(v));
-            else if (!std::isfinite(v)) nonFinite.note(k, double(v));
+            if (!layout_.in_place && same_bits(v, pattern<T>(false)))
+                unwritten.note(k, double(v));
+            else if (!std::isfinite(v))
+                nonFinite.note(k, double(v));
             else if (std::fpclassify(v) == FP_SUBNORMAL && !(bypassed_ && same_bits(v, static_cast<T>(input_[c][k]))))
                 subnormal.note(k, double(v));
         }
@@ -168,8 +174,10 @@ CallResult Probe::process(const clap_plugin_t* plugin, uint32_t frames, const cl
                           const clap_event_transport_t* transport) {
     if (frames > capacity_) throw hostkit::Error("Probe::process: more frames than the buffers hold");
     const bool f32 = layout_.size == hostkit::SampleSize::F32;
-    if (f32) prepare(in32_, out32_, frames);
-    else prepare(in64_, out64_, frames);
+    if (f32)
+        prepare(in32_, out32_, frames);
+    else
+        prepare(in64_, out64_, frames);
     in_.constant_mask = 0;
     out_.constant_mask = 0;
     outEvents_.clear();
@@ -195,8 +203,10 @@ CallResult Probe::process(const clap_plugin_t* plugin, uint32_t frames, const cl
 
     if (result.status < CLAP_PROCESS_CONTINUE || result.status > CLAP_PROCESS_SLEEP)
         result.problems.push_back("process returned status " + std::to_string(result.status));
-    if (f32) examine(in32_, out32_, frames, result.problems);
-    else examine(in64_, out64_, frames, result.problems);
+    if (f32)
+        examine(in32_, out32_, frames, result.problems);
+    else
+        examine(in64_, out64_, frames, result.problems);
 
     if (std::memcmp(&in_, &inBefore, sizeof in_) != 0) result.problems.push_back("input buffer descriptor changed");
     clap_audio_buffer_t outNow = out_;

@@ -25,9 +25,8 @@ struct Layout {
 std::string layout_name(const Layout& layout);
 void PrintTo(const Layout& layout, std::ostream* os);
 inline constexpr Layout kLayouts[] = {
-    {1, hostkit::SampleSize::F32, false}, {1, hostkit::SampleSize::F32, true},
-    {1, hostkit::SampleSize::F64, false}, {1, hostkit::SampleSize::F64, true},
-    {2, hostkit::SampleSize::F32, false}, {2, hostkit::SampleSize::F32, true},
+    {1, hostkit::SampleSize::F32, false}, {1, hostkit::SampleSize::F32, true},  {1, hostkit::SampleSize::F64, false},
+    {1, hostkit::SampleSize::F64, true},  {2, hostkit::SampleSize::F32, false}, {2, hostkit::SampleSize::F32, true},
     {2, hostkit::SampleSize::F64, false}, {2, hostkit::SampleSize::F64, true},
 };
 

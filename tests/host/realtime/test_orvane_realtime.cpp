@@ -105,32 +105,64 @@ void* operator new(size_t n) {
     if (void* p = malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
 void* operator new(size_t n, std::align_val_t a) {
     if (void* p = aligned_alloc(static_cast<size_t>(a), n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return malloc(n ? n : 1); }
+void* operator new[](size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return malloc(n ? n : 1);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return malloc(n ? n : 1);
+}
 void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
     return aligned_alloc(static_cast<size_t>(a), n ? n : 1);
 }
 void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
     return aligned_alloc(static_cast<size_t>(a), n ? n : 1);
 }
-void operator delete(void* p) noexcept { free(p); }
-void operator delete[](void* p) noexcept { free(p); }
-void operator delete(void* p, size_t) noexcept { free(p); }
-void operator delete[](void* p, size_t) noexcept { free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { free(p); }
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    free(p);
+}
 
 namespace {
 
@@ -172,9 +204,8 @@ TEST(RealtimeProbe, SeesThePlugInsAllocationsAndLocks) {
     hostkit::TestHost host;
     hostkit::AudioThread audio(host);
     const clap_plugin_t* plugin = nullptr;
-    const Counts c = counted(audio, [&] {
-        plugin = lib.factory()->create_plugin(lib.factory(), host.clap(), "org.Halvendt.Orvane");
-    });
+    const Counts c = counted(
+        audio, [&] { plugin = lib.factory()->create_plugin(lib.factory(), host.clap(), "org.Halvendt.Orvane"); });
     ASSERT_NE(plugin, nullptr);
     plugin->destroy(plugin);
     EXPECT_GE(c.allocations, 1);
@@ -277,7 +308,7 @@ TEST(OrvaneAllocationFailure, HostCallsAnswerFailureAndLoseNothing) {
     rig.set(kThreshold, host_value(kThreshold, -30));
     std::vector<uint8_t> chunk = *rig.inst.save_state();
     const std::vector<uint8_t> saved = chunk;
-    chunk[0] ^= 0x40;  // another threshold
+    chunk[0] ^= 0x40;                                            // another threshold
     std::vector<uint8_t> older(chunk.begin(), chunk.end() - 8);  // the 88-byte layout, migrated by copy
     for (const std::vector<uint8_t>* bytes : {&chunk, &older}) {
         hostkit::IStream stream(*bytes);
