@@ -101,6 +101,11 @@ double Orvane::EditorSeconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void Orvane::SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) {
+    (void)fromUI;
+    if (GetUI()) GetUI()->SetControlValueFromDelegate(paramIdx, normalizedValue);
+}
+
 bool Orvane::EditorSupportsApi(const char* api) const {
     return api && std::strcmp(api, iplug::igraphics::EditorWindow::NativeApi()) == 0;
 }
@@ -160,7 +165,9 @@ void Orvane::SnapshotIdle(double seconds) {
     if (snapshotSeconds < 0.0 || !(seconds >= 0.0)) return;
     snapshotSeconds += seconds;
     OnIdle();
-    if (GetUI()) GetUI()->OnIdle();
+    if (!GetUI()) return;
+    SendCurrentParamValuesFromDelegate();
+    GetUI()->OnIdle();
 }
 
 bool Orvane::RenderSnapshot(uint32_t* pixels, uint32_t capacity, uint32_t* width, uint32_t* height) {

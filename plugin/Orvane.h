@@ -39,6 +39,7 @@ public:
     orvane::MeterHistory meterHistory;
 
     // Editor window hooks (main thread).
+    void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) override;
     bool EditorSupportsApi(const char* api) const override;
     bool OpenWindow(uintptr_t parent) override;
     void CloseWindow() override;

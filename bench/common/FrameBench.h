@@ -74,8 +74,12 @@ inline const std::vector<double>& DrumSignal() {
 struct DenormalGuard {
 #if defined(__x86_64__) || defined(_M_X64)
     unsigned saved = _mm_getcsr();
-    DenormalGuard() { _mm_setcsr(saved | 0x8040); }
-    ~DenormalGuard() { _mm_setcsr(saved); }
+    DenormalGuard() {
+        _mm_setcsr(saved | 0x8040);
+    }
+    ~DenormalGuard() {
+        _mm_setcsr(saved);
+    }
 #endif
 };
 
@@ -208,7 +212,36 @@ void RunPaired(benchmark::State& state, Runner& runner) {
     state.counters["x_realtime"] = 1e9 / (best * kFs);
 }
 
-inline double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+// Two runners in alternating batches of about 4096 frames, the fastest batch of each kept: ours against
+// a peer, both on the same signal and machine state. The iteration's time is ours.
+template <typename Ours, typename Peer>
+void RunVersus(benchmark::State& state, Ours& ours, Peer& peer) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kOursRuns = std::max(1, 4096 / Ours::kFramesPerRun);
+    constexpr int kPeerRuns = std::max(1, 4096 / Peer::kFramesPerRun);
+    DenormalGuard guard;
+    const auto ns = [](Clock::time_point a, Clock::time_point b, int frames) {
+        return std::chrono::duration<double, std::nano>(b - a).count() / frames;
+    };
+    double bestOurs = std::numeric_limits<double>::infinity(), bestPeer = bestOurs;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kOursRuns; ++i) ours.Run();
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kPeerRuns; ++i) peer.Run();
+        const auto t2 = Clock::now();
+        bestOurs = std::min(bestOurs, ns(t0, t1, kOursRuns * Ours::kFramesPerRun));
+        bestPeer = std::min(bestPeer, ns(t1, t2, kPeerRuns * Peer::kFramesPerRun));
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["ours_ns"] = bestOurs;
+    state.counters["peer_ns"] = bestPeer;
+    state.counters["ratio"] = bestOurs / bestPeer;
+}
+
+inline double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
 // Registers a separate run (five repetitions, fastest kept) and, unless it is a floor itself, a paired
 // run of one case.
@@ -240,7 +273,9 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.run_name.function_name;
-            if (name.rfind("Paired/", 0) == 0) {
+            if (name.rfind("Versus/", 0) == 0) {
+                versus_[name.substr(7)] = {run.counters.at("ours_ns"), run.counters.at("peer_ns")};
+            } else if (name.rfind("Paired/", 0) == 0) {
                 paired_[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
                                            run.counters.at("chained_ns")};
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
@@ -267,9 +302,17 @@ public:
                             1e9 / (p.caseNs * kFs), p.floorNs, p.caseNs / p.floorNs, p.chainedNs,
                             p.caseNs / p.chainedNs);
         }
+        if (!versus_.empty()) {
+            std::printf(
+                "\nAgainst peers in alternating batches (fastest batch of each), per stereo frame at 48 kHz:\n");
+            std::printf("  %-40s %9s %9s %15s\n", "ours vs peer", "ours ns", "peer ns", "ratio ours/peer");
+            for (const auto& [name, v] : versus_)
+                std::printf("  %-40s %9.1f %9.1f %15.3f\n", name.c_str(), v.first, v.second, v.first / v.second);
+        }
     }
 
 private:
+    std::map<std::string, std::pair<double, double>> versus_;
     struct Paired {
         double caseNs = 0, floorNs = 0, chainedNs = 0;
     };
@@ -279,8 +322,10 @@ private:
 
 // Registers the floors, runs everything and prints the summary.
 inline int Main(int argc, char** argv) {
-    RegisterCase("TranscendentalFloor", [] { return std::make_unique<FloorRunner>(false); }, false);
-    RegisterCase("ChainedFloor", [] { return std::make_unique<FloorRunner>(true); }, false);
+    RegisterCase(
+        "TranscendentalFloor", [] { return std::make_unique<FloorRunner>(false); }, false);
+    RegisterCase(
+        "ChainedFloor", [] { return std::make_unique<FloorRunner>(true); }, false);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     SummaryReporter reporter;

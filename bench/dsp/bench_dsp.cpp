@@ -13,7 +13,7 @@ using frame_bench::kFs;
 using frame_bench::kSignalFrames;
 using orvane::CompressorCore;
 
-enum class Case { kDefaults, kGlueHeavy, kTargetChanges };
+enum class Case { kDefaults, kGlueHeavy, kTargetChanges, kAllControlsMoving };
 
 // The core in one of the benchmark's settings, fed the looped signal one frame per run, or a span of
 // frames per run through ProcessSpan as the block processor does.
@@ -46,6 +46,13 @@ public:
             core_.target[CompressorCore::kCtlThreshold] = high_ ? -24.0 : -18.0;
             core_.target[CompressorCore::kCtlAttack] = high_ ? 10.0 : 30.0;
             core_.target[CompressorCore::kCtlMix] = high_ ? 0.8 : 1.0;
+        }
+        if (which_ == Case::kAllControlsMoving && (k_ & 63) == 0) {
+            // The worst case: every exponentially smoothed control is always on its way somewhere.
+            high_ = !high_;
+            const double low[] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
+            const double high[] = {-30, 4, 10, 400, 12, 150, 0.5, 0.7, 3, 1, 1, 1, 0};
+            for (int i = 0; i < CompressorCore::kNumControls; ++i) core_.target[i] = high_ ? high[i] : low[i];
         }
         if constexpr (kFramesPerRun == 1) {
             const orvane::FrameMeters m = core_.ProcessFrame(&signal_[2 * k_], out_[0], 2);
@@ -81,6 +88,7 @@ int main(int argc, char** argv) {
         {"Defaults", Case::kDefaults},
         {"GlueHeavy", Case::kGlueHeavy},
         {"TargetChangeEvery64", Case::kTargetChanges},
+        {"AllControlsMoving", Case::kAllControlsMoving},
     };
     for (const auto& c : cases) {
         frame_bench::RegisterCase(std::string("ProcessFrame_") + c.name,

@@ -1,11 +1,17 @@
 // Cost of Orvane::ProcessBlock per stereo frame at 48 kHz with blocks of 512, against the floor of the
 // transcendental calls each frame makes (see bench/common/FrameBench.h).
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/common/FrameBench.h"
 #include "framework/clap/clap.h"
 #include "plugin/Orvane.h"
+#ifdef ORVANE_BENCH_LV2_PEERS
+#include "bench/plugin/Lv2Peer.h"
+#endif
 
 namespace {
 
@@ -108,5 +114,36 @@ int main(int argc, char** argv) {
     };
     for (const auto& c : cases)
         frame_bench::RegisterCase(c.name, [which = c.which] { return std::make_unique<BlockRunner>(which); });
+#ifdef ORVANE_BENCH_LV2_PEERS
+    // Peer compressors from Debian's LV2 packages, set as close to our defaults as their controls allow
+    // (threshold -18 dB, ratio 2, attack 30 ms, release 150 ms, 6 dB knee), each timed against our
+    // ProcessBlock with the defaults in alternating batches; a peer that is not installed is left out.
+    const struct {
+        const char* name;
+        const char* uri;
+        std::map<std::string, float> settings;
+    } peers[] = {
+        {"LspCompressorStereo",
+         "http://lsp-plug.in/plugins/lv2/compressor_stereo",
+         {{"al", 0.125893f}, {"cr", 2.0f}, {"at", 30.0f}, {"rt", 150.0f}, {"kn", 0.501187f}}},
+        {"x42DarcStereo",
+         "http://gareus.org/oss/lv2/darc#stereo",
+         {{"threshold", -18.0f}, {"Ratio", 0.5f}, {"attack", 0.03f}, {"release", 0.15f}}},
+    };
+    for (const auto& peer : peers) {
+        if (!lv2_peer::Peer(peer.uri, peer.settings).Ok()) {
+            std::printf("peer %s is not installed; skipped\n", peer.name);
+            continue;
+        }
+        benchmark::RegisterBenchmark(("Versus/" + std::string(peer.name)).c_str(),
+                                     [&peer](benchmark::State& state) {
+                                         BlockRunner ours(Case::kDefaults);
+                                         lv2_peer::Peer theirs(peer.uri, peer.settings);
+                                         frame_bench::RunVersus(state, ours, theirs);
+                                     })
+            ->UseManualTime()
+            ->MinTime(3.0);
+    }
+#endif
     return frame_bench::Main(argc, argv);
 }

@@ -239,7 +239,19 @@ void IPlugCLAP::RunMainThreadTasks() {
 void IPlugCLAP::IdleTick() {
     RunMainThreadTasks();
     OnIdle();
-    if (GetUI()) PumpEditor();
+    if (!GetUI()) return;
+    SyncEditorToParams();
+    PumpEditor();
+}
+
+void IPlugCLAP::SyncEditorToParams() {
+    mValuesShownInEditor.resize(static_cast<std::size_t>(NParams()), -1.0);
+    for (int i = 0; i < NParams(); ++i) {
+        const double v = GetParam(i)->GetNormalized();
+        if (v == mValuesShownInEditor[static_cast<std::size_t>(i)]) continue;
+        mValuesShownInEditor[static_cast<std::size_t>(i)] = v;
+        SendParameterValueFromDelegate(i, v, false);
+    }
 }
 
 void IPlugCLAP::OnTimer(clap_id timerId) {
@@ -655,6 +667,9 @@ bool IPlugCLAP::GuiShow() {
 
 bool IPlugCLAP::OpenEditor(uintptr_t parent) {
     if (!OpenWindow(parent)) return false;
+    // The editor-opened hook showed every value; later changes follow at the idle ticks.
+    mValuesShownInEditor.clear();
+    SyncEditorToParams();
     StartEditorTicks();
     return true;
 }

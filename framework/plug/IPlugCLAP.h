@@ -89,6 +89,8 @@ private:
     // a host without timers, from a thread of ours that asks for main-thread callbacks.
     void RunMainThreadTasks();
     void IdleTick();
+    // Shows the editor parameter values that changed elsewhere (host automation, a flush).
+    void SyncEditorToParams();
     void OnTimer(clap_id timerId);
     void OnFd(int fd);
     void StartEditorTicks();
@@ -115,6 +117,7 @@ private:
     bool mGuiCreated = false;
     uintptr_t mParentWindow = 0;
     bool mResizeRequestInFlight = false;
+    std::vector<double> mValuesShownInEditor;
 
     clap_id mIdleTimer;
     clap_id mFrameTimer;

@@ -1,8 +1,10 @@
 // orvane-host against the real plug-in: what info reports and what an offline render does.
 #include <sndfile.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "tool_runner.h"
 #include "orvane_rig.h"
@@ -110,6 +112,61 @@ TEST_F(OrvaneToolRender, RefusesValuesTheParametersCannotTake) {
         EXPECT_EQ(r.status, 1) << c.set;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.wav"});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Width and height from a PNG file's header chunk; 0 x 0 when the file is not a PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!f.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int at) { return uint32_t(h[at]) << 24 | uint32_t(h[at + 1]) << 16 | uint32_t(h[at + 2]) << 8 | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+TEST_F(OrvaneToolRender, SnapshotDrawsTheEditorAtItsScale) {
+    const std::string png = dir.file("editor.png");
+    struct Case {
+        std::vector<std::string> extra;
+        uint32_t width, height;
+    };
+    const Case cases[] = {
+        {{}, 1400, 910},
+        {{"--scale", "0.65", "--set", "Mode=GLUE"}, 910, 592},
+        {{"--scale=1.5", "--audio", in}, 2100, 1365},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"snapshot", ORVANE_CLAP_PATH, png};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto r = run_tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(PngSize(png), std::make_pair(c.width, c.height)) << r.out;
+    }
+}
+
+TEST_F(OrvaneToolRender, SnapshotRefusesBadArgumentsAndLeavesNoFile) {
+    const std::string png = dir.file("editor.png");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"snapshot", ORVANE_CLAP_PATH, png, "--scale", "3"}, 2, "--scale needs a draw scale from 0.65 to 1.5"},
+        {{"snapshot", ORVANE_CLAP_PATH}, 2, "snapshot takes a plug-in path and an output PNG"},
+        {{"snapshot", ORVANE_CLAP_PATH, png, "--block", "64"}, 2, "unknown option '--block' for 'snapshot'"},
+        {{"snapshot", ORVANE_CLAP_PATH, png, "--audio", dir.file("missing.wav")}, 1, "missing.wav"},
+        {{"snapshot", ORVANE_CLAP_PATH, png, "--set", "Nonsense=1"}, 1, "Nonsense"},
+    };
+    for (const Case& c : cases) {
+        const auto r = run_tool(c.args);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.message;
     }
 }
 

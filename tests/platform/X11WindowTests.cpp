@@ -13,9 +13,11 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XRes.h>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 using namespace iplug::igraphics::platform;
 using namespace orvane_test;
@@ -222,10 +224,12 @@ TEST_F(X11WindowTest, PointerButtonsArriveWithCoordinatesAndModifiers) {
         EXPECT_EQ(down->pointer.x, x);
         EXPECT_EQ(down->pointer.y, y);
         EXPECT_EQ(down->pointer.clicks, 1);
-        for (const Recorded* r : {down, rec.Last(Kind::Up)}) {
-            EXPECT_EQ(r->pointer.left, c.left);
-            EXPECT_EQ(r->pointer.middle, c.middle);
-            EXPECT_EQ(r->pointer.right, c.right);
+        const Recorded* up = rec.Last(Kind::Up);
+        EXPECT_EQ(down->pointer.left, c.left);  // a press names its button
+        EXPECT_EQ(down->pointer.middle, c.middle);
+        EXPECT_EQ(down->pointer.right, c.right);
+        EXPECT_FALSE(up->pointer.left || up->pointer.middle || up->pointer.right);  // nothing held after
+        for (const Recorded* r : {down, up}) {
             EXPECT_EQ(r->pointer.shift, c.shift);
             EXPECT_EQ(r->pointer.ctrl, c.ctrl);
             EXPECT_EQ(r->pointer.alt, c.alt);
@@ -239,6 +243,20 @@ TEST_F(X11WindowTest, PointerButtonsArriveWithCoordinatesAndModifiers) {
         EXPECT_EQ(rec.Last(Kind::Up)->pointer.x, x + 7);
         ++i;
     }
+}
+
+TEST_F(X11WindowTest, ReleaseReportsTheButtonsStillHeld) {
+    Open();
+    PointerTo(40, 40);
+    host->Button(1, true);
+    host->Button(3, true);
+    host->Button(3, false);
+    ASSERT_TRUE(Await(Kind::Up));
+    EXPECT_TRUE(rec.Last(Kind::Up)->pointer.left);
+    EXPECT_FALSE(rec.Last(Kind::Up)->pointer.right);
+    host->Button(1, false);
+    ASSERT_TRUE(Await(Kind::Up, 2));
+    EXPECT_FALSE(rec.Last(Kind::Up)->pointer.left);
 }
 
 TEST_F(X11WindowTest, DoubleClickByTimeAndDistance) {
@@ -650,11 +668,19 @@ int OpenDescriptors() {
     return n;
 }
 
+// Segments this process created (other processes on the machine make theirs).
 int SharedMemorySegments() {
     std::ifstream in("/proc/sysvipc/shm");
     std::string line;
-    int n = -1;  // the heading
-    while (std::getline(in, line)) ++n;
+    std::getline(in, line);  // the heading
+    int n = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, size = 0, creator = 0;
+        std::string perms;
+        fields >> key >> id >> perms >> size >> creator;
+        n += creator == getpid();
+    }
     return n;
 }
 

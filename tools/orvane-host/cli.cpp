@@ -8,6 +8,7 @@ const char* usage() {
     return "usage:\n"
            "  orvane-host info PLUGIN.clap\n"
            "  orvane-host process PLUGIN.clap IN.wav OUT.wav [options]\n"
+           "  orvane-host snapshot PLUGIN.clap OUT.png [--scale S] [--set NAME=VALUE ...] [--audio IN.wav]\n"
            "\n"
            "process options:\n"
            "  --set NAME=VALUE   set a parameter before rendering; NAME is the parameter's name (any case),\n"
@@ -15,7 +16,12 @@ const char* usage() {
            "                     value texts (GLUE, on); may be repeated\n"
            "  --block N          frames per process call (default 512)\n"
            "  --state-in FILE    load a saved plug-in state before rendering (--set values apply on top)\n"
-           "  --state-out FILE   save the plug-in state after rendering\n";
+           "  --state-out FILE   save the plug-in state after rendering\n"
+           "\n"
+           "snapshot options (the editor drawn offscreen after a few seconds of audio):\n"
+           "  --scale S          draw scale of the editor, 0.65 to 1.5 (default 1)\n"
+           "  --set NAME=VALUE   as for process\n"
+           "  --audio IN.wav     the audio to play first (default: a generated drum bus, 4.5 s)\n";
 }
 
 namespace {
@@ -26,6 +32,14 @@ uint32_t parse_block(const std::string& text) {
     if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1u << 20)
         throw UsageError("--block needs a frame count from 1 to 1048576, not '" + text + "'");
     return n;
+}
+
+double parse_scale(const std::string& text) {
+    double s = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s);
+    if (ec != std::errc() || end != text.data() + text.size() || !(s >= 0.65 && s <= 1.5))
+        throw UsageError("--scale needs a draw scale from 0.65 to 1.5, not '" + text + "'");
+    return s;
 }
 
 Setting parse_setting(const std::string& text) {
@@ -62,11 +76,22 @@ Command parse_command_line(const std::vector<std::string>& args) {
             cmd.kind = Command::Kind::Help;
             return cmd;
         }
-        if (verb != "process" || (arg != "--set" && arg != "--block" && arg != "--state-in" && arg != "--state-out"))
-            throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
+        const bool known = verb == "process" ? (arg == "--set" || arg == "--block" || arg == "--state-in" ||
+                                                 arg == "--state-out")
+                           : verb == "snapshot" ? (arg == "--set" || arg == "--scale" || arg == "--audio")
+                                                : false;
+        if (!known) throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
         if (!inline_value) {
             if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
             value = args[++i];
+        }
+        if (verb == "snapshot") {
+            SnapshotArgs& s = cmd.snapshot;
+            if (arg == "--set") s.settings.push_back(parse_setting(value));
+            else if (arg == "--scale") s.scale = parse_scale(value);
+            else if (value.empty()) throw UsageError(arg + " needs a file name");
+            else s.audio = value;
+            continue;
         }
         if (arg == "--set")
             p.settings.push_back(parse_setting(value));
@@ -92,6 +117,13 @@ Command parse_command_line(const std::vector<std::string>& args) {
         p.plugin = positional[0];
         p.input = positional[1];
         p.output = positional[2];
+        return cmd;
+    }
+    if (verb == "snapshot") {
+        if (positional.size() != 2) throw UsageError("snapshot takes a plug-in path and an output PNG");
+        cmd.kind = Command::Kind::Snapshot;
+        cmd.snapshot.plugin = positional[0];
+        cmd.snapshot.output = positional[1];
         return cmd;
     }
     throw UsageError("unknown command '" + verb + "'");

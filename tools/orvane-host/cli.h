@@ -32,10 +32,19 @@ struct ProcessArgs {
     std::optional<std::string> stateOut;
 };
 
+struct SnapshotArgs {
+    std::string plugin;
+    std::string output;
+    double scale = 1.0;
+    std::vector<Setting> settings;
+    std::optional<std::string> audio;  // played before the picture; a generated drum bus without it
+};
+
 struct Command {
-    enum class Kind { Help, Info, Process } kind = Kind::Help;
+    enum class Kind { Help, Info, Process, Snapshot } kind = Kind::Help;
     InfoArgs info;
     ProcessArgs process;
+    SnapshotArgs snapshot;
 };
 
 Command parse_command_line(const std::vector<std::string>& args);

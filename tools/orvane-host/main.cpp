@@ -9,6 +9,7 @@
 #include "hostkit/error.h"
 #include "info.h"
 #include "render.h"
+#include "snapshot.h"
 
 int main(int argc, char** argv) {
     using namespace orvane_host;
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
         switch (cmd.kind) {
             case Command::Kind::Help: std::cout << usage(); return 0;
             case Command::Kind::Info: run_info(cmd.info, std::cout); return 0;
-            case Command::Kind::Process: run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1); return 0;
+            case Command::Kind::Process:
+                run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+                return 0;
+            case Command::Kind::Snapshot: run_snapshot(cmd.snapshot, std::cout); return 0;
         }
     } catch (const UsageError& e) {
         std::cerr << "orvane-host: " << e.what() << "\n" << usage();

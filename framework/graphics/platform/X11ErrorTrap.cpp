@@ -21,7 +21,9 @@ X11ErrorTrap::~X11ErrorTrap() {
 }
 
 bool X11ErrorTrap::Sync() {
-    XSync(display_, False);
+    // A round trip only while requests are outstanding: it would also pull pending events into
+    // Xlib's queue, where the connection's descriptor no longer announces them.
+    if (LastKnownRequestProcessed(display_) != NextRequest(display_) - 1) XSync(display_, False);
     return errorCode_ != 0;
 }
 

@@ -52,12 +52,21 @@ PointerEvent PointerAt(int x, int y, unsigned state) {
     return e;
 }
 
-// Only the pressed or released button, as the listener expects for presses and releases.
-PointerEvent ButtonEventAt(const XButtonEvent& b) {
+// A press reports the button pressed.
+PointerEvent PressAt(const XButtonEvent& b) {
     PointerEvent e = PointerAt(b.x, b.y, b.state);
     e.left = b.button == Button1;
     e.middle = b.button == Button2;
     e.right = b.button == Button3;
+    return e;
+}
+
+// A release reports the buttons still held after it; the event's state is from before it.
+PointerEvent ReleaseAt(const XButtonEvent& b) {
+    PointerEvent e = PointerAt(b.x, b.y, b.state);
+    if (b.button == Button1) e.left = false;
+    if (b.button == Button2) e.middle = false;
+    if (b.button == Button3) e.right = false;
     return e;
 }
 
@@ -281,7 +290,7 @@ bool X11Window::DispatchEvents() {
     X11ErrorTrap trap(display_);
     // Bounded, so that a stream of events cannot keep the host's main thread here.
     for (int pass = 0; pass < 8; ++pass) {
-        while (!lost_ && XPending(display_) > 0) {
+        while (!lost_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
             HandleEvent(event);
@@ -346,7 +355,7 @@ void X11Window::OnButtonPress(const XButtonEvent& b) {
     }
     if (b.button > Button3) return;  // horizontal wheel and extra buttons
     state_->heldButtons |= ButtonBit(b.button);
-    PointerEvent e = ButtonEventAt(b);
+    PointerEvent e = PressAt(b);
     if (b.button == Button1) {
         e.clicks = leftClicks_.Press(static_cast<uint32_t>(b.time), b.x, b.y);
     } else {
@@ -360,7 +369,7 @@ void X11Window::OnButtonRelease(const XButtonEvent& b) {
     // A release without its press (pressed elsewhere, then moved in) is no click of ours.
     if (!(state_->heldButtons & ButtonBit(b.button)) && !state_->pointerGrabbed) return;
     state_->heldButtons &= ~ButtonBit(b.button);
-    listener_.OnPointerUp(ButtonEventAt(b));
+    listener_.OnPointerUp(ReleaseAt(b));
 }
 
 void X11Window::OnCrossing(const XCrossingEvent& c) {

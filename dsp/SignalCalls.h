@@ -1,0 +1,45 @@
+#pragma once
+// The signal-dependent transcendental calls of a frame, each with the inputs whose result is known
+// exactly answered without the call: the results are the calls' own, bit for bit.
+
+#include <cmath>
+#include <limits>
+
+#include "dsp/Detector.h"
+
+namespace orvane {
+
+// 10^v. 10^(+-0) is exactly 1, so the call is skipped there: for every gain of a channel that does
+// not reduce, and for the level-match gain while Level Match is off (its exponent is +-0).
+inline double PowerOfTen(double v) {
+    return v == 0.0 ? 1.0 : std::pow(10.0, v);
+}
+
+// Levels below the detectors' floors are the floors' levels; their logarithms are taken once.
+const double kRmsFloorDb = RmsLevelDb(0.0);
+const double kPeakFloorDb = PeakLevelDb(0.0);
+
+// RmsLevelDb: std::max(meanSquare, 1e-30) is the floor exactly when meanSquare < 1e-30.
+inline double RmsLevel(double meanSquare) {
+    return meanSquare < 1e-30 ? kRmsFloorDb : 10 * std::log10(meanSquare);
+}
+
+// PeakLevelDb, likewise.
+inline double PeakLevel(double peakHold) {
+    return peakHold < 1e-15 ? kPeakFloorDb : 20 * std::log10(peakHold);
+}
+
+// A level certainly at or below the knee's lower edge, standing in for one whose logarithm is not
+// taken: the static curve gives exactly 0 for it, as for the level itself.
+constexpr double kBelowKneeDb = -std::numeric_limits<double>::infinity();
+
+// The levels of a detector's values given the bounds of CoefficientCache (0: take every logarithm).
+inline double RmsLevel(double meanSquare, double belowKnee) {
+    return meanSquare < belowKnee ? kBelowKneeDb : RmsLevel(meanSquare);
+}
+
+inline double PeakLevel(double peakHold, double belowKnee) {
+    return peakHold < belowKnee ? kBelowKneeDb : PeakLevel(peakHold);
+}
+
+}  // namespace orvane

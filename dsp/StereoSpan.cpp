@@ -1,0 +1,341 @@
+#include "dsp/StereoSpan.h"
+
+#include <cfloat>
+#include <cstring>
+
+#include "dsp/LevelMatch.h"
+#include "dsp/SignalCalls.h"
+
+// The stages are written once with the compiler's generic vector types and compiled twice, for the
+// baseline instruction set and for AVX2, by inlining them into two entry points with different target
+// attributes. Everything in between is forced inline, so no function compiled for AVX2 is shared with
+// the baseline path. The scalar stage helpers called here (the transcendental calls, LevelMatchTarget)
+// stay ordinary functions of the baseline instruction set. Lane-wise IEEE arithmetic with the scalar
+// code's operand order gives the scalar code's bits; -ffp-contract=off keeps multiply and add apart.
+
+// The vector helpers take and return 32-byte vectors but are always inlined and internal, so the
+// calling convention the compiler warns about never applies.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace orvane {
+namespace {
+
+using Core = CompressorCore;
+constexpr int kMax = Core::kMaxSpan;
+
+typedef double V4 __attribute__((vector_size(32)));
+typedef double V2 __attribute__((vector_size(16)));
+typedef long long M4 __attribute__((vector_size(32)));
+typedef long long M2 __attribute__((vector_size(16)));
+
+#define ORVANE_VECTOR_INLINE inline __attribute__((always_inline))
+
+ORVANE_VECTOR_INLINE V4 Load4(const double* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+ORVANE_VECTOR_INLINE void Store4(double* p, V4 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+ORVANE_VECTOR_INLINE V2 Load2(const double* p) {
+    V2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+ORVANE_VECTOR_INLINE void Store2(double* p, V2 v) {
+    std::memcpy(p, &v, sizeof v);
+}
+ORVANE_VECTOR_INLINE V4 Splat4(double v) {
+    return V4{v, v, v, v};
+}
+ORVANE_VECTOR_INLINE V2 Splat2(double v) {
+    return V2{v, v};
+}
+constexpr long long kMagnitude = 0x7fffffffffffffffll;  // all bits but the sign
+ORVANE_VECTOR_INLINE V4 Abs4(V4 v) {
+    return (V4)((M4)v & M4{kMagnitude, kMagnitude, kMagnitude, kMagnitude});
+}
+ORVANE_VECTOR_INLINE V2 Abs2(V2 v) {
+    return (V2)((M2)v & M2{kMagnitude, kMagnitude});
+}
+
+// std::max(a, b) and std::min(a, b) lane by lane, NaN and signed zeros included: max is b where a < b,
+// else a; min is b where b < a, else a.
+ORVANE_VECTOR_INLINE V4 Max4(V4 a, V4 b) {
+    return a < b ? b : a;
+}
+ORVANE_VECTOR_INLINE V2 Max2(V2 a, V2 b) {
+    return a < b ? b : a;
+}
+ORVANE_VECTOR_INLINE V4 Min4(V4 a, V4 b) {
+    return b < a ? b : a;
+}
+
+// Samples are interleaved: lanes 0 and 1 hold channels 0 and 1 of a frame, lanes 2 and 3 the next frame's.
+ORVANE_VECTOR_INLINE V4 Channel0(V4 v) {
+    return __builtin_shuffle(v, M4{0, 0, 2, 2});
+}
+ORVANE_VECTOR_INLINE V4 Channel1(V4 v) {
+    return __builtin_shuffle(v, M4{1, 1, 3, 3});
+}
+
+// A per-frame value of frames f and f + 1 for both channels; a settled span has one value.
+template <bool Moving>
+ORVANE_VECTOR_INLINE V4 PairOf(const double* values, int f) {
+    if constexpr (Moving)
+        return V4{values[f], values[f], values[f + 1], values[f + 1]};
+    else
+        return Splat4(values[0]);
+}
+
+// StaticCurve, lane by lane: the knee region, below the knee, above it.
+ORVANE_VECTOR_INLINE V4 Curve4(V4 o, V4 S, V4 K) {
+    const V4 zero = Splat4(0.0);
+    const V4 halfKnee = K / 2.0;
+    const V4 negHalfKnee = -K / 2.0;
+    const M4 inKnee = (K > zero) & (negHalfKnee < o) & (o < halfKnee);
+    const V4 t = o + halfKnee;
+    const V4 knee = S * (t * t) / (2.0 * K);
+    const V4 so = S * o;
+    const V4 above = so < zero ? zero : so;
+    return inKnee ? knee : (o <= negHalfKnee ? zero : above);
+}
+
+template <bool Moving>
+ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const double* const* in, double* const* out,
+                                       int count, FrameMeters* meters) {
+    // Two frames per vector; an odd count's last pair is completed with a silent frame whose results
+    // are dropped.
+    const int pairs = (count + 1) / 2;
+    const int samples = 2 * count;
+    const V4 zero = Splat4(0.0);
+    alignas(32) double x[2 * kMax], xd[2 * kMax];
+    alignas(32) double inputPeak[kMax + 1], outputPeak[kMax + 1], reductionPeak[kMax + 1];
+
+    // 4, 5. Sanitised input, its peak and the detector input. Every input frame is read here, before
+    // any output frame is written.
+    for (int f = 0; f < count; ++f) x[2 * f] = in[0][f], x[2 * f + 1] = in[1][f];
+    if (count & 1) x[samples] = x[samples + 1] = 0.0;
+    for (int i = 0; i < pairs; ++i) {
+        const V4 raw = Load4(x + 4 * i);
+        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample
+        Store4(x + 4 * i, s);
+        const V4 lo = Splat4(-1e12), hi = Splat4(1e12);
+        Store4(xd + 4 * i, s < lo ? lo : (hi < s ? hi : s));  // DetectorInput
+        const V4 a = Abs4(s);
+        const V4 peak = Max4(Max4(zero, Channel0(a)), Channel1(a));
+        inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
+    }
+
+    // 5. Detectors, both channels at once.
+    alignas(32) double meanSquare[2 * kMax], peakHold[2 * kMax];
+    {
+        V2 lp = {core.channels[0].hpfLowpass, core.channels[1].hpfLowpass};
+        V2 ms = {core.channels[0].meanSquare, core.channels[1].meanSquare};
+        V2 ph = {core.channels[0].peakHold, core.channels[1].peakHold};
+        const V2 e = Splat2(p.rms);
+        for (int f = 0; f < count; ++f) {
+            const int pf = Moving ? f : 0;
+            const V2 a = Splat2(p.highPass[pf]);
+            const V2 r = Splat2(p.release[pf]);
+            const V2 xv = Load2(xd + 2 * f);
+            lp = a * lp + (1.0 - a) * xv;
+            const V2 h = xv - lp;
+            ms = e * ms + (1.0 - e) * h * h;
+            ph = Max2(r * ph, Abs2(h));
+            Store2(meanSquare + 2 * f, ms);
+            Store2(peakHold + 2 * f, ph);
+        }
+        core.channels[0].hpfLowpass = lp[0], core.channels[1].hpfLowpass = lp[1];
+        core.channels[0].meanSquare = ms[0], core.channels[1].meanSquare = ms[1];
+        core.channels[0].peakHold = ph[0], core.channels[1].peakHold = ph[1];
+    }
+
+    // 5. Levels. Only the values above the knee bounds need their logarithms; where some are below, the
+    // others are gathered first, without branches on the signal, so that the calls run back to back.
+    alignas(32) double rmsLevel[2 * kMax], peakLevel[2 * kMax];
+    int below = 0;
+    for (int i = 0; i < samples; ++i) below += (meanSquare[i] < p.rmsBelowKnee) + (peakHold[i] < p.peakBelowKnee);
+    if (below == 0) {
+        for (int i = 0; i < samples; ++i) {
+            rmsLevel[i] = RmsLevel(meanSquare[i]);
+            peakLevel[i] = PeakLevel(peakHold[i]);
+        }
+    } else {
+        int rmsTaken[2 * kMax], peakTaken[2 * kMax];
+        int rmsCount = 0, peakCount = 0;
+        for (int i = 0; i < samples; ++i) {
+            rmsLevel[i] = peakLevel[i] = kBelowKneeDb;
+            rmsTaken[rmsCount] = i;
+            rmsCount += !(meanSquare[i] < p.rmsBelowKnee);
+            peakTaken[peakCount] = i;
+            peakCount += !(peakHold[i] < p.peakBelowKnee);
+        }
+        for (int j = 0; j < rmsCount; ++j) rmsLevel[rmsTaken[j]] = RmsLevel(meanSquare[rmsTaken[j]]);
+        for (int j = 0; j < peakCount; ++j) peakLevel[peakTaken[j]] = PeakLevel(peakHold[peakTaken[j]]);
+    }
+    if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
+
+    // 5. Static curve.
+    alignas(32) double peakReduction[2 * kMax], rmsReduction[2 * kMax];
+    for (int i = 0; i < pairs; ++i) {
+        const V4 T = PairOf<Moving>(p.threshold, 2 * i);
+        const V4 S = PairOf<Moving>(p.slope, 2 * i);
+        const V4 K = PairOf<Moving>(p.knee, 2 * i);
+        Store4(peakReduction + 4 * i, Curve4(Load4(peakLevel + 4 * i) - T, S, K));
+        Store4(rmsReduction + 4 * i, Curve4(Load4(rmsLevel + 4 * i) - T, S, K));
+    }
+
+    // 5. Envelopes: CLEAN and GLUE of both channels in one vector, the slow GLUE follower in another.
+    alignas(32) double clean[2 * kMax], glue[2 * kMax], glueSlow[2 * kMax];
+    {
+        ChannelState& c0 = core.channels[0];
+        ChannelState& c1 = core.channels[1];
+        V4 y = {c0.envClean, c1.envClean, c0.envGlue, c1.envGlue};
+        V2 slow = {c0.envGlueSlow, c1.envGlueSlow};
+        for (int f = 0; f < count; ++f) {
+            const int pf = Moving ? f : 0;
+            const V4 ca = Splat4(p.attack[pf]), cr = Splat4(p.release[pf]);
+            const V2 ca2 = Splat2(p.attack[pf]), cs2 = Splat2(p.slowRelease[pf]);
+            const V2 pr = Load2(peakReduction + 2 * f), rr = Load2(rmsReduction + 2 * f);
+            const V4 v = {pr[0], pr[1], rr[0], rr[1]};
+            const V4 coeff = v > y ? ca : cr;  // FollowEnvelope
+            y = coeff * y + (1.0 - coeff) * v;
+            const V2 coeffSlow = rr > slow ? ca2 : cs2;
+            slow = coeffSlow * slow + (1.0 - coeffSlow) * rr;
+            clean[2 * f] = y[0], clean[2 * f + 1] = y[1];
+            glue[2 * f] = y[2], glue[2 * f + 1] = y[3];
+            Store2(glueSlow + 2 * f, slow);
+        }
+        c0.envClean = y[0], c1.envClean = y[1], c0.envGlue = y[2], c1.envGlue = y[3];
+        c0.envGlueSlow = slow[0], c1.envGlueSlow = slow[1];
+    }
+    if (count & 1)
+        clean[samples] = clean[samples + 1] = glue[samples] = glue[samples + 1] = glueSlow[samples] =
+            glueSlow[samples + 1] = 0.0;
+
+    // 5, 6. Mode blend, stereo link, the frame's gain reduction and the gains' exponents.
+    alignas(32) double exponent[2 * kMax];
+    for (int i = 0; i < pairs; ++i) {
+        const V4 cl = Load4(clean + 4 * i);
+        const V4 glueReduction = 0.7 * Load4(glue + 4 * i) + 0.3 * Load4(glueSlow + 4 * i);
+        const V4 reduction = cl + (glueReduction - cl) * PairOf<Moving>(p.mode, 2 * i);
+        const V4 r0 = Channel0(reduction), r1 = Channel1(reduction);
+        const V4 strongest = r1 > r0 ? r1 : r0;
+        const V4 linked = reduction + (strongest - reduction) * PairOf<Moving>(p.link, 2 * i);
+        const V4 peak = Max4(Max4(zero, Channel0(linked)), Channel1(linked));
+        reductionPeak[2 * i] = peak[0], reductionPeak[2 * i + 1] = peak[2];
+        Store4(exponent + 4 * i, -linked / 20.0);
+    }
+
+    // 6. Gains.
+    alignas(32) double gain[2 * kMax];
+    for (int i = 0; i < samples; ++i) gain[i] = PowerOfTen(exponent[i]);
+    if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
+
+    // 6. Wet samples and the dry and wet power sums (channel 0 first).
+    alignas(32) double wet[2 * kMax], drySum[kMax + 1], wetSum[kMax + 1];
+    for (int i = 0; i < pairs; ++i) {
+        const V4 xv = Load4(x + 4 * i);
+        const V4 w = xv * Load4(gain + 4 * i);
+        Store4(wet + 4 * i, w);
+        const V4 limit = Splat4(1e12);
+        const V4 mx = Min4(Abs4(xv), limit), mw = Min4(Abs4(w), limit);  // PowerSumTerm
+        const V4 tx = mx * mx / 2.0, tw = mw * mw / 2.0;
+        const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
+        const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
+        drySum[2 * i] = dry[0], drySum[2 * i + 1] = dry[2];
+        wetSum[2 * i] = wt[0], wetSum[2 * i + 1] = wt[2];
+    }
+
+    // 7. Running power means: dry, wet and gate side by side.
+    alignas(32) double means[4 * kMax];
+    {
+        V4 m = {core.dryPower, core.wetPower, core.gatePower, 0.0};
+        const V4 k = {p.slow, p.slow, p.gate, p.gate};
+        const V4 oneMinusK = 1.0 - k;
+        for (int f = 0; f < count; ++f) {
+            m = k * m + oneMinusK * V4{drySum[f], wetSum[f], drySum[f], 0.0};
+            Store4(means + 4 * f, m);
+        }
+        core.dryPower = m[0], core.wetPower = m[1], core.gatePower = m[2];
+    }
+
+    // 7. Correction targets, the correction and the level-match gain.
+    double target[kMax];
+    for (int f = 0; f < count; ++f) target[f] = LevelMatchTarget(means[4 * f], means[4 * f + 1], means[4 * f + 2]);
+    double matchDb[kMax];
+    for (int f = 0; f < count; ++f) matchDb[f] = core.matchDb = TrackCorrection(core.matchDb, target[f], p.slow);
+    alignas(32) double gm[kMax + 1];
+    for (int f = 0; f < count; ++f) gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);
+    if (count & 1) gm[count] = 1.0;
+
+    // 8. Output stage.
+    alignas(32) double y[2 * kMax];
+    for (int i = 0; i < pairs; ++i) {
+        const V4 xv = Load4(x + 4 * i);
+        const V4 w = Load4(wet + 4 * i);
+        const V4 g = {gm[2 * i], gm[2 * i], gm[2 * i + 1], gm[2 * i + 1]};
+        const V4 A = PairOf<Moving>(p.active, 2 * i);
+        const V4 mixed = xv + PairOf<Moving>(p.mix, 2 * i) * (g * w - xv);
+        const V4 processed = PairOf<Moving>(p.outputGain, 2 * i) * mixed;
+        const V4 deltaSignal = xv - w;
+        const V4 auditioned = processed + PairOf<Moving>(p.delta, 2 * i) * (deltaSignal - processed);
+        V4 yv = A == zero ? xv : xv + A * (auditioned - xv);
+        yv = Abs4(yv) <= Splat4(DBL_MAX) ? yv : zero;  // a result that is not finite is 0
+        Store4(y + 4 * i, yv);
+        const V4 a = Abs4(yv);
+        const V4 peak = Max4(Max4(zero, Channel0(a)), Channel1(a));
+        outputPeak[2 * i] = peak[0], outputPeak[2 * i + 1] = peak[2];
+    }
+    for (int f = 0; f < count; ++f) {
+        out[0][f] = y[2 * f], out[1][f] = y[2 * f + 1];
+        meters[f] = FrameMeters{inputPeak[f], outputPeak[f], reductionPeak[f]};
+    }
+}
+
+void RunBaseline(Core& core, const SpanPlan& p, const double* const* in, double* const* out, int count,
+                 FrameMeters* meters) {
+    if (p.moving)
+        StereoStages<true>(core, p, in, out, count, meters);
+    else
+        StereoStages<false>(core, p, in, out, count, meters);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void RunAvx2(Core& core, const SpanPlan& p, const double* const* in, double* const* out,
+                                             int count, FrameMeters* meters) {
+    if (p.moving)
+        StereoStages<true>(core, p, in, out, count, meters);
+    else
+        StereoStages<false>(core, p, in, out, count, meters);
+}
+#else
+void RunAvx2(Core& core, const SpanPlan& p, const double* const* in, double* const* out, int count,
+             FrameMeters* meters) {
+    RunBaseline(core, p, in, out, count, meters);
+}
+#endif
+
+}  // namespace
+
+bool CompressorCore::Supports(VectorPath path) {
+    if (path == VectorPath::kBaseline) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // a core may be built by a static constructor, before the CPU model is read
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+void RunStereoSpan(CompressorCore& core, const SpanPlan& plan, const double* const* in, double* const* out, int count,
+                   FrameMeters* meters, CompressorCore::VectorPath path) {
+    if (path == CompressorCore::VectorPath::kAvx2)
+        RunAvx2(core, plan, in, out, count, meters);
+    else
+        RunBaseline(core, plan, in, out, count, meters);
+}
+
+}  // namespace orvane

@@ -1,0 +1,170 @@
+// orvane-daw-tool: the parts of the DAW test that bash does poorly. Writes the test clip, packs a
+// state chunk the way Qtractor keeps it in a session and unpacks it again, and compares what the
+// DAW played against orvane-host's offline render of the same clip and settings.
+#include "level_compare.h"
+#include "qt_state_codec.h"
+#include "test_clip.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr double kTolerance = 0.5;      // dB between the DAW's and orvane-host's levels
+constexpr double kAudibleChange = 1.0;  // dB that makes two renders sound different
+
+int usage() {
+    std::fputs(
+        "usage:\n"
+        "  orvane-daw-tool clip OUT.wav SECONDS\n"
+        "  orvane-daw-tool pack-state CHUNK          print the chunk as a session keeps it\n"
+        "  orvane-daw-tool unpack-state SESSION OUT  write the first plug-in state chunk of a session\n"
+        "  orvane-daw-tool has-signal RECORDING       exit status 0 when it holds more than silence\n"
+        "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n",
+        stderr);
+    return 2;
+}
+
+bool read_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+int pack_state(const std::string& chunkPath) {
+    std::string chunk;
+    if (!read_file(chunkPath, chunk)) {
+        std::fprintf(stderr, "pack-state: cannot read %s\n", chunkPath.c_str());
+        return 1;
+    }
+    const std::string packed = encode_session_state(Bytes(chunk.begin(), chunk.end()));
+    if (packed.empty()) {
+        std::fprintf(stderr, "pack-state: compression failed\n");
+        return 1;
+    }
+    std::printf("%s\n", packed.c_str());
+    return 0;
+}
+
+int unpack_state(const std::string& sessionPath, const std::string& outPath) {
+    std::string session;
+    if (!read_file(sessionPath, session)) {
+        std::fprintf(stderr, "unpack-state: cannot read %s\n", sessionPath.c_str());
+        return 1;
+    }
+    const std::string open = "<config key=\"state\">";
+    const size_t begin = session.find(open);
+    const size_t end = begin == std::string::npos ? begin : session.find("</config>", begin);
+    if (end == std::string::npos) {
+        std::fprintf(stderr, "unpack-state: %s holds no plug-in state\n", sessionPath.c_str());
+        return 1;
+    }
+    const auto chunk = decode_session_state(session.substr(begin + open.size(), end - begin - open.size()));
+    if (!chunk) {
+        std::fprintf(stderr, "unpack-state: the state in %s is not a compressed chunk\n", sessionPath.c_str());
+        return 1;
+    }
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(chunk->data()), static_cast<std::streamsize>(chunk->size()));
+    return out.good() ? 0 : 1;
+}
+
+const char* channel_name(size_t c) {
+    return c == 0 ? "left" : c == 1 ? "right" : "other";
+}
+
+int compare(const std::string& recordedPath, const std::string& referencePath, const std::vector<std::string>& others) {
+    Recording recorded, reference;
+    std::string error;
+    if (!read_recording(recordedPath, recorded, error) || !read_recording(referencePath, reference, error)) {
+        std::fprintf(stderr, "compare: %s\n", error.c_str());
+        return 1;
+    }
+    if (recorded.channels.size() != reference.channels.size() || recorded.sampleRate != reference.sampleRate) {
+        std::fprintf(stderr, "compare: %zu channels at %d Hz recorded, %zu at %d Hz expected\n",
+                     recorded.channels.size(), recorded.sampleRate, reference.channels.size(), reference.sampleRate);
+        return 1;
+    }
+    const long lag = find_lag(recorded, reference);
+    if (lag < 0) {
+        std::fprintf(stderr, "compare: no signal in %s\n", recordedPath.c_str());
+        return 1;
+    }
+    // Whole beats of the clip after the first second, when the compressor has settled.
+    const auto rate = static_cast<size_t>(reference.sampleRate);
+    const size_t beat = rate / 4, begin = rate;
+    const size_t beats = reference.frames() > begin + beat ? (reference.frames() - begin - beat) / beat : 0;
+    const size_t end = begin + beats * beat;
+    if (beats < 4 || end + static_cast<size_t>(lag) > recorded.frames()) {
+        std::fprintf(stderr, "compare: the recording is too short (%zu frames, the clip starts at %ld)\n",
+                     recorded.frames(), lag);
+        return 1;
+    }
+    std::printf("aligned: the clip starts %ld frames into the recording; levels over %.2f s\n", lag,
+                static_cast<double>(end - begin) / static_cast<double>(rate));
+
+    bool pass = true;
+    for (size_t c = 0; c < reference.channels.size(); ++c) {
+        const double got = rms_dbfs(recorded.channels[c], begin, end, lag);
+        const double want = rms_dbfs(reference.channels[c], begin, end);
+        const bool near = std::fabs(got - want) <= kTolerance;
+        pass = pass && near;
+        // Not checked, only shown: how far the DAW's samples are from the offline render's.
+        const double residual = rms_dbfs(residual_of(recorded.channels[c], reference.channels[c], lag), begin, end);
+        std::printf(
+            "%-5s RMS: DAW %7.2f dBFS, orvane-host %7.2f dBFS, difference %+.2f dB (sample residual %.1f dBFS)%s\n",
+            channel_name(c), got, want, got - want, residual, near ? "" : "  <- over 0.5 dB");
+    }
+    for (const auto& otherPath : others) {
+        Recording other;
+        if (!read_recording(otherPath, other, error) || other.channels.size() != reference.channels.size()) {
+            std::fprintf(stderr, "compare: %s\n", error.empty() ? "channel count differs" : error.c_str());
+            return 1;
+        }
+        for (size_t c = 0; c < reference.channels.size(); ++c) {
+            const double want = rms_dbfs(reference.channels[c], begin, end);
+            const double theirs = rms_dbfs(other.channels[c], begin, end);
+            const bool distinct = std::fabs(want - theirs) >= kAudibleChange;
+            pass = pass && distinct;
+            std::printf("%-5s RMS of %s: %7.2f dBFS, %+.2f dB from the expected%s\n", channel_name(c),
+                        otherPath.c_str(), theirs, theirs - want, distinct ? "" : "  <- indistinguishable");
+        }
+    }
+    return pass ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "clip") {
+        const double seconds = std::atof(args[2].c_str());
+        if (!(seconds > 0.0 && seconds < 600.0)) return usage();
+        return write_test_clip(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "clip: cannot write\n"), 1);
+    }
+    if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
+    if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
+    if (args.size() == 2 && args[0] == "has-signal") {
+        Recording recording;
+        std::string error;
+        if (!read_recording(args[1], recording, error)) {
+            std::fprintf(stderr, "has-signal: %s\n", error.c_str());
+            return 1;
+        }
+        return find_signal(recording) >= 0 ? 0 : 1;
+    }
+    if (args.size() >= 3 && args[0] == "compare") {
+        std::vector<std::string> others;
+        for (size_t i = 3; i < args.size(); i += 2) {
+            if (args[i] != "--differs-from" || i + 1 >= args.size()) return usage();
+            others.push_back(args[i + 1]);
+        }
+        return compare(args[1], args[2], others);
+    }
+    return usage();
+}

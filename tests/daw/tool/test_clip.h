@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Writes the stereo clip the DAW test plays: drum-like bursts over a sustained chord, different on
+// each side, loud enough that the compressor works on every beat. Returns false on a write error.
+bool write_test_clip(const std::string& path, int sample_rate, double seconds);

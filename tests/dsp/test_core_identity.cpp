@@ -1,0 +1,348 @@
+// The optimised core against the plain frame-by-frame reference (ReferenceCore.h), bit for bit: outputs,
+// meters and every state field, over long runs at sample rates from 44.1 to 192 kHz, with settings and
+// automation patterns that keep every control moving, settling, jumping and being written from outside.
+// Recorded hashes of the outputs tie both to the core as it was before any optimisation, on x86-64 with
+// glibc's math library.
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+#include "DspTestSupport.h"
+#include "ReferenceCore.h"
+
+namespace {
+
+using namespace orvane_test;
+using C = orvane::CompressorCore;
+using orvane::FrameMeters;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+enum class Automation {
+    kNone,         // targets set once; the controls glide from the defaults and settle
+    kOneControl,   // now and then one control jumps
+    kAllControls,  // now and then every control jumps at once
+    kConstant,     // every control jumps at the start of almost every span
+    kExternal,     // smoothed values, rate and smoothing factors written from outside, non-finite targets
+};
+
+struct Scenario {
+    const char* name;
+    double fs;
+    int channels;
+    Automation automation;
+    bool flushToZero;
+    uint64_t seed;
+};
+
+// Rounds towards the parameter grid now and then, so that exact values (0, 1, whole dB) occur.
+double Pick(Noise& rng, double lo, double hi) {
+    const double u = 0.5 * (rng.Next() + 1);
+    const double v = lo + (hi - lo) * u;
+    return rng.Next() > 0.3 ? v : std::round(v);
+}
+
+double RandomTarget(Noise& rng, int slot) {
+    switch (slot) {
+        case C::kCtlThreshold:
+            return Pick(rng, -60, 0);
+        case C::kCtlRatio:
+            return Pick(rng, 1, 20);
+        case C::kCtlAttack:
+            return Pick(rng, 0.1, 100);
+        case C::kCtlRelease:
+            return Pick(rng, 10, 2000);
+        case C::kCtlKnee:
+            return rng.Next() > 0.7 ? 0.0 : Pick(rng, 0, 24);
+        case C::kCtlDetectorHpf:
+            return Pick(rng, 20, 500);
+        case C::kCtlStereoLink:
+            return Pick(rng, 0, 1);
+        case C::kCtlMix:
+            return Pick(rng, 0, 1);
+        case C::kCtlOutput:
+            return Pick(rng, -24, 24);
+        default:
+            return rng.Next() > 0 ? 1.0 : 0.0;  // mode and the switches
+    }
+}
+
+// A deterministic stereo signal in segments: noise and sines over a wide range of levels, exact
+// silence, subnormals, and rare non-finite or huge samples.
+class Signal {
+public:
+    explicit Signal(uint64_t seed) { rng_.state ^= seed; }
+
+    void Next(double x[2]) {
+        if (left_-- <= 0) NewSegment();
+        ++k_;
+        switch (kind_) {
+            case 0:
+                x[0] = level_ * rng_.Next(), x[1] = level_ * rng_.Next();
+                break;
+            case 1:
+                x[0] = Sine(level_, hz_, 48000, k_), x[1] = Sine(level_ * 0.5, hz_ * 1.5, 48000, k_);
+                break;
+            case 2:
+                x[0] = x[1] = 0.0;
+                break;
+            case 3:
+                x[0] = 1e-310 * rng_.Next(), x[1] = 4e-320;
+                break;
+            default: {
+                const double burst = (k_ % 4800) < 400 ? 1.0 : 0.02;
+                x[0] = level_ * burst * rng_.Next(), x[1] = level_ * burst * Sine(1, hz_, 48000, k_);
+            }
+        }
+        if (rng_.Next() > 0.9995) {
+            const double odd[] = {kNaN, kInf, -kInf, 1e15, -3e13};
+            x[k_ & 1] = odd[static_cast<int>(2.5 * (rng_.Next() + 1)) % 5];
+        }
+    }
+
+private:
+    void NewSegment() {
+        left_ = 200 + static_cast<int>(12000 * 0.5 * (rng_.Next() + 1));
+        kind_ = static_cast<int>(2.5 * (rng_.Next() + 1)) % 5;
+        level_ = std::pow(10.0, 3 * rng_.Next() - 2.5);  // -110 .. +10 dB
+        hz_ = 30 + 3000 * 0.5 * (rng_.Next() + 1);
+    }
+
+    Noise rng_;
+    int left_ = 0, kind_ = 0;
+    int64_t k_ = 0;
+    double level_ = 0, hz_ = 0;
+};
+
+bool SameBits(const void* a, const void* b, size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
+
+// Compares the whole public state, the targets included.
+bool SameState(const C& a, const C& b) {
+    return SameBits(a.channels, b.channels, sizeof a.channels) && SameBits(a.target, b.target, sizeof a.target) &&
+           SameBits(a.smoothed, b.smoothed, sizeof a.smoothed) && SameBits(&a.sampleRate, &b.sampleRate, 8) &&
+           SameBits(&a.smoothingCoeff, &b.smoothingCoeff, 8) && SameBits(&a.rampStep, &b.rampStep, 8) &&
+           SameBits(&a.dryPower, &b.dryPower, 8) && SameBits(&a.wetPower, &b.wetPower, 8) &&
+           SameBits(&a.gatePower, &b.gatePower, 8) && SameBits(&a.matchDb, &b.matchDb, 8);
+}
+
+struct Fnv {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void Add(const void* p, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    }
+};
+
+struct FlushToZero {
+#if defined(__x86_64__)
+    explicit FlushToZero(bool on) : saved(_mm_getcsr()) {
+        if (on) _mm_setcsr(saved | 0x8040);
+    }
+    ~FlushToZero() {
+        _mm_setcsr(saved);
+    }
+    unsigned saved;
+#else
+    explicit FlushToZero(bool) {}
+#endif
+};
+
+// Applies a scenario's automation between spans to both cores alike; returns a description of what
+// was done for failure messages.
+class Automator {
+public:
+    explicit Automator(const Scenario& s) : s_(s) { rng_.state ^= s.seed * 0x9E3779B97F4A7C15ull; }
+
+    void Start(C& a, C& b) {
+        for (C* core : {&a, &b}) Prepare(*core, s_.fs);
+        for (int i = 0; i < C::kNumControls; ++i) {
+            const double v = RandomTarget(rng_, i);
+            a.target[i] = b.target[i] = v;
+        }
+        if (s_.automation == Automation::kNone) {
+            a.target[C::kCtlActive] = b.target[C::kCtlActive] = 1.0;
+            a.target[C::kCtlLevelMatch] = b.target[C::kCtlLevelMatch] = 1.0;
+        }
+    }
+
+    void BetweenSpans(C& a, C& b) {
+        const double u = 0.5 * (rng_.Next() + 1);
+        switch (s_.automation) {
+            case Automation::kNone:
+                break;
+            case Automation::kOneControl:
+                if (u < 0.02) {
+                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
+                    a.target[slot] = b.target[slot] = RandomTarget(rng_, slot);
+                }
+                break;
+            case Automation::kAllControls:
+                if (u < 0.01) SetAll(a, b);
+                break;
+            case Automation::kConstant:
+                if (u < 0.9) SetAll(a, b);
+                break;
+            case Automation::kExternal:
+                if (u < 0.003) {
+                    // What the block processor does on activation at a new rate.
+                    const double rates[] = {44100, 48000, 96000, 192000, 22050};
+                    const double fs = rates[static_cast<int>(2.5 * (rng_.Next() + 1)) % 5];
+                    const bool reset = rng_.Next() > 0;
+                    for (C* core : {&a, &b}) {
+                        core->sampleRate = fs;
+                        core->smoothingCoeff = 1 - std::exp(-1 / (fs * 0.02));
+                        core->rampStep = 1 / (fs * 0.005);
+                        if (reset) core->Reset();
+                    }
+                } else if (u < 0.01) {
+                    a.target[C::kCtlDelta] = b.target[C::kCtlDelta] = 0.0;  // an offline render
+                    a.smoothed[C::kCtlDelta] = b.smoothed[C::kCtlDelta] = 0.0;
+                } else if (u < 0.02) {
+                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
+                    const double odd[] = {kNaN, kInf, -kInf};
+                    a.target[slot] = b.target[slot] = odd[static_cast<int>(1.5 * (rng_.Next() + 1)) % 3];
+                } else if (u < 0.03) {
+                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
+                    const double v = RandomTarget(rng_, slot);
+                    a.target[slot] = b.target[slot] = v;
+                    if (rng_.Next() > 0) a.smoothed[slot] = b.smoothed[slot] = v;  // a jump without smoothing
+                }
+                break;
+        }
+    }
+
+    // A span length: mostly long spans as the block processor makes them, sometimes short ones.
+    int SpanLength() {
+        const double u = 0.5 * (rng_.Next() + 1);
+        if (u < 0.6) return C::kMaxSpan;
+        return 1 + static_cast<int>(u * 1e6) % C::kMaxSpan;
+    }
+
+    bool UseFrameCall() { return rng_.Next() > 0.95; }
+
+private:
+    void SetAll(C& a, C& b) {
+        for (int i = 0; i < C::kNumControls; ++i) a.target[i] = b.target[i] = RandomTarget(rng_, i);
+    }
+
+    const Scenario& s_;
+    Noise rng_;
+};
+
+constexpr int64_t kFrames = 1 << 19;
+
+const Scenario kScenarios[] = {
+    {"Settling48k", 48000, 2, Automation::kNone, false, 1},
+    {"Settling44k1Mono", 44100, 1, Automation::kNone, false, 2},
+    {"OneControl44k1", 44100, 2, Automation::kOneControl, true, 3},
+    {"OneControl96k", 96000, 2, Automation::kOneControl, false, 4},
+    {"AllControls48k", 48000, 2, Automation::kAllControls, true, 5},
+    {"AllControls88k2", 88200, 2, Automation::kAllControls, false, 6},
+    {"AllControls192kMono", 192000, 1, Automation::kAllControls, true, 7},
+    {"Constant48k", 48000, 2, Automation::kConstant, true, 8},
+    {"Constant192k", 192000, 2, Automation::kConstant, false, 9},
+    {"External48k", 48000, 2, Automation::kExternal, true, 10},
+    {"External176k4", 176400, 2, Automation::kExternal, false, 11},
+    {"ChannelCountZero48k", 48000, 0, Automation::kOneControl, true, 12},
+};
+
+// Output and meter hashes of each scenario, recorded from the core before its optimisation.
+const uint64_t kRecordedHashes[] = {
+    0x246fdedd803f4c6aull, 0x2aa0c10e5dcfd343ull, 0xc216bc1150f46d2bull, 0x7b1221a2d9f2b936ull,
+    0x2f324906ce7fcad1ull, 0x67ca6bf105095f9cull, 0x87f325fdf30f4b04ull, 0x86c152c5309f2d6full,
+    0x9396eb2d303131b2ull, 0xa33d802f097a9037ull, 0xadb37b856d2fec4dull, 0x3476068b744c7d0eull,
+};
+
+using Path = C::VectorPath;
+
+class CoreMatchesReference : public ::testing::TestWithParam<std::tuple<int, Path>> {};
+
+TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
+    const auto [index, path] = GetParam();
+    if (!C::Supports(path)) GTEST_SKIP() << "this processor lacks the instruction set";
+    const Scenario& s = kScenarios[index];
+    FlushToZero ftz(s.flushToZero);
+    C fast, reference;
+    fast.vectorPath = path;
+    Automator automation(s);
+    automation.Start(fast, reference);
+    Signal signal(s.seed);
+    Fnv fastHash, referenceHash;
+    double in[2][C::kMaxSpan], out[2][C::kMaxSpan], refOut[2][C::kMaxSpan];
+    FrameMeters meters[C::kMaxSpan], refMeters[C::kMaxSpan];
+    const int n = s.channels < 1 ? 1 : s.channels;
+
+    for (int64_t k = 0; k < kFrames;) {
+        automation.BetweenSpans(fast, reference);
+        const int count = automation.SpanLength();
+        for (int f = 0; f < count; ++f) {
+            double x[2];
+            signal.Next(x);
+            in[0][f] = x[0], in[1][f] = x[1];
+        }
+        std::memset(out, 0, sizeof out);
+        std::memset(refOut, 0, sizeof refOut);
+        if (automation.UseFrameCall()) {
+            for (int f = 0; f < count; ++f) {
+                double i2[2] = {in[0][f], in[1][f]}, o2[2] = {0, 0};
+                meters[f] = fast.ProcessFrame(i2, o2, s.channels);
+                out[0][f] = o2[0], out[1][f] = o2[1];
+            }
+        } else {
+            const double* ip[2] = {in[0], in[1]};
+            double* op[2] = {out[0], out[1]};
+            fast.ProcessSpan(ip, op, s.channels, count, meters);
+        }
+        for (int f = 0; f < count; ++f) {
+            double i2[2] = {in[0][f], in[1][f]}, o2[2] = {0, 0};
+            refMeters[f] = ReferenceFrame(reference, i2, o2, s.channels);
+            refOut[0][f] = o2[0], refOut[1][f] = o2[1];
+        }
+        for (int c = 0; c < n; ++c) {
+            ASSERT_TRUE(SameBits(out[c], refOut[c], sizeof(double) * count)) << s.name << " frame " << k << " ch " << c;
+            fastHash.Add(out[c], sizeof(double) * count);
+            referenceHash.Add(refOut[c], sizeof(double) * count);
+        }
+        ASSERT_TRUE(SameBits(meters, refMeters, sizeof(FrameMeters) * count)) << s.name << " frame " << k;
+        ASSERT_TRUE(SameState(fast, reference)) << s.name << " frame " << k;
+        fastHash.Add(meters, sizeof(FrameMeters) * count);
+        referenceHash.Add(refMeters, sizeof(FrameMeters) * count);
+        k += count;
+    }
+    EXPECT_EQ(fastHash.h, referenceHash.h);
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+    // Another math library gives other bits; the comparison with the reference above still holds there.
+    const uint64_t recorded = kRecordedHashes[index];
+    if (referenceHash.h != recorded) {
+        std::printf("%s: reference hash 0x%016" PRIx64 ", recorded 0x%016" PRIx64 "\n", s.name, referenceHash.h,
+                    recorded);
+        GTEST_SKIP() << "this platform's math library differs from the one the hashes were recorded with";
+    }
+    EXPECT_EQ(fastHash.h, recorded) << s.name;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, CoreMatchesReference,
+                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScenarios))),
+                                            ::testing::Values(Path::kBaseline, Path::kAvx2)),
+                         [](const auto& info) {
+                             return std::string(kScenarios[std::get<0>(info.param)].name) +
+                                    (std::get<1>(info.param) == Path::kAvx2 ? "_Avx2" : "_Baseline");
+                         });
+
+}  // namespace
