@@ -2,8 +2,8 @@
 // Coefficients of the signal path, functions of the smoothed controls and the
 // sample rate: seven exponentials in all.
 // Each group is computed by the stage that first needs it. The peak detector's
-// decay r and the followers' release cr are the same formula of the same
-// values, so the one exponential serves both (bit-identical).
+// decay and the followers' release are the same formula of the same values, so
+// the one exponential serves both (bit-identical).
 //
 // Each formula is written exactly as the signal path defines it; the operand
 // order matters for bit-exact results.
@@ -12,52 +12,63 @@
 
 namespace orvane {
 
+constexpr double kTwoPi = 6.283185307179586;
+// The RMS detector averages over 10 ms: long enough to smooth a 100 Hz cycle, short enough to follow drums.
+constexpr double kRmsWindowSeconds = 0.01;
+// Control values in ms, coefficients in seconds.
+constexpr double kSecondsPerMs = 0.001;
+// GLUE's slow follower releases four times slower than the release control: program-dependent release.
+constexpr double kSlowReleaseSecondsPerMs = 0.004;
+// Level match follows the long-term loudness (3 s), and its gate closes within 50 ms of silence.
+constexpr double kLevelMatchSeconds = 3.0;
+constexpr double kLevelMatchGateSeconds = 0.05;
+
 // The single coefficients; each is an exponential of the sample rate and at most one control.
 inline double HighPassCoefficient(double fs, double highPassHz) {
-    return std::exp(-6.283185307179586 * highPassHz / fs);
+    return std::exp(-kTwoPi * highPassHz / fs);
 }
 
 inline double RmsCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * 0.01));
+    return std::exp(-1.0 / (fs * kRmsWindowSeconds));
 }
 
-// The peak detector's decay r, which is also the followers' release cr.
+// The peak detector's decay, which is also the followers' release.
 inline double ReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(-1.0 / (fs * releaseMs * 0.001));
+    return std::exp(-1.0 / (fs * releaseMs * kSecondsPerMs));
 }
 
 inline double AttackCoefficient(double fs, double attackMs) {
-    return std::exp(-1.0 / (fs * attackMs * 0.001));
+    return std::exp(-1.0 / (fs * attackMs * kSecondsPerMs));
 }
 
 inline double SlowReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(-1.0 / (fs * releaseMs * 0.004));
+    return std::exp(-1.0 / (fs * releaseMs * kSlowReleaseSecondsPerMs));
 }
 
 inline double LevelMatchSlowCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * 3.0));
+    return std::exp(-1.0 / (fs * kLevelMatchSeconds));
 }
 
 inline double LevelMatchGateCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * 0.05));
+    return std::exp(-1.0 / (fs * kLevelMatchGateSeconds));
 }
 
 // Detector (high-pass, RMS window, peak decay).
 struct DetectorCoefficients {
-    double highPass;  // a = exp(-2 pi fc / fs)
-    double rms;       // e: 10 ms
-    double release;   // r == cr: exp(-1 / (fs * release * 0.001))
+    double highPass;  // one-pole low-pass at the high-pass corner; the high-pass is its complement
+    double rms;       // the RMS window
+    double release;   // the peak decay, also the followers' release
 };
 
 inline DetectorCoefficients ComputeDetectorCoefficients(double fs, double highPassHz, double releaseMs) {
     return {HighPassCoefficient(fs, highPassHz), RmsCoefficient(fs), ReleaseCoefficient(fs, releaseMs)};
 }
 
-// Envelope ballistics; the release coefficient cr is the detector's r.
+// Envelope ballistics; the release coefficient is the detector's peak decay.
 struct BallisticsCoefficients {
-    double attack;       // ca = exp(-1 / (fs * attack * 0.001))
-    double release;      // cr
-    double slowRelease;  // cs = exp(-1 / (fs * release * 0.004))
+    double attack;
+    double release;
+    double slowRelease;  // GLUE's slow follower
 };
 
 inline BallisticsCoefficients ComputeBallisticsCoefficients(double fs, double attackMs, double releaseMs,
@@ -67,8 +78,8 @@ inline BallisticsCoefficients ComputeBallisticsCoefficients(double fs, double at
 
 // Level match.
 struct LevelMatchCoefficients {
-    double slow;  // f: 3 s
-    double gate;  // q: 50 ms
+    double slow;  // the power trackers and the correction
+    double gate;  // the silence gate's power tracker
 };
 
 inline LevelMatchCoefficients ComputeLevelMatchCoefficients(double fs) {

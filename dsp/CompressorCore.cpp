@@ -19,24 +19,38 @@
 namespace orvane {
 
 CompressorCore::CompressorCore() : vectorPath(Supports(VectorPath::kAvx2) ? VectorPath::kAvx2 : VectorPath::kBaseline) {
+    state.sampleRate = 48000;
+    state.smoothingCoeff = 0.001;
+    state.rampStep = 0.004;
     Reset();
 }
 
+void CompressorCore::UseVectorPath(VectorPath path) {
+    if (Supports(path)) vectorPath = path;
+}
+
+void CompressorCore::SetSampleRate(double fs) {
+    state.sampleRate = fs;
+    state.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * kSmoothingSeconds));
+    state.rampStep = 1.0 / (fs * kRampSeconds);
+}
+
 void CompressorCore::Reset() {
-    for (ChannelState& ch : channels) ch = ChannelState{};
+    for (ChannelState& ch : state.channels) ch = ChannelState{};
     for (int i = 0; i < kNumControls; ++i) {
-        smoothed[i] = kDefaults[i];
-        target[i] = smoothed[i];
+        state.smoothed[i] = kDefaults[i];
+        state.target[i] = state.smoothed[i];
     }
-    dryPower = 0.0;
-    wetPower = 0.0;
-    gatePower = 0.0;
-    matchDb = 0.0;
+    state.dryPower = 0.0;
+    state.wetPower = 0.0;
+    state.gatePower = 0.0;
+    state.matchDb = 0.0;
 }
 
 namespace {
 
 using Core = CompressorCore;
+using State = CompressorCore::State;
 constexpr int kMax = Core::kMaxSpan;
 
 // A span of frames, stage by stage: each pass below runs one stage of the frame for every frame of the
@@ -46,9 +60,9 @@ constexpr int kMax = Core::kMaxSpan;
 // (levels, gains, the level-match target and gain) form a chain inside the frame, but across frames
 // they are independent, and a pass of them runs at the calls' throughput instead of their latency.
 template <int N, bool Moving>
-void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* const* out, int count,
+void RunStages(State& state, const SpanPlan& p, const double* const* in, double* const* out, int count,
                FrameMeters* meters) {
-    // 4, 5. The frame's meters; per channel the sanitised input, its peak and the detectors. Every input
+    // Input: the frame's meters; per channel the sanitised input, its peak and the detectors. Every input
     // frame is read here, before any output frame is written.
     double x[N][kMax];
     double meanSquare[N][kMax];
@@ -61,7 +75,7 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
             meters[f].inputPeak = std::max(meters[f].inputPeak, std::fabs(x[c][f]));
         }
         for (int c = 0; c < N; ++c) {
-            ChannelState& ch = core.channels[c];
+            ChannelState& ch = state.channels[c];
             const double xd = DetectorInput(x[c][f]);
             ch.hpfLowpass = DetectorLowpass(ch.hpfLowpass, xd, p.highPass[pf]);
             const double h = xd - ch.hpfLowpass;
@@ -72,7 +86,7 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
         }
     }
 
-    // 5. Levels.
+    // Detector levels in dB.
     double rmsLevel[N][kMax];
     double peakLevel[N][kMax];
     for (int f = 0; f < count; ++f) {
@@ -82,7 +96,7 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
         }
     }
 
-    // 5, 6. Static curve, envelopes and the mode blend; stereo link and the frame's gain reduction.
+    // Gain computer: static curve, envelopes and the mode blend; stereo link and the frame's gain reduction.
     double linked[N][kMax];
     for (int f = 0; f < count; ++f) {
         const int pf = Moving ? f : 0;
@@ -90,7 +104,7 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
         const double attack = p.attack[pf], release = p.release[pf], slowRelease = p.slowRelease[pf];
         double reduction[N];
         for (int c = 0; c < N; ++c) {
-            ChannelState& ch = core.channels[c];
+            ChannelState& ch = state.channels[c];
             const double peakReduction = StaticCurve(peakLevel[c][f] - threshold, slope, knee);
             const double rmsReduction = StaticCurve(rmsLevel[c][f] - threshold, slope, knee);
             ch.envClean = FollowEnvelope(ch.envClean, peakReduction, attack, release);
@@ -105,12 +119,12 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
         }
     }
 
-    // 6. Gains and wet samples.
+    // Gains and wet samples.
     double wet[N][kMax];
     for (int f = 0; f < count; ++f)
         for (int c = 0; c < N; ++c) wet[c][f] = x[c][f] * PowerOfTen(-linked[c][f] / 20.0);  // ReductionToGain
 
-    // 6, 7. Dry and wet power sums (channel 0 first) and the running power means.
+    // Level match: dry and wet power sums (channel 0 first) and the running power means.
     double dryPower[kMax], wetPower[kMax], gatePower[kMax];
     for (int f = 0; f < count; ++f) {
         double drySum = 0.0;
@@ -119,20 +133,20 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
             drySum += PowerSumTerm(x[c][f], N);
             wetSum += PowerSumTerm(wet[c][f], N);
         }
-        TrackPowerMeans(core.dryPower, core.wetPower, core.gatePower, drySum, wetSum, p.slow, p.gate);
-        dryPower[f] = core.dryPower, wetPower[f] = core.wetPower, gatePower[f] = core.gatePower;
+        TrackPowerMeans(state.dryPower, state.wetPower, state.gatePower, drySum, wetSum, p.slow, p.gate);
+        dryPower[f] = state.dryPower, wetPower[f] = state.wetPower, gatePower[f] = state.gatePower;
     }
 
-    // 7. Correction targets, the correction and the level-match gain.
+    // Level match: correction targets, the correction and the level-match gain.
     double target[kMax];
     for (int f = 0; f < count; ++f) target[f] = LevelMatchTarget(dryPower[f], wetPower[f], gatePower[f]);
     double matchDb[kMax];
-    for (int f = 0; f < count; ++f) matchDb[f] = core.matchDb = TrackCorrection(core.matchDb, target[f], p.slow);
+    for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     double gm[kMax];
     for (int f = 0; f < count; ++f)
         gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);  // LevelMatchGain
 
-    // 8. Output stage.
+    // Output stage: mix, output gain, Delta and Active.
     for (int f = 0; f < count; ++f) {
         const int pf = Moving ? f : 0;
         for (int c = 0; c < N; ++c) {
@@ -145,30 +159,31 @@ void RunStages(Core& core, const SpanPlan& p, const double* const* in, double* c
 }
 
 template <int N>
-void RunSpan(Core& core, const double* const* in, double* const* out, int count, FrameMeters* meters) {
+void RunSpan(State& state, CoefficientCache& coefficients, Core::VectorPath path, const double* const* in,
+             double* const* out, int count, FrameMeters* meters) {
     if (count <= 0) return;
     SpanPlan plan;
-    plan.Plan(core, count);
+    plan.Plan(state, coefficients, count);
     // A few frames do not fill the vectors' passes, which then cost more than they save.
     if (N == 2 && count >= 4)
-        RunStereoSpan(core, plan, in, out, count, meters, core.vectorPath);
+        RunStereoSpan(state, plan, in, out, count, meters, path);
     else if (plan.moving)
-        RunStages<N, true>(core, plan, in, out, count, meters);
+        RunStages<N, true>(state, plan, in, out, count, meters);
     else
-        RunStages<N, false>(core, plan, in, out, count, meters);
+        RunStages<N, false>(state, plan, in, out, count, meters);
 }
 
 }  // namespace
 
 FrameMeters CompressorCore::ProcessFrame(const double* in, double* out, int numChannels) {
-    // 1. The channel count, clamped to 1..2.
+    // The channel count, clamped to 1..2.
     const double* inputs[2] = {&in[0], &in[1]};
     double* outputs[2] = {&out[0], &out[1]};
     FrameMeters meters;
     if (numChannels >= 2)
-        RunSpan<2>(*this, inputs, outputs, 1, &meters);
+        RunSpan<2>(state, coefficients, vectorPath, inputs, outputs, 1, &meters);
     else
-        RunSpan<1>(*this, inputs, outputs, 1, &meters);
+        RunSpan<1>(state, coefficients, vectorPath, inputs, outputs, 1, &meters);
     return meters;
 }
 
@@ -176,9 +191,9 @@ void CompressorCore::ProcessSpan(const double* const* in, double* const* out, in
                                  FrameMeters* meters) {
     count = std::clamp(count, 0, kMaxSpan);
     if (numChannels >= 2)
-        RunSpan<2>(*this, in, out, count, meters);
+        RunSpan<2>(state, coefficients, vectorPath, in, out, count, meters);
     else
-        RunSpan<1>(*this, in, out, count, meters);
+        RunSpan<1>(state, coefficients, vectorPath, in, out, count, meters);
 }
 
 }  // namespace orvane

@@ -53,31 +53,58 @@ public:
 
     static constexpr double kDefaults[kNumControls] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
 
-    ChannelState channels[2];
-    double target[kNumControls];
-    double smoothed[kNumControls];
-    double sampleRate = 48000;
-    double smoothingCoeff = 0.001;
-    double rampStep = 0.004;
-    double dryPower;
-    double wetPower;
-    double gatePower;
-    double matchDb;
-    // Derived from the fields above, never state of its own: whatever it holds, the output is the same.
-    CoefficientCache coefficients;
+    // Controls glide to new targets with a 20 ms time constant: fast enough to follow automation, slow
+    // enough not to click.
+    static constexpr double kSmoothingSeconds = 0.02;
+    // Active and Delta cross-fade linearly over 5 ms, the shortest fade that does not click.
+    static constexpr double kRampSeconds = 0.005;
+
+    // Everything the output depends on besides the input. It is exported and imported as one value so
+    // that a plain frame-by-frame transcription of the core can run on the same state and be compared
+    // with it bit for bit, field by field; the processing interface itself never needs it.
+    struct State {
+        ChannelState channels[2];
+        double target[kNumControls];
+        double smoothed[kNumControls];
+        double sampleRate;
+        double smoothingCoeff;  // per-frame step of the exponential smoothing
+        double rampStep;        // per-frame step of the linear ramps
+        double dryPower;
+        double wetPower;
+        double gatePower;
+        double matchDb;
+    };
 
     // The instruction set stereo spans run with; every path gives the same bits. The constructor
     // picks the widest one the processor supports.
     enum class VectorPath { kBaseline, kAvx2 };
     static bool Supports(VectorPath path);
-    VectorPath vectorPath;
+    // Selects a path the processor supports (Supports(path)); other paths are ignored.
+    void UseVectorPath(VectorPath path);
 
-    // Starts in the reset state with the default controls.
+    // Starts in the reset state with the default controls, at 48 kHz with a smoothing step of 0.001
+    // and a ramp step of 0.004 per frame until SetSampleRate.
     CompressorCore();
 
+    // Sets the sample rate and the smoothing and ramp steps of kSmoothingSeconds and kRampSeconds at
+    // that rate; the rest of the state stays.
+    void SetSampleRate(double sampleRate);
+
     // Clears the channel and level-match state and returns targets and smoothed
-    // controls to the defaults. sampleRate, smoothingCoeff and rampStep stay.
+    // controls to the defaults. The sample rate and the smoothing and ramp steps stay.
     void Reset();
+
+    // The value a control glides to from the next frame on (ControlSmoothing.h says how values that
+    // are not finite are treated).
+    void SetTarget(Control control, double value) { state.target[control] = value; }
+    // Sets target and smoothed value at once: the control jumps without a glide.
+    void SetNow(Control control, double value) { state.target[control] = state.smoothed[control] = value; }
+    double Target(Control control) const { return state.target[control]; }
+    double Smoothed(Control control) const { return state.smoothed[control]; }
+    double SampleRate() const { return state.sampleRate; }
+
+    const State& Export() const { return state; }
+    void Import(const State& s) { state = s; }
 
     // The longest span ProcessSpan takes at once.
     static constexpr int kMaxSpan = 64;
@@ -91,6 +118,13 @@ public:
     // Processes one sample frame. in and out each hold two doubles; the channel
     // count is clamped to 1..2 (out[1] is untouched with one channel).
     FrameMeters ProcessFrame(const double* in, double* out, int numChannels);
+
+private:
+    State state;
+    // Derived from the state, never state of its own: whatever it holds, the output is the same
+    // (which is why Import need not touch it).
+    CoefficientCache coefficients;
+    VectorPath vectorPath;
 };
 
 }  // namespace orvane

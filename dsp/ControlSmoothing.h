@@ -6,22 +6,22 @@
 
 #include <cmath>
 
+#include "dsp/FiniteValue.h"
+
 namespace orvane {
 
-// True for every finite value, false for infinities and NaN.
-inline bool IsFiniteValue(double v)
-{
-  return v - v == 0.0;
-}
+// Closer than this a control is on its target: an exponential never arrives by
+// itself, and a control at rest lets a span of frames reuse its coefficients.
+constexpr double kSnapDistance = 1e-10;
 
 // Exponential (one-pole) smoothing of a continuous control: smoothed +=
-// (target - smoothed) * smoothingCoeff; a value that lands within 1e-10 of its
-// target snaps to it exactly. A target that is not finite leaves the smoothed
+// (target - smoothed) * smoothingCoeff; a value that lands within kSnapDistance
+// of its target snaps to it exactly. A target that is not finite leaves the smoothed
 // value unchanged.
 inline double SmoothExponential(double smoothed, double target, double smoothingCoeff)
 {
   const double moved = smoothed + (target - smoothed) * smoothingCoeff;
-  const double snapped = std::fabs(moved - target) < 1e-10 ? target : moved;
+  const double snapped = std::fabs(moved - target) < kSnapDistance ? target : moved;
   return IsFiniteValue(target) ? snapped : smoothed;
 }
 

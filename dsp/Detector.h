@@ -5,18 +5,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/FiniteValue.h"
+
 namespace orvane {
 
 // A non-finite input sample (infinity or NaN) is processed as 0.
 inline double SanitiseSample(double x)
 {
-  return x - x == 0.0 ? x : 0.0;
+    return FiniteOrZero(x);
 }
 
-// The detector input: the sanitised sample clamped to +-1e12.
+// The detector's input range: a huge sample still reads as huge, and the detectors' squares stay far
+// from overflow.
+constexpr double kLargestDetectorInput = 1e12;
+
+// The detector input: the sanitised sample clamped to the detector's range.
 inline double DetectorInput(double x)
 {
-  return std::clamp(x, -1e12, 1e12);
+    return std::clamp(x, -kLargestDetectorInput, kLargestDetectorInput);
 }
 
 // First-order high-pass on the detector path: a one-pole low-pass whose

@@ -7,44 +7,44 @@
 
 namespace orvane {
 
-// One channel's share of a frame's power sum: (min(|s|, 1e12))^2 / n.
+// The largest sample magnitude the power sums count: its square stays far from overflow.
+constexpr double kLargestCountedSample = 1e12;
+// The correction stays within 12 dB either way, so that a wrong estimate (a transient, a nearly silent
+// wet signal) cannot move the output by more.
+constexpr double kMaxCorrectionDb = 12.0;
+// Below these mean powers (-100 dB for dry and gate, -120 dB for wet) the signal is silence and the
+// ratio of the two is noise, so the correction aims at 0 dB.
+constexpr double kSilentDryPower = 1e-10;
+constexpr double kSilentWetPower = 1e-12;
+
+// One channel's share of a frame's power sum: its clamped square over the channel count.
 inline double PowerSumTerm(double sample, int numChannels)
 {
-  const double m = std::min(std::fabs(sample), 1e12);
-  return m * m / numChannels;
+    const double m = std::min(std::fabs(sample), kLargestCountedSample);
+    return m * m / numChannels;
 }
 
-// Correction target in dB: 10 log10(dry / wet) clamped to +-12 dB while the
-// gate is open and both means are above their floors, else 0 dB.
+// Correction target in dB: 10 log10(dry / wet) clamped to the correction range while the
+// gate is open and both means are above silence, else 0 dB.
 inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower)
 {
-  if (gatePower > 1e-10 && dryPower > 1e-10 && wetPower > 1e-12)
-    return std::clamp(10 * std::log10(dryPower / wetPower), -12.0, 12.0);
-  return 0.0;
+    if (gatePower > kSilentDryPower && dryPower > kSilentDryPower && wetPower > kSilentWetPower)
+        return std::clamp(10 * std::log10(dryPower / wetPower), -kMaxCorrectionDb, kMaxCorrectionDb);
+    return 0.0;
 }
 
-// The trackers' step for one frame: f is the 3 s coefficient, q the 50 ms
-// gate coefficient.
-// The running power means of one frame: the slow dry and wet means and the silence gate's mean.
+// The running power means of one frame: the slow dry and wet means and the silence gate's mean; slow
+// and gate are the LevelMatchCoefficients.
 inline void TrackPowerMeans(double& dryPower, double& wetPower, double& gatePower, double drySum, double wetSum,
-                            double f, double q)
-{
-  dryPower = f * dryPower + (1 - f) * drySum;
-  wetPower = f * wetPower + (1 - f) * wetSum;
-  gatePower = q * gatePower + (1 - q) * drySum;
+                            double slow, double gate) {
+    dryPower = slow * dryPower + (1 - slow) * drySum;
+    wetPower = slow * wetPower + (1 - slow) * wetSum;
+    gatePower = gate * gatePower + (1 - gate) * drySum;
 }
 
 // The correction moves towards its target with the slow time constant.
-inline double TrackCorrection(double matchDb, double target, double f)
-{
-  return f * matchDb + (1 - f) * target;
-}
-
-inline void TrackLevelMatch(double& dryPower, double& wetPower, double& gatePower, double& matchDb,
-                            double drySum, double wetSum, double f, double q)
-{
-  TrackPowerMeans(dryPower, wetPower, gatePower, drySum, wetSum, f, q);
-  matchDb = TrackCorrection(matchDb, LevelMatchTarget(dryPower, wetPower, gatePower), f);
+inline double TrackCorrection(double matchDb, double target, double slow) {
+    return slow * matchDb + (1 - slow) * target;
 }
 
 // Applied level-match gain: the correction scaled by the Level Match switch.

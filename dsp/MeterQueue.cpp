@@ -3,20 +3,21 @@
 #include <cmath>
 #include <cstddef>
 
+#include "dsp/FiniteValue.h"
+
 namespace orvane {
 
 namespace {
 
 double FiniteAbs(double v)
 {
-  return std::isfinite(v) ? std::fabs(v) : 0.0;
+    return std::fabs(FiniteOrZero(v));
 }
 
 double FiniteNonNegative(double v)
 {
-  if (!std::isfinite(v))
-    return 0.0;
-  return v > 0.0 ? v : 0.0;
+    v = FiniteOrZero(v);
+    return v > 0.0 ? v : 0.0;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "dsp/FiniteValue.h"
+
 namespace orvane {
 
 inline double OutputGain(double outputDb)
@@ -26,9 +28,7 @@ inline double OutputSample(double x, double w, double gm, double go, double M, d
     const double auditioned = processed + D * (deltaSignal - processed);
     y = x + A * (auditioned - x);
   }
-  if (!std::isfinite(y))
-    y = 0.0;
-  return y;
+  return FiniteOrZero(y);
 }
 
 }  // namespace orvane

@@ -1,5 +1,5 @@
 #pragma once
-// The plan of a span of frames: control smoothing and coefficients (steps 2 and 3 of each frame).
+// The plan of a span of frames: control smoothing and coefficients (the first stages of each frame, before the signal).
 
 #include <bit>
 
@@ -13,10 +13,10 @@ constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
 
 // One smoothing step of one control slot: Active and Delta ramp linearly, all other slots smooth
 // exponentially.
-inline double StepControl(const CompressorCore& core, int slot, double value) {
+inline double StepControl(const CompressorCore::State& state, int slot, double value) {
     if (slot == CompressorCore::kCtlActive || slot == CompressorCore::kCtlDelta)
-        return RampLinear(value, core.target[slot], core.rampStep);
-    return SmoothExponential(value, core.target[slot], core.smoothingCoeff);
+        return RampLinear(value, state.target[slot], state.rampStep);
+    return SmoothExponential(value, state.target[slot], state.smoothingCoeff);
 }
 
 inline bool SameBits(double a, double b) {
@@ -39,10 +39,9 @@ struct SpanPlan {
         link[kSpanPlanFrames], outputGain[kSpanPlanFrames];
     double levelMatch[kSpanPlanFrames], mix[kSpanPlanFrames], delta[kSpanPlanFrames], active[kSpanPlanFrames];
 
-    void Take(CompressorCore& core, int f) {
-        const double* sm = core.smoothed;
-        CoefficientCache& k = core.coefficients;
-        k.Update(core.sampleRate, sm[CompressorCore::kCtlDetectorHpf], sm[CompressorCore::kCtlRelease],
+    void Take(const CompressorCore::State& state, CoefficientCache& k, int f) {
+        const double* sm = state.smoothed;
+        k.Update(state.sampleRate, sm[CompressorCore::kCtlDetectorHpf], sm[CompressorCore::kCtlRelease],
                  sm[CompressorCore::kCtlAttack], sm[CompressorCore::kCtlRatio], sm[CompressorCore::kCtlOutput]);
         highPass[f] = k.highPass;
         release[f] = k.release;
@@ -66,13 +65,13 @@ struct SpanPlan {
             a[to] = a[from];
     }
 
-    // Control smoothing and coefficients of count (1..kMax) frames (steps 2 and 3 of each frame).
-    void Plan(CompressorCore& core, int count) {
+    // Control smoothing and coefficients of count (1..kMax) frames.
+    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count) {
         // Frame 0's step of every slot tells which slots move.
         unsigned movingSlots = 0;
-        double* sm = core.smoothed;
-        const double* target = core.target;
-        const double coeff = core.smoothingCoeff, ramp = core.rampStep;
+        double* sm = state.smoothed;
+        const double* target = state.target;
+        const double coeff = state.smoothingCoeff, ramp = state.rampStep;
         double stepped[CompressorCore::kNumControls];
         for (int i = 0; i < CompressorCore::kCtlActive; ++i) stepped[i] = SmoothExponential(sm[i], target[i], coeff);
         stepped[CompressorCore::kCtlLevelMatch] =
@@ -86,30 +85,30 @@ struct SpanPlan {
             sm[i] = stepped[i];
         }
         moving = movingSlots != 0;
-        Take(core, 0);
+        Take(state, coefficients, 0);
         if (moving) {
             for (int f = 1; f < count; ++f) {
                 for (unsigned m = movingSlots; m != 0; m &= m - 1) {
                     const int i = std::countr_zero(m);
-                    core.smoothed[i] = StepControl(core, i, core.smoothed[i]);
+                    state.smoothed[i] = StepControl(state, i, state.smoothed[i]);
                 }
-                Take(core, f);
+                Take(state, coefficients, f);
             }
             // An odd count's last pair of frames is completed with a copy of the last frame.
             if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
         }
         constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
         if ((movingSlots & kKneeSlots) == 0) {
-            core.coefficients.UpdateKneeBounds(core.smoothed[CompressorCore::kCtlThreshold],
-                                               core.smoothed[CompressorCore::kCtlKnee]);
-            peakBelowKnee = core.coefficients.peakBelowKnee;
-            rmsBelowKnee = core.coefficients.rmsBelowKnee;
+            coefficients.UpdateKneeBounds(state.smoothed[CompressorCore::kCtlThreshold],
+                                          state.smoothed[CompressorCore::kCtlKnee]);
+            peakBelowKnee = coefficients.peakBelowKnee;
+            rmsBelowKnee = coefficients.rmsBelowKnee;
         } else {
             peakBelowKnee = rmsBelowKnee = 0.0;
         }
-        rms = core.coefficients.rms;
-        slow = core.coefficients.slow;
-        gate = core.coefficients.gate;
+        rms = coefficients.rms;
+        slow = coefficients.slow;
+        gate = coefficients.gate;
     }
 };
 

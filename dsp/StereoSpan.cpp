@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "dsp/Detector.h"
 #include "dsp/LevelMatch.h"
 #include "dsp/SignalCalls.h"
 
@@ -103,8 +104,8 @@ ORVANE_VECTOR_INLINE V4 Curve4(V4 o, V4 S, V4 K) {
 }
 
 template <bool Moving>
-ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const double* const* in, double* const* out,
-                                       int count, FrameMeters* meters) {
+ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
+                                       double* const* out, int count, FrameMeters* meters) {
     // Two frames per vector; an odd count's last pair is completed with a silent frame whose results
     // are dropped.
     const int pairs = (count + 1) / 2;
@@ -113,27 +114,27 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
     alignas(32) double x[2 * kMax], xd[2 * kMax];
     alignas(32) double inputPeak[kMax + 1], outputPeak[kMax + 1], reductionPeak[kMax + 1];
 
-    // 4, 5. Sanitised input, its peak and the detector input. Every input frame is read here, before
+    // Input: sanitised samples, its peak and the detector input. Every input frame is read here, before
     // any output frame is written.
     for (int f = 0; f < count; ++f) x[2 * f] = in[0][f], x[2 * f + 1] = in[1][f];
     if (count & 1) x[samples] = x[samples + 1] = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const V4 raw = Load4(x + 4 * i);
-        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample
+        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample: IsFiniteValue lane by lane
         Store4(x + 4 * i, s);
-        const V4 lo = Splat4(-1e12), hi = Splat4(1e12);
+        const V4 lo = Splat4(-kLargestDetectorInput), hi = Splat4(kLargestDetectorInput);
         Store4(xd + 4 * i, s < lo ? lo : (hi < s ? hi : s));  // DetectorInput
         const V4 a = Abs4(s);
         const V4 peak = Max4(Max4(zero, Channel0(a)), Channel1(a));
         inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
     }
 
-    // 5. Detectors, both channels at once.
+    // Detectors, both channels at once.
     alignas(32) double meanSquare[2 * kMax], peakHold[2 * kMax];
     {
-        V2 lp = {core.channels[0].hpfLowpass, core.channels[1].hpfLowpass};
-        V2 ms = {core.channels[0].meanSquare, core.channels[1].meanSquare};
-        V2 ph = {core.channels[0].peakHold, core.channels[1].peakHold};
+        V2 lp = {state.channels[0].hpfLowpass, state.channels[1].hpfLowpass};
+        V2 ms = {state.channels[0].meanSquare, state.channels[1].meanSquare};
+        V2 ph = {state.channels[0].peakHold, state.channels[1].peakHold};
         const V2 e = Splat2(p.rms);
         for (int f = 0; f < count; ++f) {
             const int pf = Moving ? f : 0;
@@ -147,12 +148,12 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
             Store2(meanSquare + 2 * f, ms);
             Store2(peakHold + 2 * f, ph);
         }
-        core.channels[0].hpfLowpass = lp[0], core.channels[1].hpfLowpass = lp[1];
-        core.channels[0].meanSquare = ms[0], core.channels[1].meanSquare = ms[1];
-        core.channels[0].peakHold = ph[0], core.channels[1].peakHold = ph[1];
+        state.channels[0].hpfLowpass = lp[0], state.channels[1].hpfLowpass = lp[1];
+        state.channels[0].meanSquare = ms[0], state.channels[1].meanSquare = ms[1];
+        state.channels[0].peakHold = ph[0], state.channels[1].peakHold = ph[1];
     }
 
-    // 5. Levels. Only the values above the knee bounds need their logarithms; where some are below, the
+    // Detector levels in dB. Only the values above the knee bounds need their logarithms; where some are below, the
     // others are gathered first, without branches on the signal, so that the calls run back to back.
     alignas(32) double rmsLevel[2 * kMax], peakLevel[2 * kMax];
     int below = 0;
@@ -177,7 +178,7 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
     }
     if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
 
-    // 5. Static curve.
+    // Static curve.
     alignas(32) double peakReduction[2 * kMax], rmsReduction[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 T = PairOf<Moving>(p.threshold, 2 * i);
@@ -187,11 +188,11 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
         Store4(rmsReduction + 4 * i, Curve4(Load4(rmsLevel + 4 * i) - T, S, K));
     }
 
-    // 5. Envelopes: CLEAN and GLUE of both channels in one vector, the slow GLUE follower in another.
+    // Envelopes: CLEAN and GLUE of both channels in one vector, the slow GLUE follower in another.
     alignas(32) double clean[2 * kMax], glue[2 * kMax], glueSlow[2 * kMax];
     {
-        ChannelState& c0 = core.channels[0];
-        ChannelState& c1 = core.channels[1];
+        ChannelState& c0 = state.channels[0];
+        ChannelState& c1 = state.channels[1];
         V4 y = {c0.envClean, c1.envClean, c0.envGlue, c1.envGlue};
         V2 slow = {c0.envGlueSlow, c1.envGlueSlow};
         for (int f = 0; f < count; ++f) {
@@ -215,7 +216,7 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
         clean[samples] = clean[samples + 1] = glue[samples] = glue[samples + 1] = glueSlow[samples] =
             glueSlow[samples + 1] = 0.0;
 
-    // 5, 6. Mode blend, stereo link, the frame's gain reduction and the gains' exponents.
+    // Mode blend, stereo link, the frame's gain reduction and the gains' exponents.
     alignas(32) double exponent[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 cl = Load4(clean + 4 * i);
@@ -229,18 +230,18 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
         Store4(exponent + 4 * i, -linked / 20.0);
     }
 
-    // 6. Gains.
+    // Gains.
     alignas(32) double gain[2 * kMax];
     for (int i = 0; i < samples; ++i) gain[i] = PowerOfTen(exponent[i]);
     if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
 
-    // 6. Wet samples and the dry and wet power sums (channel 0 first).
+    // Wet samples and the dry and wet power sums (channel 0 first).
     alignas(32) double wet[2 * kMax], drySum[kMax + 1], wetSum[kMax + 1];
     for (int i = 0; i < pairs; ++i) {
         const V4 xv = Load4(x + 4 * i);
         const V4 w = xv * Load4(gain + 4 * i);
         Store4(wet + 4 * i, w);
-        const V4 limit = Splat4(1e12);
+        const V4 limit = Splat4(kLargestCountedSample);
         const V4 mx = Min4(Abs4(xv), limit), mw = Min4(Abs4(w), limit);  // PowerSumTerm
         const V4 tx = mx * mx / 2.0, tw = mw * mw / 2.0;
         const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
@@ -249,29 +250,29 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
         wetSum[2 * i] = wt[0], wetSum[2 * i + 1] = wt[2];
     }
 
-    // 7. Running power means: dry, wet and gate side by side.
+    // Level match: running power means, dry, wet and gate side by side.
     alignas(32) double means[4 * kMax];
     {
-        V4 m = {core.dryPower, core.wetPower, core.gatePower, 0.0};
+        V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
         const V4 oneMinusK = 1.0 - k;
         for (int f = 0; f < count; ++f) {
             m = k * m + oneMinusK * V4{drySum[f], wetSum[f], drySum[f], 0.0};
             Store4(means + 4 * f, m);
         }
-        core.dryPower = m[0], core.wetPower = m[1], core.gatePower = m[2];
+        state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
     }
 
-    // 7. Correction targets, the correction and the level-match gain.
+    // Level match: correction targets, the correction and the level-match gain.
     double target[kMax];
     for (int f = 0; f < count; ++f) target[f] = LevelMatchTarget(means[4 * f], means[4 * f + 1], means[4 * f + 2]);
     double matchDb[kMax];
-    for (int f = 0; f < count; ++f) matchDb[f] = core.matchDb = TrackCorrection(core.matchDb, target[f], p.slow);
+    for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];
     for (int f = 0; f < count; ++f) gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);
     if (count & 1) gm[count] = 1.0;
 
-    // 8. Output stage.
+    // Output stage: mix, output gain, Delta and Active.
     alignas(32) double y[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 xv = Load4(x + 4 * i);
@@ -295,26 +296,26 @@ ORVANE_VECTOR_INLINE void StereoStages(Core& core, const SpanPlan& p, const doub
     }
 }
 
-void RunBaseline(Core& core, const SpanPlan& p, const double* const* in, double* const* out, int count,
-                 FrameMeters* meters) {
+void RunBaseline(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out,
+                 int count, FrameMeters* meters) {
     if (p.moving)
-        StereoStages<true>(core, p, in, out, count, meters);
+        StereoStages<true>(state, p, in, out, count, meters);
     else
-        StereoStages<false>(core, p, in, out, count, meters);
+        StereoStages<false>(state, p, in, out, count, meters);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void RunAvx2(Core& core, const SpanPlan& p, const double* const* in, double* const* out,
-                                             int count, FrameMeters* meters) {
+__attribute__((target("avx2"))) void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
+                                             double* const* out, int count, FrameMeters* meters) {
     if (p.moving)
-        StereoStages<true>(core, p, in, out, count, meters);
+        StereoStages<true>(state, p, in, out, count, meters);
     else
-        StereoStages<false>(core, p, in, out, count, meters);
+        StereoStages<false>(state, p, in, out, count, meters);
 }
 #else
-void RunAvx2(Core& core, const SpanPlan& p, const double* const* in, double* const* out, int count,
+void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out, int count,
              FrameMeters* meters) {
-    RunBaseline(core, p, in, out, count, meters);
+    RunBaseline(state, p, in, out, count, meters);
 }
 #endif
 
@@ -330,12 +331,12 @@ bool CompressorCore::Supports(VectorPath path) {
 #endif
 }
 
-void RunStereoSpan(CompressorCore& core, const SpanPlan& plan, const double* const* in, double* const* out, int count,
-                   FrameMeters* meters, CompressorCore::VectorPath path) {
+void RunStereoSpan(CompressorCore::State& state, const SpanPlan& plan, const double* const* in, double* const* out,
+                   int count, FrameMeters* meters, CompressorCore::VectorPath path) {
     if (path == CompressorCore::VectorPath::kAvx2)
-        RunAvx2(core, plan, in, out, count, meters);
+        RunAvx2(state, plan, in, out, count, meters);
     else
-        RunBaseline(core, plan, in, out, count, meters);
+        RunBaseline(state, plan, in, out, count, meters);
 }
 
 }  // namespace orvane

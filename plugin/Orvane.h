@@ -30,13 +30,15 @@ public:
     void OnUIClose() override;
     void OnIdle() override;
 
-    std::vector<ParamEvent> paramEvents;
-    ParamEvent blockStart;
-    PublishedParams publishedParams;
-    orvane::CompressorCore core;
-    std::atomic<bool> deltaHeld{false};
-    orvane::MeterQueue meterQueue;
-    orvane::MeterHistory meterHistory;
+    // The Delta button: held while pressed in the editor; any thread. An offline render and a state
+    // restore release it.
+    void SetDeltaHeld(bool held) { deltaHeld.store(held); }
+    bool DeltaHeld() const { return deltaHeld.load(); }
+
+    // Read-only views for checks from outside the audio thread while nothing is processed: the
+    // compressor core's targets and smoothed controls, and the editor's envelope history.
+    const orvane::CompressorCore& Core() const { return core; }
+    const orvane::MeterHistory& History() const { return meterHistory; }
 
     // Editor window hooks (main thread).
     void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) override;
@@ -60,8 +62,18 @@ protected:
 private:
     void SetCoreTargets(const double (&values)[kNumParams]);
 
+    // Host parameter changes by frame offset, sized at activation to the largest block.
+    std::vector<ParamEvent> paramEvents;
     // One past the highest frame offset recorded in paramEvents since the last block.
     int pendingEventEnd = 0;
+    // Where the parameters with events in this block (flags) start: the values the previous block ended with.
+    ParamEvent blockStart;
+    // A restored parameter set on its way to the audio thread.
+    PublishedParams publishedParams;
+    orvane::CompressorCore core;
+    std::atomic<bool> deltaHeld{false};
+    orvane::MeterQueue meterQueue;
+    orvane::MeterHistory meterHistory;
 
     // Seconds on the editor's clock: the steady clock, or the snapshot's clock while one is open.
     double EditorSeconds() const;

@@ -10,32 +10,29 @@ namespace {
 
 // Outputs are clamped to what a 32-bit host buffer can hold.
 constexpr double kLargestFloat = 3.4028234663852886e38;
-// Controls glide to new values with a 20 ms time constant: fast enough to follow automation, slow
-// enough not to click.
-constexpr double kSmoothingSeconds = 0.02;
-// Active and Delta cross-fade linearly over 5 ms, the shortest fade that does not click.
-constexpr double kRampSeconds = 0.005;
 // Below this a host's rate is unusable for the signal path.
 constexpr double kLowestSampleRate = 1000.0;
 constexpr double kFallbackSampleRate = 48000.0;
+// Stereo Link and Mix are percent parameters; the core takes fractions.
+constexpr double kFractionPerPercent = 0.01;
 using Core = orvane::CompressorCore;
 
 }  // namespace
 
 void Orvane::SetCoreTargets(const double (&values)[kNumParams]) {
-    core.target[Core::kCtlThreshold] = values[kThreshold];
-    core.target[Core::kCtlRatio] = values[kRatio];
-    core.target[Core::kCtlAttack] = values[kAttack];
-    core.target[Core::kCtlRelease] = values[kRelease];
-    core.target[Core::kCtlKnee] = values[kKnee];
-    core.target[Core::kCtlDetectorHpf] = values[kDetectorHPF];
-    core.target[Core::kCtlStereoLink] = values[kStereoLink] * 0.01;
-    core.target[Core::kCtlMix] = values[kMix] * 0.01;
-    core.target[Core::kCtlOutput] = values[kOutput];
-    core.target[Core::kCtlMode] = values[kMode];
-    core.target[Core::kCtlActive] = values[kActive];
-    core.target[Core::kCtlLevelMatch] = values[kLevelMatch];
-    core.target[Core::kCtlDelta] = deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0;
+    core.SetTarget(Core::kCtlThreshold, values[kThreshold]);
+    core.SetTarget(Core::kCtlRatio, values[kRatio]);
+    core.SetTarget(Core::kCtlAttack, values[kAttack]);
+    core.SetTarget(Core::kCtlRelease, values[kRelease]);
+    core.SetTarget(Core::kCtlKnee, values[kKnee]);
+    core.SetTarget(Core::kCtlDetectorHpf, values[kDetectorHPF]);
+    core.SetTarget(Core::kCtlStereoLink, values[kStereoLink] * kFractionPerPercent);
+    core.SetTarget(Core::kCtlMix, values[kMix] * kFractionPerPercent);
+    core.SetTarget(Core::kCtlOutput, values[kOutput]);
+    core.SetTarget(Core::kCtlMode, values[kMode]);
+    core.SetTarget(Core::kCtlActive, values[kActive]);
+    core.SetTarget(Core::kCtlLevelMatch, values[kLevelMatch]);
+    core.SetTarget(Core::kCtlDelta, deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0);
 }
 
 void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
@@ -45,8 +42,7 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     if (GetRenderingOffline()) {
         // An offline render must not depend on a button held during it.
         deltaHeld.store(false, std::memory_order_relaxed);
-        core.target[Core::kCtlDelta] = 0.0;
-        core.smoothed[Core::kCtlDelta] = 0.0;
+        core.SetNow(Core::kCtlDelta, 0.0);
     }
 
     double current[kNumParams];
@@ -109,9 +105,7 @@ void Orvane::OnReset() {
     deltaHeld.store(false);
     double fs = GetSampleRate();
     if (!std::isfinite(fs) || !(fs > kLowestSampleRate)) fs = kFallbackSampleRate;
-    core.sampleRate = fs;
-    core.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * kSmoothingSeconds));
-    core.rampStep = 1.0 / (fs * kRampSeconds);
+    core.SetSampleRate(fs);
     core.Reset();
     SetLatency(0);
     meterQueue.Restart();

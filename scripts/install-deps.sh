@@ -8,12 +8,13 @@ packages=(
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev libxext-dev xvfb xauth
   libxtst-dev libxres-dev
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   zlib1g-dev libasound2-dev
   # the DAW test and scripts/try-in-qtractor.sh: Qtractor on Xvfb with a dummy JACK server
   qtractor jackd2 xdotool x11-utils imagemagick
   # Peer compressors for bench_plugin's side-by-side timing, through its small LV2 host.
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
+  # the Windows build, cross-compiled, and its tests under wine
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Orvane in Qtractor on a headless machine: builds the plug-in, starts a private X display and
 # JACK server, opens a session with Orvane on a stereo track holding a generated clip, plays it in
-# a loop for SECONDS, writes a screenshot and stops everything it started.
+# a loop for SECONDS, writes a screenshot of the screen (Qtractor, its mixer and Orvane's editor)
+# and one of the editor alone (SCREENSHOT-editor.png), and stops everything it started.
 #
 # usage: bash scripts/try-in-qtractor.sh [SECONDS] [SCREENSHOT.png]      (default: 20 out/qtractor/qtractor.png)
 set -euo pipefail
@@ -58,5 +59,12 @@ deadline=$((SECONDS + seconds))
 while [ $SECONDS -lt $deadline ] && rig_alive "$RIG_QTRACTOR_PID"; do sleep 1; done
 rig_screenshot "$screenshot"
 echo "Screenshot: $screenshot"
+editor="$(rig_windows | awk -F'\t' 'index($3, "Orvane - ") { print $1; exit }')"
+if [ -n "$editor" ]; then
+    # Orvane's own window inside the host's.
+    child="$(xwininfo -tree -id "$editor" | awk '$1 ~ /^0x[0-9a-f]+$/ { print $1; exit }')"
+    timeout -k 2 20 import -window "${child:-$editor}" "${screenshot%.png}-editor.png" &&
+        echo "Screenshot of the editor: ${screenshot%.png}-editor.png"
+fi
 rig_alive "$RIG_QTRACTOR_PID" || { echo "Qtractor has exited; its log: $RIG_DIR/qtractor.log" >&2; exit 1; }
 printf 'stop\n' | timeout -k 2 10 jack_transport >/dev/null

@@ -27,14 +27,12 @@ public:
             channels_[c].resize(kSignalFrames);
             for (int k = 0; k < kSignalFrames; ++k) channels_[c][k] = signal_[2 * k + c];
         }
-        core_.sampleRate = kFs;
-        core_.smoothingCoeff = 1 - std::exp(-1 / (kFs * 0.02));
-        core_.rampStep = 1 / (kFs * 0.005);
+        core_.SetSampleRate(kFs);
         core_.Reset();
         if (which == Case::kGlueHeavy) {
-            core_.target[CompressorCore::kCtlThreshold] = -36;
-            core_.target[CompressorCore::kCtlRatio] = 6;
-            core_.target[CompressorCore::kCtlMode] = 1;
+            core_.SetTarget(CompressorCore::kCtlThreshold, -36);
+            core_.SetTarget(CompressorCore::kCtlRatio, 6);
+            core_.SetTarget(CompressorCore::kCtlMode, 1);
         }
         frame_bench::DenormalGuard guard;
         for (int k = 0; k < kSignalFrames; k += kFramesPerRun) Run();  // settle detectors and smoothing
@@ -43,16 +41,17 @@ public:
     void Run() {
         if (which_ == Case::kTargetChanges && (k_ & 63) == 0) {
             high_ = !high_;
-            core_.target[CompressorCore::kCtlThreshold] = high_ ? -24.0 : -18.0;
-            core_.target[CompressorCore::kCtlAttack] = high_ ? 10.0 : 30.0;
-            core_.target[CompressorCore::kCtlMix] = high_ ? 0.8 : 1.0;
+            core_.SetTarget(CompressorCore::kCtlThreshold, high_ ? -24.0 : -18.0);
+            core_.SetTarget(CompressorCore::kCtlAttack, high_ ? 10.0 : 30.0);
+            core_.SetTarget(CompressorCore::kCtlMix, high_ ? 0.8 : 1.0);
         }
         if (which_ == Case::kAllControlsMoving && (k_ & 63) == 0) {
             // The worst case: every exponentially smoothed control is always on its way somewhere.
             high_ = !high_;
             const double low[] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
             const double high[] = {-30, 4, 10, 400, 12, 150, 0.5, 0.7, 3, 1, 1, 1, 0};
-            for (int i = 0; i < CompressorCore::kNumControls; ++i) core_.target[i] = high_ ? high[i] : low[i];
+            for (int i = 0; i < CompressorCore::kNumControls; ++i)
+                core_.SetTarget(static_cast<CompressorCore::Control>(i), high_ ? high[i] : low[i]);
         }
         if constexpr (kFramesPerRun == 1) {
             const orvane::FrameMeters m = core_.ProcessFrame(&signal_[2 * k_], out_[0], 2);

@@ -8,6 +8,14 @@
 
 namespace iplug::igraphics {
 
+namespace {
+// The tooltip's border is stroked on its rectangle's edges: half of it, and its anti-aliasing, lie
+// outside. Redrawing only the rectangle would leave an outline behind.
+IRECT TooltipBounds(const IRECT& r, float drawScale) {
+    return r.GetPadded(1.f / std::max(drawScale, 0.01f));
+}
+}  // namespace
+
 const iplug::IParam* IGraphics::GetParamFromDelegate(int paramIdx) const {
     return mDelegate ? mDelegate->GetParam(paramIdx) : nullptr;
 }
@@ -318,7 +326,7 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
         if (!c->GetRECT().Intersect(area).Empty()) c->Draw(*this);
     if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
     if (mTextEntry && !mTextEntry->GetRECT().Intersect(area).Empty()) mTextEntry->Draw(*this);
-    if (IsTooltipShown() && !mTooltipRect.Intersect(area).Empty()) DrawTooltip();
+    if (IsTooltipShown() && !TooltipBounds(mTooltipRect, mDrawScale).Intersect(area).Empty()) DrawTooltip();
     PathClipRegion();
 }
 
@@ -336,7 +344,8 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
         mDrawn = r;
         return;
     }
-    mDrawn = {std::min(mDrawn.x0, r.x0), std::min(mDrawn.y0, r.y0), std::max(mDrawn.x1, r.x1), std::max(mDrawn.y1, r.y1)};
+    mDrawn = {std::min(mDrawn.x0, r.x0), std::min(mDrawn.y0, r.y0), std::max(mDrawn.x1, r.x1),
+              std::max(mDrawn.y1, r.y1)};
 }
 
 raster::PixelRect IGraphics::TakeDrawnRegion() {
@@ -371,7 +380,7 @@ void IGraphics::ShowTooltip(const char* text, float x, float y) {
 
 void IGraphics::HideTooltip() {
     if (!IsTooltipShown()) return;
-    const IRECT covered = mTooltipRect;
+    const IRECT covered = TooltipBounds(mTooltipRect, mDrawScale);
     mTooltipText.clear();
     mTooltipRect = IRECT();
     mTooltipDirty = false;
@@ -399,7 +408,7 @@ void IGraphics::Draw() {
         if (c->IsDirty()) areas.push_back(c->GetRECT());
     if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
     if (mTextEntryDirty && mTextEntry) areas.push_back(mTextEntry->GetRECT());
-    if (mTooltipDirty) areas.push_back(mTooltipRect);
+    if (mTooltipDirty) areas.push_back(TooltipBounds(mTooltipRect, mDrawScale));
     for (const IRECT& a : areas) DrawControlsIn(a);
     mTooltipDirty = false;
     for (auto& c : mControls) c->ClearDirty();

@@ -661,7 +661,9 @@ bool IPlugCLAP::GuiSetParent(const clap_window_t* window) {
 }
 
 bool IPlugCLAP::GuiShow() {
-    if (GetUI() || !mParentWindow) return false;
+    // set_parent opened the editor already; show after it is the usual order and succeeds.
+    if (GetUI()) return true;
+    if (!mParentWindow) return false;
     return OpenEditor(mParentWindow);
 }
 

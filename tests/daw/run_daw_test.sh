@@ -3,10 +3,11 @@
 # with Orvane on a stereo track holding a generated clip is loaded, played through JACK transport
 # and recorded from Qtractor's master outputs; the levels must match orvane-host's offline render
 # of the same clip and settings. The "state" case also saves the session from Qtractor's menu and
-# checks that the plug-in state comes back byte for byte.
+# checks that the plug-in state comes back byte for byte. The "editor" case (editor_case.sh) works
+# Orvane's editor inside Qtractor with the mouse and the keyboard.
 #
 # usage: run_daw_test.sh --plugin Orvane.clap --host orvane-host --tool orvane-daw-tool
-#                        --null-sequencer liborvane_null_sequencer.so --workdir DIR
+#                        --null-sequencer liborvane_null_sequencer.so --workdir DIR [--cases "default state editor"]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -17,18 +18,21 @@ while [ $# -gt 0 ]; do
         --tool) tool="$2"; shift 2 ;;
         --null-sequencer) RIG_NULL_SEQUENCER="$2"; shift 2 ;;
         --workdir) RIG_DIR="$2"; shift 2 ;;
+        --cases) cases="$2"; shift 2 ;;
         *) echo "run_daw_test: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 for v in plugin host tool RIG_NULL_SEQUENCER RIG_DIR; do
     [ -n "${!v:-}" ] || { echo "run_daw_test: --${v,,} missing" >&2; exit 2; }
 done
-for program in qtractor jackd jack_lsp jack_rec jack_transport Xvfb xdotool xdpyinfo xprop; do
+for program in qtractor jackd jack_lsp jack_rec jack_transport Xvfb xdotool xdpyinfo xprop xwininfo import convert compare od; do
     command -v "$program" >/dev/null || { echo "run_daw_test: $program is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
 # shellcheck source-path=SCRIPTDIR
 source "$here/rig.sh"
+# shellcheck source-path=SCRIPTDIR
+source "$here/editor_case.sh"
 trap rig_stop_all EXIT
 trap 'exit 130' INT TERM
 
@@ -53,6 +57,7 @@ render "$RIG_DIR/reference-default.wav"
 render "$RIG_DIR/reference-state.wav" --set Threshold=-30 --set Ratio=6 --set Attack=5 --set Release=80 \
     --state-out "$RIG_DIR/state.bin"
 
+RIG_SCREEN=2440x1400x24  # room for the editor at its largest (2100 x 1365) beside the mixer
 rig_start_x || exit 1
 
 write_session() {  # case-directory, state-chunk-or-empty
@@ -185,8 +190,14 @@ run_case() {  # name, state-chunk-or-empty, reference, other reference
     rig_stop "$RIG_JACK_PID"
 }
 
-run_case default "" "$RIG_DIR/reference-default.wav" "$clip"
-run_case state "$RIG_DIR/state.bin" "$RIG_DIR/reference-state.wav" "$RIG_DIR/reference-default.wav"
+for name in ${cases:-default state editor}; do
+    case "$name" in
+        default) run_case default "" "$RIG_DIR/reference-default.wav" "$clip" ;;
+        state) run_case state "$RIG_DIR/state.bin" "$RIG_DIR/reference-state.wav" "$RIG_DIR/reference-default.wav" ;;
+        editor) run_editor_case ;;
+        *) fail "no case named $name" ;;
+    esac
+done
 
 rig_log "took $((SECONDS - started)) s"
 if [ $failures -ne 0 ]; then

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "dsp/CompressorCore.h"
 
@@ -15,21 +16,25 @@ using orvane::FrameMeters;
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The block processor's preparation for a sample rate: 20 ms smoothing,
-// 5 ms ramps, then a reset.
+// The block processor's preparation for a sample rate.
 inline void Prepare(CompressorCore& core, double fs)
 {
-  core.sampleRate = fs;
-  core.smoothingCoeff = 1 - std::exp(-1 / (fs * 0.02));
-  core.rampStep = 1 / (fs * 0.005);
-  core.Reset();
+    core.SetSampleRate(fs);
+    core.Reset();
 }
 
-// Sets target and smoothed of a slot at once (no smoothing transient).
-inline void SetNow(CompressorCore& core, int slot, double value)
-{
-  core.target[slot] = value;
-  core.smoothed[slot] = value;
+// A control slot of a loop over all of them.
+inline CompressorCore::Control Slot(int i) {
+    return static_cast<CompressorCore::Control>(i);
+}
+
+// Two core states are the same bit for bit, field by field (a NaN equals the same NaN).
+inline bool SameState(const CompressorCore::State& a, const CompressorCore::State& b) {
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return same(a.channels, b.channels) && same(a.target, b.target) && same(a.smoothed, b.smoothed) &&
+           same(a.sampleRate, b.sampleRate) && same(a.smoothingCoeff, b.smoothingCoeff) &&
+           same(a.rampStep, b.rampStep) && same(a.dryPower, b.dryPower) && same(a.wetPower, b.wetPower) &&
+           same(a.gatePower, b.gatePower) && same(a.matchDb, b.matchDb);
 }
 
 // Deterministic uniform noise in [-1, 1).
@@ -60,8 +65,8 @@ inline FrameMeters RunSine(CompressorCore& core, double amplitude, double hz, in
   FrameMeters m{};
   double in[2], out[2];
   for (int64_t k = 0; k < frames; ++k) {
-    in[0] = in[1] = Sine(amplitude, hz, core.sampleRate, start + k);
-    m = core.ProcessFrame(in, out, numChannels);
+      in[0] = in[1] = Sine(amplitude, hz, core.SampleRate(), start + k);
+      m = core.ProcessFrame(in, out, numChannels);
   }
   return m;
 }

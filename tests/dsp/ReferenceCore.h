@@ -1,8 +1,9 @@
 #pragma once
 // The compressor core as a plain frame-by-frame transcription: every frame smooths the controls,
 // recomputes every coefficient and runs every stage in order, with no caching, planning or
-// vectorisation. It works on a CompressorCore's public fields, so its state can be compared with the
-// optimised core's bit for bit. The optimised core must produce exactly what this produces.
+// vectorisation. It runs on a CompressorCore's exported state and imports the result, so its state can
+// be compared with the optimised core's bit for bit. The optimised core must produce exactly what this
+// produces.
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,11 @@
 namespace orvane_test {
 
 // One frame of the core, in the order of its stages; in and out hold two doubles each.
-inline orvane::FrameMeters ReferenceFrame(orvane::CompressorCore& core, const double* in, double* out,
+inline orvane::FrameMeters ReferenceFrame(orvane::CompressorCore& reference, const double* in, double* out,
                                           int numChannels) {
     using namespace orvane;
     using Core = CompressorCore;
+    Core::State core = reference.Export();
     const int n = std::clamp(numChannels, 1, 2);
 
     // Control smoothing.
@@ -79,7 +81,9 @@ inline orvane::FrameMeters ReferenceFrame(orvane::CompressorCore& core, const do
         wetSum += PowerSumTerm(wet[c], n);
     }
 
-    TrackLevelMatch(core.dryPower, core.wetPower, core.gatePower, core.matchDb, drySum, wetSum, kl.slow, kl.gate);
+    TrackPowerMeans(core.dryPower, core.wetPower, core.gatePower, drySum, wetSum, kl.slow, kl.gate);
+    core.matchDb =
+        TrackCorrection(core.matchDb, LevelMatchTarget(core.dryPower, core.wetPower, core.gatePower), kl.slow);
     const double gm = LevelMatchGain(core.matchDb, sm[Core::kCtlLevelMatch]);
     const double go = OutputGain(sm[Core::kCtlOutput]);
 
@@ -89,6 +93,7 @@ inline orvane::FrameMeters ReferenceFrame(orvane::CompressorCore& core, const do
         out[c] = y;
         meters.outputPeak = std::max(meters.outputPeak, std::fabs(y));
     }
+    reference.Import(core);
     return meters;
 }
 

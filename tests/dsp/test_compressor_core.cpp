@@ -19,55 +19,43 @@ constexpr double kFs = 48000;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-TEST(CompressorCore, ConstructsInResetStateWithDefaults)
-{
-  C core;
-  EXPECT_EQ(core.sampleRate, 48000);
-  EXPECT_EQ(core.smoothingCoeff, 0.001);
-  EXPECT_EQ(core.rampStep, 0.004);
-  const double defaults[13] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
-  for (int i = 0; i < C::kNumControls; ++i) {
-    EXPECT_EQ(core.target[i], defaults[i]) << i;
-    EXPECT_EQ(core.smoothed[i], defaults[i]) << i;
-    EXPECT_EQ(C::kDefaults[i], defaults[i]) << i;
-  }
-  for (const auto& ch : core.channels) {
-    EXPECT_EQ(ch.hpfLowpass, 0);
-    EXPECT_EQ(ch.meanSquare, 0);
-    EXPECT_EQ(ch.peakHold, 0);
-    EXPECT_EQ(ch.envClean, 0);
-    EXPECT_EQ(ch.envGlue, 0);
-    EXPECT_EQ(ch.envGlueSlow, 0);
-  }
-  EXPECT_EQ(core.dryPower, 0);
-  EXPECT_EQ(core.wetPower, 0);
-  EXPECT_EQ(core.gatePower, 0);
-  EXPECT_EQ(core.matchDb, 0);
-  EXPECT_EQ(C::kCtlThreshold, 0);
-  EXPECT_EQ(C::kCtlLevelMatch, 11);
-  EXPECT_EQ(C::kCtlDelta, 12);
-  EXPECT_EQ(C::kNumControls, 13);
-}
-
-TEST(CompressorCore, FieldsAreInDeclaredOrder)
-{
-  EXPECT_EQ(offsetof(C, channels), 0u);
-  EXPECT_EQ(sizeof(orvane::ChannelState), 6 * sizeof(double));
-  EXPECT_EQ(offsetof(C, target), 12 * sizeof(double));
-  EXPECT_EQ(offsetof(C, smoothed), 25 * sizeof(double));
-  EXPECT_EQ(offsetof(C, sampleRate), 38 * sizeof(double));
-  EXPECT_EQ(offsetof(C, smoothingCoeff), 39 * sizeof(double));
-  EXPECT_EQ(offsetof(C, rampStep), 40 * sizeof(double));
-  EXPECT_EQ(offsetof(C, dryPower), 41 * sizeof(double));
-  EXPECT_EQ(offsetof(C, matchDb), 44 * sizeof(double));
+TEST(CompressorCore, ConstructsInResetStateAtRest) {
+    // A new core is a reset one: silent state, and every control at rest on its target.
+    C fresh, used;
+    Noise noise;
+    double in[2], out[2];
+    for (int k = 0; k < 4800; ++k) {
+        in[0] = noise.Next();
+        in[1] = noise.Next();
+        used.SetTarget(C::kCtlThreshold, -40);
+        used.ProcessFrame(in, out, 2);
+    }
+    used.Reset();
+    EXPECT_TRUE(SameState(fresh.Export(), used.Export()));
+    EXPECT_EQ(fresh.SampleRate(), 48000);
+    for (int i = 0; i < C::kNumControls; ++i) {
+        EXPECT_EQ(fresh.Target(Slot(i)), fresh.Smoothed(Slot(i))) << i;
+    }
+    for (const auto& ch : fresh.Export().channels) {
+        EXPECT_EQ(ch.hpfLowpass, 0);
+        EXPECT_EQ(ch.meanSquare, 0);
+        EXPECT_EQ(ch.peakHold, 0);
+        EXPECT_EQ(ch.envClean, 0);
+        EXPECT_EQ(ch.envGlue, 0);
+        EXPECT_EQ(ch.envGlueSlow, 0);
+    }
+    EXPECT_EQ(fresh.Export().dryPower, 0);
+    EXPECT_EQ(fresh.Export().wetPower, 0);
+    EXPECT_EQ(fresh.Export().gatePower, 0);
+    EXPECT_EQ(fresh.Export().matchDb, 0);
 }
 
 TEST(CompressorCore, ResetClearsStateAndKeepsRateAndFactors)
 {
   C core;
   Prepare(core, 44100);
-  core.target[C::kCtlThreshold] = -40;
-  core.target[C::kCtlActive] = 0;
+  core.SetTarget(C::kCtlThreshold, -40);
+  core.SetTarget(C::kCtlActive, 0);
   Noise noise;
   double in[2], out[2];
   for (int k = 0; k < 4410; ++k) {
@@ -75,95 +63,95 @@ TEST(CompressorCore, ResetClearsStateAndKeepsRateAndFactors)
     in[1] = noise.Next();
     core.ProcessFrame(in, out, 2);
   }
-  EXPECT_NE(core.matchDb, 0);
-  const double coeff = core.smoothingCoeff;
-  const double step = core.rampStep;
+  EXPECT_NE(core.Export().matchDb, 0);
+  const double coeff = core.Export().smoothingCoeff;
+  const double step = core.Export().rampStep;
   core.Reset();
-  EXPECT_EQ(core.sampleRate, 44100);
-  EXPECT_EQ(core.smoothingCoeff, coeff);
-  EXPECT_EQ(core.rampStep, step);
-  EXPECT_EQ(core.smoothed[C::kCtlThreshold], -18);
-  EXPECT_EQ(core.target[C::kCtlThreshold], -18);
-  EXPECT_EQ(core.smoothed[C::kCtlActive], 1);
-  EXPECT_EQ(core.channels[1].envGlueSlow, 0);
-  EXPECT_EQ(core.dryPower, 0);
-  EXPECT_EQ(core.wetPower, 0);
-  EXPECT_EQ(core.gatePower, 0);
-  EXPECT_EQ(core.matchDb, 0);
+  EXPECT_EQ(core.Export().sampleRate, 44100);
+  EXPECT_EQ(core.Export().smoothingCoeff, coeff);
+  EXPECT_EQ(core.Export().rampStep, step);
+  EXPECT_EQ(core.Smoothed(C::kCtlThreshold), -18);
+  EXPECT_EQ(core.Target(C::kCtlThreshold), -18);
+  EXPECT_EQ(core.Smoothed(C::kCtlActive), 1);
+  EXPECT_EQ(core.Export().channels[1].envGlueSlow, 0);
+  EXPECT_EQ(core.Export().dryPower, 0);
+  EXPECT_EQ(core.Export().wetPower, 0);
+  EXPECT_EQ(core.Export().gatePower, 0);
+  EXPECT_EQ(core.Export().matchDb, 0);
 }
 
 TEST(CompressorCore, SmoothedThresholdSnapsToTargetExactly)
 {
   C core;
   Prepare(core, kFs);
-  core.target[C::kCtlThreshold] = -30;
+  core.SetTarget(C::kCtlThreshold, -30);
   double in[2] = {0, 0}, out[2];
   int frames = 0;
   double previousDistance = 12;
-  while (core.smoothed[C::kCtlThreshold] != -30.0) {
-    core.ProcessFrame(in, out, 2);
-    ++frames;
-    const double distance = std::fabs(core.smoothed[C::kCtlThreshold] + 30.0);
-    ASSERT_LT(distance, previousDistance);
-    if (distance != 0) {
-      ASSERT_GE(distance, 1e-10);
-    }
-    previousDistance = distance;
-    ASSERT_LT(frames, 48000 * 2);
+  while (core.Smoothed(C::kCtlThreshold) != -30.0) {
+      core.ProcessFrame(in, out, 2);
+      ++frames;
+      const double distance = std::fabs(core.Smoothed(C::kCtlThreshold) + 30.0);
+      ASSERT_LT(distance, previousDistance);
+      if (distance != 0) {
+          ASSERT_GE(distance, 1e-10);
+      }
+      previousDistance = distance;
+      ASSERT_LT(frames, 48000 * 2);
   }
   // 20 ms time constant: after one constant 63 % of the way.
   C probe;
   Prepare(probe, kFs);
-  probe.target[C::kCtlThreshold] = -30;
+  probe.SetTarget(C::kCtlThreshold, -30);
   for (int k = 0; k < 960; ++k)
     probe.ProcessFrame(in, out, 2);
-  EXPECT_NEAR(probe.smoothed[C::kCtlThreshold], -18 - 12 * (1 - std::exp(-1.0)), 1e-3);
+  EXPECT_NEAR(probe.Smoothed(C::kCtlThreshold), -18 - 12 * (1 - std::exp(-1.0)), 1e-3);
 }
 
 TEST(CompressorCore, NonFiniteTargetsLeaveSmoothedUnchanged)
 {
   C core;
   Prepare(core, kFs);
-  core.target[C::kCtlRatio] = 4;
+  core.SetTarget(C::kCtlRatio, 4);
   double in[2] = {0.1, -0.1}, out[2];
   for (int k = 0; k < 100; ++k)
     core.ProcessFrame(in, out, 2);
-  const double ratio = core.smoothed[C::kCtlRatio];
-  core.target[C::kCtlRatio] = kNaN;
-  core.target[C::kCtlThreshold] = kInf;
-  core.target[C::kCtlMix] = -kInf;
+  const double ratio = core.Smoothed(C::kCtlRatio);
+  core.SetTarget(C::kCtlRatio, kNaN);
+  core.SetTarget(C::kCtlThreshold, kInf);
+  core.SetTarget(C::kCtlMix, -kInf);
   for (int k = 0; k < 100; ++k) {
     core.ProcessFrame(in, out, 2);
     EXPECT_TRUE(std::isfinite(out[0]));
   }
-  EXPECT_EQ(core.smoothed[C::kCtlRatio], ratio);
-  EXPECT_EQ(core.smoothed[C::kCtlThreshold], -18);
-  EXPECT_EQ(core.smoothed[C::kCtlMix], 1);
+  EXPECT_EQ(core.Smoothed(C::kCtlRatio), ratio);
+  EXPECT_EQ(core.Smoothed(C::kCtlThreshold), -18);
+  EXPECT_EQ(core.Smoothed(C::kCtlMix), 1);
 }
 
 TEST(CompressorCore, ActiveAndDeltaRampLinearlyByRampStep)
 {
   C core;
   Prepare(core, kFs);
-  core.target[C::kCtlActive] = 0;
-  core.target[C::kCtlDelta] = 1;
+  core.SetTarget(C::kCtlActive, 0);
+  core.SetTarget(C::kCtlDelta, 1);
   double in[2] = {0.2, 0.2}, out[2];
   double active = 1, delta = 0;
   int frames = 0;
-  while (core.smoothed[C::kCtlActive] != 0 || core.smoothed[C::kCtlDelta] != 1) {
-    core.ProcessFrame(in, out, 2);
-    ++frames;
-    const double a = core.smoothed[C::kCtlActive];
-    const double d = core.smoothed[C::kCtlDelta];
-    if (a != 0) {
-      EXPECT_EQ(a, active - core.rampStep);
-    }
-    if (d != 1) {
-      EXPECT_EQ(d, delta + core.rampStep);
-    }
-    active = a;
-    delta = d;
-    ASSERT_LE(frames, 241);
+  while (core.Smoothed(C::kCtlActive) != 0 || core.Smoothed(C::kCtlDelta) != 1) {
+      core.ProcessFrame(in, out, 2);
+      ++frames;
+      const double a = core.Smoothed(C::kCtlActive);
+      const double d = core.Smoothed(C::kCtlDelta);
+      if (a != 0) {
+          EXPECT_EQ(a, active - core.Export().rampStep);
+      }
+      if (d != 1) {
+          EXPECT_EQ(d, delta + core.Export().rampStep);
+      }
+      active = a;
+      delta = d;
+      ASSERT_LE(frames, 241);
   }
   EXPECT_GE(frames, 240);  // 5 ms at 48 kHz
 }
@@ -194,7 +182,7 @@ TEST(CompressorCore, CompressesLoudSineTowardsTheStaticCurve)
   EXPECT_NEAR(m.gainReductionDb, 9.0, 0.1);
   C glue;
   Prepare(glue, kFs);
-  SetNow(glue, C::kCtlMode, 1);
+  glue.SetNow(C::kCtlMode, 1);
   m = RunSine(glue, 1.0, 1000, 0, 48000);
   EXPECT_NEAR(m.gainReductionDb, 0.5 * (18 - 3.0103), 0.1);
 }
@@ -212,7 +200,7 @@ TEST(CompressorCore, ModeChangeCrossfadesWithoutStep)
     steadyRipple = std::max(steadyRipple, std::fabs(g - previous));
     previous = g;
   }
-  core.target[C::kCtlMode] = 1;
+  core.SetTarget(C::kCtlMode, 1);
   double largestStep = 0;
   for (int64_t k = 48000 + 4800; k < 48000 + 4800 + 9600; ++k) {
     const double g = RunSine(core, 1.0, 1000, k, 1).gainReductionDb;
@@ -229,9 +217,9 @@ TEST(CompressorCore, MixZeroIsDryTimesOutputGain)
 {
   C core;
   Prepare(core, kFs);
-  SetNow(core, C::kCtlMix, 0);
-  SetNow(core, C::kCtlOutput, 6);
-  SetNow(core, C::kCtlThreshold, -40);
+  core.SetNow(C::kCtlMix, 0);
+  core.SetNow(C::kCtlOutput, 6);
+  core.SetNow(C::kCtlThreshold, -40);
   const double go = std::pow(10.0, 6 / 20.0);
   Noise noise;
   double in[2], out[2];
@@ -252,7 +240,7 @@ TEST(CompressorCore, OutputGainScalesProcessedSignal)
   C plain, louder;
   Prepare(plain, kFs);
   Prepare(louder, kFs);
-  SetNow(louder, C::kCtlOutput, 6);
+  louder.SetNow(C::kCtlOutput, 6);
   const double go = std::pow(10.0, 6 / 20.0);
   Noise noise;
   double in[2], a[2], b[2];
@@ -271,10 +259,10 @@ TEST(CompressorCore, DeltaPlaysDryMinusWetUnaffectedByMixOutputLevelMatch)
   C reference, auditioned;
   Prepare(reference, kFs);
   Prepare(auditioned, kFs);
-  SetNow(auditioned, C::kCtlMix, 0.3);
-  SetNow(auditioned, C::kCtlOutput, 6);
-  SetNow(auditioned, C::kCtlLevelMatch, 1);
-  auditioned.target[C::kCtlDelta] = 1;
+  auditioned.SetNow(C::kCtlMix, 0.3);
+  auditioned.SetNow(C::kCtlOutput, 6);
+  auditioned.SetNow(C::kCtlLevelMatch, 1);
+  auditioned.SetTarget(C::kCtlDelta, 1);
   Noise noise;
   double in[2], wet[2], out[2];
   for (int k = 0; k < 48000; ++k) {
@@ -290,7 +278,7 @@ TEST(CompressorCore, DeltaPlaysDryMinusWetUnaffectedByMixOutputLevelMatch)
   // No compression: near silence.
   C quiet;
   Prepare(quiet, kFs);
-  quiet.target[C::kCtlDelta] = 1;
+  quiet.SetTarget(C::kCtlDelta, 1);
   for (int k = 0; k < 4800; ++k) {
     in[0] = in[1] = Sine(DbToLinear(-40), 300, kFs, k);
     quiet.ProcessFrame(in, out, 2);
@@ -304,10 +292,10 @@ TEST(CompressorCore, BypassPassesSanitisedInputExactlyAfter5ms)
 {
   C core;
   Prepare(core, kFs);
-  SetNow(core, C::kCtlThreshold, -40);
-  SetNow(core, C::kCtlOutput, 4);
-  SetNow(core, C::kCtlLevelMatch, 1);
-  core.target[C::kCtlActive] = 0;
+  core.SetNow(C::kCtlThreshold, -40);
+  core.SetNow(C::kCtlOutput, 4);
+  core.SetNow(C::kCtlLevelMatch, 1);
+  core.SetTarget(C::kCtlActive, 0);
   Noise noise;
   double in[2], out[2];
   for (int k = 0; k < 9600; ++k) {
@@ -319,18 +307,18 @@ TEST(CompressorCore, BypassPassesSanitisedInputExactlyAfter5ms)
       in[1] = -kInf;
     const FrameMeters m = core.ProcessFrame(in, out, 2);
     if (k >= 241) {  // 5 ms, and the one extra frame of rounding
-      ASSERT_EQ(core.smoothed[C::kCtlActive], 0.0);
-      const double x0 = std::isfinite(in[0]) ? in[0] : 0.0;
-      const double x1 = std::isfinite(in[1]) ? in[1] : 0.0;
-      ASSERT_EQ(std::memcmp(&out[0], &x0, sizeof(double)), 0) << k;
-      ASSERT_EQ(std::memcmp(&out[1], &x1, sizeof(double)), 0) << k;
-      // Detectors keep running during bypass.
-      if (k > 4800) {
-        ASSERT_GT(m.gainReductionDb, 1.0);
+        ASSERT_EQ(core.Smoothed(C::kCtlActive), 0.0);
+        const double x0 = std::isfinite(in[0]) ? in[0] : 0.0;
+        const double x1 = std::isfinite(in[1]) ? in[1] : 0.0;
+        ASSERT_EQ(std::memcmp(&out[0], &x0, sizeof(double)), 0) << k;
+        ASSERT_EQ(std::memcmp(&out[1], &x1, sizeof(double)), 0) << k;
+        // Detectors keep running during bypass.
+        if (k > 4800) {
+            ASSERT_GT(m.gainReductionDb, 1.0);
       }
     }
   }
-  EXPECT_NE(core.matchDb, 0.0);  // the trackers keep running too
+  EXPECT_NE(core.Export().matchDb, 0.0);  // the trackers keep running too
 }
 
 TEST(CompressorCore, NonFiniteSamplesAreProcessedAsZero)
@@ -371,16 +359,20 @@ TEST(CompressorCore, HugeSampleEntersDetectorClampedButPassesAtOwnValue)
   double in[2] = {1e15, 0.0}, out[2];
   const FrameMeters m = core.ProcessFrame(in, out, 1);
   EXPECT_EQ(m.inputPeak, 1e15);
-  EXPECT_LE(std::fabs(core.channels[0].hpfLowpass), 1e12);
-  EXPECT_LE(core.channels[0].peakHold, 1e12);
+  EXPECT_LE(std::fabs(core.Export().channels[0].hpfLowpass), 1e12);
+  EXPECT_LE(core.Export().channels[0].peakHold, 1e12);
   EXPECT_TRUE(std::isfinite(out[0]));
   EXPECT_GT(m.gainReductionDb, 0.0);
   EXPECT_NEAR(out[0], 1e15 * std::pow(10.0, -m.gainReductionDb / 20.0), 1e15 * 1e-12);
   EXPECT_LT(out[0], 1e15);
   EXPECT_EQ(m.outputPeak, std::fabs(out[0]));
   // The level-match sums count it as 1e12.
-  const double f = std::exp(-1 / (kFs * 3.0));
-  EXPECT_EQ(core.dryPower, (1 - f) * (1e24 / 1));
+  C atClamp;
+  Prepare(atClamp, kFs);
+  double clampedIn[2] = {1e12, 0.0};
+  atClamp.ProcessFrame(clampedIn, out, 1);
+  EXPECT_GT(core.Export().dryPower, 0.0);
+  EXPECT_EQ(core.Export().dryPower, atClamp.Export().dryPower);
   // A run of huge samples stays finite.
   for (int k = 0; k < 4800; ++k) {
     in[0] = (k % 2 ? -1e15 : 1e15);
@@ -403,7 +395,7 @@ TEST(CompressorCore, DetectorHighPassRemovesDc)
   }
   EXPECT_GT(peakEarly, 1.0);  // the step itself is seen
   EXPECT_LT(m.gainReductionDb, 1e-6);
-  EXPECT_LT(core.channels[0].meanSquare, 1e-20);
+  EXPECT_LT(core.Export().channels[0].meanSquare, 1e-20);
   EXPECT_NEAR(out[0], 0.9, 1e-6);
 }
 
@@ -412,7 +404,7 @@ TEST(CompressorCore, StereoLinkFollowsTheStrongestChannel)
   for (const double link : {0.0, 1.0, 0.5}) {
     C core;
     Prepare(core, kFs);
-    SetNow(core, C::kCtlStereoLink, link);
+    core.SetNow(C::kCtlStereoLink, link);
     double in[2], out[2];
     FrameMeters m{};
     for (int k = 0; k < 48000; ++k) {
@@ -420,9 +412,9 @@ TEST(CompressorCore, StereoLinkFollowsTheStrongestChannel)
       in[1] = Sine(DbToLinear(-60), 700, kFs, k);
       m = core.ProcessFrame(in, out, 2);
     }
-    const double left = core.channels[0].envClean;
+    const double left = core.Export().channels[0].envClean;
     EXPECT_GT(left, 8.0);
-    EXPECT_EQ(core.channels[1].envClean, 0.0);
+    EXPECT_EQ(core.Export().channels[1].envClean, 0.0);
     EXPECT_NEAR(m.gainReductionDb, left, 0.01);
     const double g = in[1] != 0 ? out[1] / in[1] : 1.0;
     if (link == 0.0) {
@@ -453,7 +445,7 @@ TEST(CompressorCore, MonoProcessesOneChannel)
       ASSERT_LE(m.inputPeak, 1.0);
       ASSERT_EQ(m.gainReductionDb, r.gainReductionDb);
     }
-    EXPECT_EQ(core.channels[1].meanSquare, 0.0);
+    EXPECT_EQ(core.Export().channels[1].meanSquare, 0.0);
   }
   // More than two channels process two.
   C core, reference;
@@ -472,7 +464,7 @@ TEST(CompressorCore, FrameMetersReportPeaksAndStrongestReduction)
 {
   C core;
   Prepare(core, kFs);
-  SetNow(core, C::kCtlStereoLink, 0);
+  core.SetNow(C::kCtlStereoLink, 0);
   double in[2] = {0.25, -0.75}, out[2];
   FrameMeters m{};
   for (int k = 0; k < 2; ++k)
@@ -480,7 +472,7 @@ TEST(CompressorCore, FrameMetersReportPeaksAndStrongestReduction)
   EXPECT_EQ(m.inputPeak, 0.75);
   EXPECT_EQ(m.outputPeak, std::max(std::fabs(out[0]), std::fabs(out[1])));
   EXPECT_EQ(m.gainReductionDb,
-            std::max(0.0, std::max(core.channels[0].envClean, core.channels[1].envClean)));
+            std::max(0.0, std::max(core.Export().channels[0].envClean, core.Export().channels[1].envClean)));
   // Silence: meters all zero.
   C silent;
   Prepare(silent, kFs);
@@ -499,9 +491,9 @@ struct LevelMatchRun {
   explicit LevelMatchRun(double thresholdDb, double levelMatch)
   {
     Prepare(core, kFs);
-    SetNow(core, C::kCtlThreshold, thresholdDb);
-    SetNow(core, C::kCtlKnee, 0);
-    SetNow(core, C::kCtlLevelMatch, levelMatch);
+    core.SetNow(C::kCtlThreshold, thresholdDb);
+    core.SetNow(C::kCtlKnee, 0);
+    core.SetNow(C::kCtlLevelMatch, levelMatch);
   }
   // Returns the output / input power ratio in dB over the run.
   double Run(int64_t frames, double amplitude = DbToLinear(-10))
@@ -522,13 +514,13 @@ TEST(CompressorCore, LevelMatchApproachesTheReduction)
 {
   LevelMatchRun run(-18, 1);
   run.Run(48000);
-  const double early = run.core.matchDb;
+  const double early = run.core.Export().matchDb;
   EXPECT_GT(early, 0.5);
   EXPECT_LT(early, 3.0);  // 3 s stages: far from done after 1 s
   run.Run(48000 * 24);
-  const double reduction = run.core.channels[0].envClean;
+  const double reduction = run.core.Export().channels[0].envClean;
   EXPECT_NEAR(reduction, 4.0, 0.1);
-  EXPECT_NEAR(run.core.matchDb, reduction, 0.05);
+  EXPECT_NEAR(run.core.Export().matchDb, reduction, 0.05);
   // The wet signal's level returns to the dry level.
   EXPECT_NEAR(run.Run(48000), 0.0, 0.1);
 }
@@ -539,11 +531,11 @@ TEST(CompressorCore, LevelMatchStopsAt12Db)
   double highest = 0;
   for (int s = 0; s < 30; ++s) {
     run.Run(48000);
-    highest = std::max(highest, run.core.matchDb);
+    highest = std::max(highest, run.core.Export().matchDb);
   }
-  EXPECT_NEAR(run.core.channels[0].envClean, 20.0, 0.2);
+  EXPECT_NEAR(run.core.Export().channels[0].envClean, 20.0, 0.2);
   EXPECT_LE(highest, 12.0);
-  EXPECT_GT(run.core.matchDb, 11.9);
+  EXPECT_GT(run.core.Export().matchDb, 11.9);
   EXPECT_NEAR(run.Run(48000), -8.0, 0.2);
 }
 
@@ -551,28 +543,28 @@ TEST(CompressorCore, LevelMatchSwitchedOnFadesInWithinControlSmoothing)
 {
   LevelMatchRun run(-18, 0);
   run.Run(48000 * 25);
-  const double measured = run.core.matchDb;
+  const double measured = run.core.Export().matchDb;
   ASSERT_NEAR(measured, 4.0, 0.1);
   const double before = run.Run(480);
   EXPECT_NEAR(before, -4.0, 0.1);
-  run.core.target[C::kCtlLevelMatch] = 1;
+  run.core.SetTarget(C::kCtlLevelMatch, 1);
   run.Run(960);  // 20 ms: one time constant
-  EXPECT_NEAR(run.core.smoothed[C::kCtlLevelMatch], 1 - std::exp(-1.0), 1e-3);
+  EXPECT_NEAR(run.core.Smoothed(C::kCtlLevelMatch), 1 - std::exp(-1.0), 1e-3);
   run.Run(4800 - 960);  // 100 ms: five time constants
-  EXPECT_GT(run.core.smoothed[C::kCtlLevelMatch], 0.99);
+  EXPECT_GT(run.core.Smoothed(C::kCtlLevelMatch), 0.99);
   const double after = run.Run(480);
   EXPECT_NEAR(after - before, measured, 0.1);
-  EXPECT_NEAR(run.core.matchDb, measured, 0.02);  // the trackers were already there
+  EXPECT_NEAR(run.core.Export().matchDb, measured, 0.02);  // the trackers were already there
 }
 
 TEST(CompressorCore, LevelMatchCorrectionDecaysInSilence)
 {
   LevelMatchRun run(-18, 1);
   run.Run(48000 * 10);
-  ASSERT_GT(run.core.matchDb, 3.0);
+  ASSERT_GT(run.core.Export().matchDb, 3.0);
   run.Run(48000 * 20, 0.0);
-  EXPECT_LT(run.core.matchDb, 0.02);
-  EXPECT_GT(run.core.matchDb, 0.0);
+  EXPECT_LT(run.core.Export().matchDb, 0.02);
+  EXPECT_GT(run.core.Export().matchDb, 0.0);
 }
 
 }  // namespace

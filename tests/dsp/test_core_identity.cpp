@@ -130,15 +130,6 @@ bool SameBits(const void* a, const void* b, size_t size) {
     return std::memcmp(a, b, size) == 0;
 }
 
-// Compares the whole public state, the targets included.
-bool SameState(const C& a, const C& b) {
-    return SameBits(a.channels, b.channels, sizeof a.channels) && SameBits(a.target, b.target, sizeof a.target) &&
-           SameBits(a.smoothed, b.smoothed, sizeof a.smoothed) && SameBits(&a.sampleRate, &b.sampleRate, 8) &&
-           SameBits(&a.smoothingCoeff, &b.smoothingCoeff, 8) && SameBits(&a.rampStep, &b.rampStep, 8) &&
-           SameBits(&a.dryPower, &b.dryPower, 8) && SameBits(&a.wetPower, &b.wetPower, 8) &&
-           SameBits(&a.gatePower, &b.gatePower, 8) && SameBits(&a.matchDb, &b.matchDb, 8);
-}
-
 struct Fnv {
     uint64_t h = 0xcbf29ce484222325ull;
     void Add(const void* p, size_t size) {
@@ -171,11 +162,10 @@ public:
         for (C* core : {&a, &b}) Prepare(*core, s_.fs);
         for (int i = 0; i < C::kNumControls; ++i) {
             const double v = RandomTarget(rng_, i);
-            a.target[i] = b.target[i] = v;
+            for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
         }
         if (s_.automation == Automation::kNone) {
-            a.target[C::kCtlActive] = b.target[C::kCtlActive] = 1.0;
-            a.target[C::kCtlLevelMatch] = b.target[C::kCtlLevelMatch] = 1.0;
+            for (C* core : {&a, &b}) core->SetTarget(C::kCtlActive, 1.0), core->SetTarget(C::kCtlLevelMatch, 1.0);
         }
     }
 
@@ -187,7 +177,8 @@ public:
             case Automation::kOneControl:
                 if (u < 0.02) {
                     const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
-                    a.target[slot] = b.target[slot] = RandomTarget(rng_, slot);
+                    const double v = RandomTarget(rng_, slot);
+                    for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 }
                 break;
             case Automation::kAllControls:
@@ -203,23 +194,21 @@ public:
                     const double fs = rates[static_cast<int>(2.5 * (rng_.Next() + 1)) % 5];
                     const bool reset = rng_.Next() > 0;
                     for (C* core : {&a, &b}) {
-                        core->sampleRate = fs;
-                        core->smoothingCoeff = 1 - std::exp(-1 / (fs * 0.02));
-                        core->rampStep = 1 / (fs * 0.005);
+                        core->SetSampleRate(fs);
                         if (reset) core->Reset();
                     }
                 } else if (u < 0.01) {
-                    a.target[C::kCtlDelta] = b.target[C::kCtlDelta] = 0.0;  // an offline render
-                    a.smoothed[C::kCtlDelta] = b.smoothed[C::kCtlDelta] = 0.0;
+                    for (C* core : {&a, &b}) core->SetNow(C::kCtlDelta, 0.0);  // an offline render
                 } else if (u < 0.02) {
                     const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
                     const double odd[] = {kNaN, kInf, -kInf};
-                    a.target[slot] = b.target[slot] = odd[static_cast<int>(1.5 * (rng_.Next() + 1)) % 3];
+                    const double v = odd[static_cast<int>(1.5 * (rng_.Next() + 1)) % 3];
+                    for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 } else if (u < 0.03) {
                     const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
                     const double v = RandomTarget(rng_, slot);
-                    a.target[slot] = b.target[slot] = v;
-                    if (rng_.Next() > 0) a.smoothed[slot] = b.smoothed[slot] = v;  // a jump without smoothing
+                    const bool jump = rng_.Next() > 0;  // a jump without smoothing
+                    for (C* core : {&a, &b}) jump ? core->SetNow(Slot(slot), v) : core->SetTarget(Slot(slot), v);
                 }
                 break;
         }
@@ -236,7 +225,10 @@ public:
 
 private:
     void SetAll(C& a, C& b) {
-        for (int i = 0; i < C::kNumControls; ++i) a.target[i] = b.target[i] = RandomTarget(rng_, i);
+        for (int i = 0; i < C::kNumControls; ++i) {
+            const double v = RandomTarget(rng_, i);
+            for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
+        }
     }
 
     const Scenario& s_;
@@ -277,7 +269,7 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
     const Scenario& s = kScenarios[index];
     FlushToZero ftz(s.flushToZero);
     C fast, reference;
-    fast.vectorPath = path;
+    fast.UseVectorPath(path);
     Automator automation(s);
     automation.Start(fast, reference);
     Signal signal(s.seed);
@@ -318,7 +310,7 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
             referenceHash.Add(refOut[c], sizeof(double) * count);
         }
         ASSERT_TRUE(SameBits(meters, refMeters, sizeof(FrameMeters) * count)) << s.name << " frame " << k;
-        ASSERT_TRUE(SameState(fast, reference)) << s.name << " frame " << k;
+        ASSERT_TRUE(SameState(fast.Export(), reference.Export())) << s.name << " frame " << k;
         fastHash.Add(meters, sizeof(FrameMeters) * count);
         referenceHash.Add(refMeters, sizeof(FrameMeters) * count);
         k += count;

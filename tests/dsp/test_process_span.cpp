@@ -46,8 +46,10 @@ TEST_P(ProcessSpanMatchesFrames, OverRandomSpansAndTargetChanges)
           6 + 6 * rng.Next(),    100 + 80 * rng.Next(), 0.5 + 0.5 * rng.Next(), 0.5 + 0.5 * rng.Next(),
           6 * rng.Next(),        rng.Next() > 0 ? 1.0 : 0.0, rng.Next() > -0.5 ? 1.0 : 0.0,
           rng.Next() > 0 ? 1.0 : 0.0, rng.Next() > 0.6 ? 1.0 : 0.0};
-      std::memcpy(frames.target, targets, sizeof targets);
-      std::memcpy(spans.target, targets, sizeof targets);
+      for (int i = 0; i < C::kNumControls; ++i) {
+          frames.SetTarget(Slot(i), targets[i]);
+          spans.SetTarget(Slot(i), targets[i]);
+      }
     }
     for (int c = 0; c < 2; ++c) {
       in[c].resize(count);
@@ -77,10 +79,7 @@ TEST_P(ProcessSpanMatchesFrames, OverRandomSpansAndTargetChanges)
     ASSERT_TRUE(SameBits(meters.data(), expectedMeters.data(), sizeof(orvane::FrameMeters) * count))
         << sc.name << " span " << span;
   }
-  EXPECT_TRUE(SameBits(frames.channels, spans.channels, sizeof frames.channels));
-  EXPECT_TRUE(SameBits(frames.smoothed, spans.smoothed, sizeof frames.smoothed));
-  EXPECT_TRUE(SameBits(&frames.dryPower, &spans.dryPower, sizeof(double)));
-  EXPECT_TRUE(SameBits(&frames.matchDb, &spans.matchDb, sizeof(double)));
+  EXPECT_TRUE(SameState(frames.Export(), spans.Export()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessSpanMatchesFrames,

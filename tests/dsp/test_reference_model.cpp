@@ -53,9 +53,9 @@ void RunScenario(const Scenario& sc, int64_t frames)
   C core;
   Prepare(core, sc.fs);
   RefModel ref;
-  ref.fs = core.sampleRate;
-  ref.sc = core.smoothingCoeff;
-  ref.rs = core.rampStep;
+  ref.fs = core.Export().sampleRate;
+  ref.sc = core.Export().smoothingCoeff;
+  ref.rs = core.Export().rampStep;
   Noise rng;
   rng.state = sc.seed;
   double env = 0;
@@ -65,8 +65,8 @@ void RunScenario(const Scenario& sc, int64_t frames)
       double t[13];
       RandomTargets(rng, t);
       for (int i = 0; i < 13; ++i) {
-        core.target[i] = t[i];
-        ref.tgt[i] = t[i];
+          core.SetTarget(Slot(i), t[i]);
+          ref.tgt[i] = t[i];
       }
     }
     // Drum-like bursts over low noise, occasional silence, DC and garbage.
@@ -95,12 +95,11 @@ void RunScenario(const Scenario& sc, int64_t frames)
     ASSERT_TRUE(SameBits(m.outputPeak, refMeters[1])) << sc.name << " frame " << k;
     ASSERT_TRUE(SameBits(m.gainReductionDb, refMeters[2])) << sc.name << " frame " << k;
   }
-  for (int i = 0; i < 13; ++i)
-    EXPECT_TRUE(SameBits(core.smoothed[i], ref.sm[i])) << i;
-  EXPECT_TRUE(SameBits(core.matchDb, ref.mdb));
+  for (int i = 0; i < 13; ++i) EXPECT_TRUE(SameBits(core.Smoothed(Slot(i)), ref.sm[i])) << i;
+  EXPECT_TRUE(SameBits(core.Export().matchDb, ref.mdb));
   for (int c = 0; c < 2; ++c) {
-    EXPECT_TRUE(SameBits(core.channels[c].envGlueSlow, ref.ch[c].es));
-    EXPECT_TRUE(SameBits(core.channels[c].meanSquare, ref.ch[c].ms));
+      EXPECT_TRUE(SameBits(core.Export().channels[c].envGlueSlow, ref.ch[c].es));
+      EXPECT_TRUE(SameBits(core.Export().channels[c].meanSquare, ref.ch[c].ms));
   }
 }
 
@@ -130,9 +129,9 @@ TEST(ReferenceModel, DefaultsWithoutTargetChanges)
   C core;
   Prepare(core, 48000);
   RefModel ref;
-  ref.fs = core.sampleRate;
-  ref.sc = core.smoothingCoeff;
-  ref.rs = core.rampStep;
+  ref.fs = core.Export().sampleRate;
+  ref.sc = core.Export().smoothingCoeff;
+  ref.rs = core.Export().rampStep;
   Noise rng;
   double in[2], out[2], refOut[2], refMeters[3];
   for (int k = 0; k < 100000; ++k) {

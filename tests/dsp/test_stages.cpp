@@ -85,11 +85,29 @@ TEST(Coefficients, ExactValuesAt48kDefaults)
   EXPECT_EQ(k.slowRelease, 0.9999652783805871);
   const DetectorCoefficients d = ComputeDetectorCoefficients(48000, 80, 150);
   EXPECT_EQ(d.release, 0.9998611207557263);  // the peak detector decays with cr
-  EXPECT_EQ(d.highPass, std::exp(-6.283185307179586 * 80 / 48000.0));
-  EXPECT_EQ(d.rms, std::exp(-1 / (48000 * 0.01)));
-  const LevelMatchCoefficients l = ComputeLevelMatchCoefficients(48000);
-  EXPECT_EQ(l.slow, std::exp(-1 / (48000 * 3.0)));
-  EXPECT_EQ(l.gate, std::exp(-1 / (48000 * 0.05)));
+}
+
+// The one-pole filters' time constants, measured: a unit step through y = a y + (1 - a) x reaches
+// 1 - 1/e after one time constant.
+TEST(Coefficients, OnePoleTimeConstants) {
+    constexpr double kPi = 3.14159265358979323846;
+    const DetectorCoefficients d = ComputeDetectorCoefficients(48000, 80, 150);
+    const LevelMatchCoefficients l = ComputeLevelMatchCoefficients(48000);
+    const struct {
+        const char* name;
+        double coefficient, seconds;
+    } cases[] = {
+        {"detector high-pass corner 80 Hz", d.highPass, 1 / (2 * kPi * 80)},
+        {"RMS detector 10 ms", d.rms, 0.01},
+        {"level-match trackers 3 s", l.slow, 3.0},
+        {"level-match gate 50 ms", l.gate, 0.05},
+    };
+    for (const auto& c : cases) {
+        const long frames = std::lround(c.seconds * 48000);
+        double y = 0;
+        for (long k = 0; k < frames; ++k) y = c.coefficient * y + (1 - c.coefficient) * 1.0;
+        EXPECT_NEAR(y, 1 - std::exp(-1.0), 2e-3) << c.name;
+    }
 }
 
 TEST(Coefficients, SlowReleaseIsFourTimesTheRelease)

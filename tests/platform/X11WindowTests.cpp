@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingListener.h"
+#include "ResourceCounts.h"
 #include "X11TestHost.h"
 #include "XvfbServer.h"
 
@@ -11,13 +12,8 @@
 #include "framework/graphics/platform/X11Window.h"
 
 #include <X11/Xatom.h>
-#include <X11/extensions/XRes.h>
-#include <dirent.h>
-#include <unistd.h>
-
-#include <fstream>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
 
 using namespace iplug::igraphics::platform;
 using namespace orvane_test;
@@ -276,6 +272,24 @@ TEST_F(X11WindowTest, DoubleClickByTimeAndDistance) {
     std::vector<int> clicks;
     for (const Recorded& r : rec.Of(Kind::Down)) clicks.push_back(r.pointer.clicks);
     EXPECT_EQ(clicks, (std::vector<int>{1, 2, 1, 2, 1, 1, 1, 1}));
+}
+
+// The editor captures the pointer at each press and lets it go at each release; a click that did so
+// still counts towards a double click.
+TEST_F(X11WindowTest, DoubleClickWithCaptureAtEachPress) {
+    Open();
+    PointerTo(50, 50);
+    for (int press = 1; press <= 2; ++press) {
+        host->Button(1, true);
+        ASSERT_TRUE(Await(Kind::Down, press));
+        window->CapturePointer(true);
+        host->Button(1, false);
+        ASSERT_TRUE(Await(Kind::Up, press));
+        window->CapturePointer(false);
+    }
+    std::vector<int> clicks;
+    for (const Recorded& r : rec.Of(Kind::Down)) clicks.push_back(r.pointer.clicks);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
 }
 
 TEST_F(X11WindowTest, WheelStepsWithModifiers) {
@@ -657,41 +671,6 @@ TEST_F(X11WindowTest, HostDestroyingItsWindowFirstIsSurvived) {
     window->CapturePointer(false);
     EXPECT_TRUE(window->DispatchEvents());
     window.reset();  // the process lives on
-}
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d)) ++n;
-        closedir(d);
-    }
-    return n;
-}
-
-// Segments this process created (other processes on the machine make theirs).
-int SharedMemorySegments() {
-    std::ifstream in("/proc/sysvipc/shm");
-    std::string line;
-    std::getline(in, line);  // the heading
-    int n = 0;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        long key = 0, id = 0, size = 0, creator = 0;
-        std::string perms;
-        fields >> key >> id >> perms >> size >> creator;
-        n += creator == getpid();
-    }
-    return n;
-}
-
-int ServerClients(Display* d) {
-    int events = 0, errors = 0;
-    if (!XResQueryExtension(d, &events, &errors)) return -1;
-    int count = 0;
-    XResClient* clients = nullptr;
-    XResQueryClients(d, &count, &clients);
-    if (clients) XFree(clients);
-    return count;
 }
 
 TEST_F(X11WindowTest, OpeningAndClosingManyTimesLeaksNothing) {

@@ -83,7 +83,11 @@ TEST(StateRestore, LoadsWhileTheAudioThreadProcesses) {
     }
     done = true;
     audio.join();
-    EXPECT_EQ(f.plugin->publishedParams.sequence.load(), 4000u);
+    // The last set restored is what the audio thread runs with.
+    std::vector<std::vector<double>> block(2, std::vector<double>(64, 0.1));
+    f.Process(block);
+    EXPECT_EQ(f.plugin->Core().Target(orvane::CompressorCore::kCtlThreshold), -(1999 % 36));
+    EXPECT_EQ(f.plugin->Core().Target(orvane::CompressorCore::kCtlMode), 1999 % 2);
 }
 
 }  // namespace

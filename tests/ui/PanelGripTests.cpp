@@ -137,4 +137,26 @@ TEST(ResizeGrip, IsHitBeforeTheControlsUnderIt) {
     EXPECT_EQ(f.g->GetMouseControl(1350, 870), under);
 }
 
+// A hidden tooltip leaves nothing behind, its border included, wherever it stood.
+TEST(Tooltip, HidingRestoresEveryPixelItCovered) {
+    for (const float scale : {1.f, 0.65f, 1.3f}) {
+        FrameFixture f(scale);
+        f.Render();
+        const auto& canvas = f.g->GetCanvas();
+        auto pixels = [&] {
+            std::vector<uint32_t> all;
+            for (int y = 0; y < canvas.height; ++y) all.insert(all.end(), canvas.Row(y), canvas.Row(y) + canvas.width);
+            return all;
+        };
+        const std::vector<uint32_t> before = pixels();
+        // Drawn once on its own and once with everything else, as when a control under it redraws.
+        f.g->ShowTooltip(Knob::kTooltip, 223.3f, 630.7f);
+        f.g->Draw();
+        ASSERT_NE(pixels(), before) << "scale " << scale;
+        f.Render();
+        f.g->HideTooltip();
+        EXPECT_EQ(pixels(), before) << "scale " << scale;
+    }
+}
+
 }  // namespace

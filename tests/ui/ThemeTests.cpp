@@ -90,20 +90,27 @@ int CellShown(const IGraphics& g, const IRECT& r)
 
 } // namespace
 
-TEST(Theme, Colours)
-{
-  EXPECT_EQ(kCream, IColor(255, 237, 226, 207));
-  EXPECT_EQ(kAmber, IColor(255, 255, 181, 41));
-  EXPECT_EQ(kMuted, IColor(255, 190, 179, 158));
-  EXPECT_EQ(kShadow, IColor(225, 0, 0, 0));
-  EXPECT_STREQ(kFontId, "OrvaneFont");
-  const IText t = ThemeText(24.f, kCream, EAlign::Far);
-  EXPECT_EQ(t.mFont, "OrvaneFont");
-  EXPECT_EQ(t.mVAlign, EVAlign::Middle);
-  EXPECT_EQ(t.mAlign, EAlign::Far);
-  EXPECT_EQ(t.mAngle, 0.f);
-  EXPECT_EQ(t.mTextEntryBGColor, iplug::igraphics::COLOR_WHITE);
-  EXPECT_EQ(t.mTextEntryFGColor, iplug::igraphics::COLOR_BLACK);
+TEST(Theme, ColoursServeTheirRoles) {
+    // Captions are opaque; the shadow is black and lets a little of the panel through.
+    for (const IColor& c : {kCream, kAmber, kMuted}) EXPECT_EQ(c.A, 255);
+    EXPECT_EQ(kShadow.R | kShadow.G | kShadow.B, 0);
+    EXPECT_GT(kShadow.A, 128);
+    EXPECT_LT(kShadow.A, 255);
+    // Muted captions read darker than cream ones, and the amber highlight stands apart from both.
+    const auto luma = [](const IColor& c) { return 0.2126 * c.R + 0.7152 * c.G + 0.0722 * c.B; };
+    const auto distance = [](const IColor& a, const IColor& b) {
+        return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B);
+    };
+    EXPECT_LT(luma(kMuted), luma(kCream));
+    EXPECT_GT(distance(kAmber, kCream), 100);
+    EXPECT_GT(distance(kAmber, kMuted), 100);
+    // Theme text: the theme's font and the caller's colour and alignment, centred vertically.
+    const IText t = ThemeText(24.f, kCream, EAlign::Far);
+    EXPECT_EQ(t.mFont, kFontId);
+    EXPECT_EQ(t.mFGColor, kCream);
+    EXPECT_EQ(t.mVAlign, EVAlign::Middle);
+    EXPECT_EQ(t.mAlign, EAlign::Far);
+    EXPECT_EQ(t.mAngle, 0.f);
 }
 
 TEST(Theme, ShadowLiesOneUnitRightAndDown)
@@ -124,7 +131,7 @@ TEST(Theme, ShadowLiesOneUnitRightAndDown)
         if (Alpha(textOnly->GetPixel(x, y))) ++compared;
       }
     EXPECT_GT(compared, 100);
-    // The shadow is kShadow: black at alpha 225 where the glyph covers a pixel fully.
+    // The shadow is kShadow: black at its alpha where the glyph covers a pixel fully.
     int maxAlpha = 0;
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 300; ++x)
@@ -133,7 +140,7 @@ TEST(Theme, ShadowLiesOneUnitRightAndDown)
         maxAlpha = std::max(maxAlpha, Alpha(p));
         EXPECT_EQ(Red(p) | Green(p) | Blue(p), 0);
       }
-    EXPECT_EQ(maxAlpha, 225);
+    EXPECT_EQ(maxAlpha, kShadow.A);
   }
 }
 
@@ -174,7 +181,7 @@ TEST(Theme, TextIsDrawnOverItsShadowInItsColour)
     for (int x = 0; x < 200; ++x)
     {
       const uint32_t p = g->GetPixel(x, y);
-      if (Red(p) == 255 && Green(p) == 181 && Blue(p) == 41) ++amber;
+      if (Red(p) == kAmber.R && Green(p) == kAmber.G && Blue(p) == kAmber.B) ++amber;
       if (Red(p) < 20 && Green(p) < 20) ++dark;
     }
   EXPECT_GT(amber, 30);

@@ -269,8 +269,10 @@ void X11Window::CapturePointer(bool capture) {
         state_->pointerGrabbed = result == GrabSuccess;
     } else {
         // The grab replaced the implicit one of a held button: releases need not come here now.
+        // A drag ended by its release keeps the click counter: the next press may be a double click.
         XUngrabPointer(display_, CurrentTime);
-        EndDrag();
+        state_->pointerGrabbed = false;
+        state_->heldButtons = 0;
     }
 }
 

@@ -1,9 +1,12 @@
 // orvane-daw-tool: the parts of the DAW test that bash does poorly. Writes the test clip, packs a
 // state chunk the way Qtractor keeps it in a session and unpacks it again, and compares what the
-// DAW played against orvane-host's offline render of the same clip and settings.
+// DAW played against orvane-host's offline render of the same clip and settings. Also closes a
+// window the way a window manager asks its client to.
+#include "delta_check.h"
 #include "level_compare.h"
 #include "qt_state_codec.h"
 #include "test_clip.h"
+#include "window_close.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,10 +25,13 @@ int usage() {
     std::fputs(
         "usage:\n"
         "  orvane-daw-tool clip OUT.wav SECONDS\n"
+        "  orvane-daw-tool silence OUT.wav SECONDS\n"
         "  orvane-daw-tool pack-state CHUNK          print the chunk as a session keeps it\n"
         "  orvane-daw-tool unpack-state SESSION OUT  write the first plug-in state chunk of a session\n"
         "  orvane-daw-tool has-signal RECORDING       exit status 0 when it holds more than silence\n"
-        "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n",
+        "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n"
+        "  orvane-daw-tool delta RECORDED CLIP PROCESSED  a take with Delta held for its first seconds\n"
+        "  orvane-daw-tool close-window WINDOW-ID    ask the window's client to close it\n",
         stderr);
     return 2;
 }
@@ -147,6 +153,11 @@ int main(int argc, char** argv) {
         if (!(seconds > 0.0 && seconds < 600.0)) return usage();
         return write_test_clip(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "clip: cannot write\n"), 1);
     }
+    if (args.size() == 3 && args[0] == "silence") {
+        const double seconds = std::atof(args[2].c_str());
+        if (!(seconds > 0.0 && seconds < 600.0)) return usage();
+        return write_silence(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "silence: cannot write\n"), 1);
+    }
     if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
     if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
     if (args.size() == 2 && args[0] == "has-signal") {
@@ -165,6 +176,16 @@ int main(int argc, char** argv) {
             others.push_back(args[i + 1]);
         }
         return compare(args[1], args[2], others);
+    }
+    if (args.size() == 4 && args[0] == "delta") return check_delta_take(args[1], args[2], args[3]) ? 0 : 1;
+    if (args.size() == 2 && args[0] == "close-window") {
+        char* end = nullptr;
+        const unsigned long window = std::strtoul(args[1].c_str(), &end, 0);
+        if (!window || !end || *end) return usage();
+        std::string error;
+        if (request_window_close(window, error)) return 0;
+        std::fprintf(stderr, "close-window: %s\n", error.c_str());
+        return 1;
     }
     return usage();
 }

@@ -30,3 +30,16 @@ bool write_test_clip(const std::string& path, int sample_rate, double seconds) {
     const bool written = sf_writef_float(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && written;
 }
+
+bool write_silence(const std::string& path, int sample_rate, double seconds) {
+    const auto frames = static_cast<sf_count_t>(seconds * sample_rate);
+    const std::vector<float> samples(static_cast<size_t>(frames) * 2, 0.0f);
+    SF_INFO info{};
+    info.samplerate = sample_rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
+}

@@ -11,7 +11,7 @@
 
 namespace orvane_test {
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) {
         error_ = "pipe failed";
@@ -24,7 +24,7 @@ XvfbServer::XvfbServer() {
         // Its own process group, so that a test runner's signals do not reach it twice.
         setpgid(0, 0);
         execl(ORVANE_XVFB, ORVANE_XVFB, "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-              "1024x768x24", static_cast<char*>(nullptr));
+              screen.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -9,8 +9,9 @@ namespace orvane_test {
 
 class XvfbServer {
 public:
-    // Starts the server and points DISPLAY at it; Name() is empty if it did not come up.
-    XvfbServer();
+    // Starts the server with one screen of the given geometry (WIDTHxHEIGHTxDEPTH) and points
+    // DISPLAY at it; Name() is empty if it did not come up.
+    explicit XvfbServer(const std::string& screen = "1024x768x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -1,0 +1,750 @@
+// Orvane's editor as a host opens it: the built plug-in loaded through its entry, its window embedded
+// in a top-level window of a private Xvfb server, the plug-in's timers and X descriptor driven by
+// this host, and input synthesised through XTest.
+#include <gtest/gtest.h>
+
+// Before the X11 headers, whose macros (None, Bool) clash with names of the host kit.
+#include "editor/EditorSizePolicy.h"
+#include "orvane_rig.h"
+#include "plugin/EditorSnapshot.h"
+
+#include "ResourceCounts.h"
+#include "X11TestHost.h"
+#include "XvfbServer.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+using namespace orvane_test;
+
+namespace {
+
+constexpr int kParentX = 10, kParentY = 10;  // the host window's place on the screen
+// Room for the editor at its largest scale (2100 x 1365); the child must lie wholly on the screen
+// for its pixels to be read back.
+constexpr int kParentWidth = 2150, kParentHeight = 1400;
+constexpr uint32_t kIdlePeriodMs = 20, kFramePeriodMs = 16;
+
+// Design coordinates of what the tests touch.
+struct Point {
+    int x, y;
+};
+constexpr Point kThresholdKnob{224, 516}, kThresholdValue{224, 633};
+constexpr Point kCleanButton{1054, 73}, kGlueButton{1214, 73}, kActiveButton{186, 843}, kDeltaButton{700, 843};
+
+XvfbServer* server = nullptr;
+
+std::vector<uint32_t> Rgb(std::vector<uint32_t> argb) {
+    for (uint32_t& v : argb) v &= 0xffffffu;
+    return argb;
+}
+
+// How many pixels differ, and the first of them, for a readable failure.
+std::string Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
+    if (a.size() != b.size()) return "sizes differ: " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+    size_t n = 0, first = a.size();
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) {
+            if (!n) first = i;
+            ++n;
+        }
+    if (!n) return "equal";
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu pixels differ, first at (%d, %d): %06x vs %06x", n,
+                  static_cast<int>(first % width), static_cast<int>(first / width), a[first], b[first]);
+    return text;
+}
+
+// The editor of a second instance drawn offscreen at a scale, after `prepare` set its parameters.
+struct Snapshot {
+    std::vector<uint32_t> rgb;
+    uint32_t width = 0, height = 0;
+};
+Snapshot RenderOffscreen(double scale, const std::function<void(Rig&)>& prepare = {}) {
+    Rig other;
+    if (prepare) prepare(other);
+    const auto* snap = other.inst.ext<orvane_editor_snapshot_t>(ORVANE_EXT_EDITOR_SNAPSHOT);
+    Snapshot s;
+    if (!snap) {
+        ADD_FAILURE() << "no snapshot extension";
+        return s;
+    }
+    const clap_plugin_t* p = other.inst.clap();
+    EXPECT_TRUE(snap->open(p, scale));
+    snap->idle(p, 0.0);
+    snap->render(p, nullptr, 0, &s.width, &s.height);
+    s.rgb.resize(static_cast<size_t>(s.width) * s.height);
+    EXPECT_TRUE(snap->render(p, s.rgb.data(), static_cast<uint32_t>(s.rgb.size()), &s.width, &s.height));
+    snap->close(p);
+    s.rgb = Rgb(std::move(s.rgb));
+    return s;
+}
+
+class EditorWindowTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { server = new XvfbServer("2400x1600x24"); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(server->Name().empty()) << server->Error();
+        x = std::make_unique<X11TestHost>();
+        ASSERT_NE(x->display(), nullptr);
+        parent = x->MakeTopLevel(kParentX, kParentY, kParentWidth, kParentHeight);
+        ParkPointer();
+        rig = std::make_unique<Rig>();
+    }
+
+    void TearDown() override {
+        ReleaseButtons();
+        if (rig) {
+            gui()->destroy(p());
+            // Nothing the host did here was a fault, and the plug-in met nothing it had to report.
+            for (const hostkit::LogEntry& e : rig->host.logs())
+                if (e.severity >= CLAP_LOG_WARNING) ADD_FAILURE() << "plug-in log: " << e.message;
+        }
+        rig.reset();
+        XSetInputFocus(x->display(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        XDestroyWindow(x->display(), parent);
+        x.reset();
+    }
+
+    const clap_plugin_t* p() const { return rig->inst.clap(); }
+    const clap_plugin_gui_t* gui() const { return rig->inst.gui(); }
+
+    // Away from the editor: no hover highlight, no tooltip.
+    void ParkPointer() { x->MovePointer(2390, 1590); }
+
+    void ReleaseButtons() {
+        ::Window root = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(x->display(), x->Root(), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        for (unsigned b = 1; b <= 3; ++b)
+            if (mask & (Button1Mask << (b - 1))) x->Button(b, false);
+    }
+
+    // create, set_parent and show, as a host opens an embedded editor.
+    bool Open() {
+        if (!gui()->create(p(), CLAP_WINDOW_API_X11, false)) return false;
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = parent;
+        if (!gui()->set_parent(p(), &window)) return false;
+        return gui()->show(p());
+    }
+
+    // The editor's window: the host window's only child.
+    ::Window Child() {
+        ::Window root = 0, up = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(x->display(), parent, &root, &up, &children, &n);
+        const ::Window child = n == 1 ? children[0] : 0;
+        if (children) XFree(children);
+        return child;
+    }
+
+    // The id of the live timer of a period, from what the host recorded; CLAP_INVALID_ID if none.
+    clap_id Timer(uint32_t period) {
+        clap_id id = CLAP_INVALID_ID;
+        for (const hostkit::HostCall& c : rig->host.calls()) {
+            if (c.name == "timer.register" && c.a == period) id = c.b;
+            if (c.name == "timer.unregister" && c.a == id) id = CLAP_INVALID_ID;
+        }
+        return id;
+    }
+    int WatchedFd() {
+        int fd = -1;
+        for (const hostkit::HostCall& c : rig->host.calls()) {
+            if (c.name == "posix_fd.register") fd = static_cast<int>(c.a);
+            if (c.name == "posix_fd.unregister" && static_cast<int>(c.a) == fd) fd = -1;
+        }
+        return fd;
+    }
+
+    // One turn of the host's main loop: the descriptor if readable, then the frame and idle timers
+    // (or the main-thread callback a host without timers was asked for).
+    void Tick() {
+        const int fd = WatchedFd();
+        const auto* fdSupport = rig->inst.ext<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+        if (fd >= 0) {
+            pollfd pfd{fd, POLLIN, 0};
+            if (poll(&pfd, 1, 0) > 0) fdSupport->on_fd(p(), fd, CLAP_POSIX_FD_READ);
+        }
+        const auto* timers = rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        for (uint32_t period : {kFramePeriodMs, kIdlePeriodMs})
+            if (const clap_id id = Timer(period); id != CLAP_INVALID_ID) timers->on_timer(p(), id);
+        rig->inst.run_main_thread_callbacks();
+    }
+
+    // Runs the host's loop until done() holds (true) or a few seconds pass (false).
+    bool TickUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            Tick();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            const int fd = WatchedFd();
+            pollfd pfd{fd, POLLIN, 0};
+            poll(&pfd, fd >= 0 ? 1 : 0, static_cast<int>(kFramePeriodMs));
+        }
+    }
+    // A few turns, for input whose effect is that nothing changes.
+    void TickSome() {
+        for (int i = 0; i < 4; ++i) {
+            XSync(x->display(), False);
+            Tick();
+        }
+    }
+
+    std::vector<uint32_t> Pixels(::Window w, int left = 0, int top = 0, int width = -1, int height = -1) {
+        // Reading an unviewable window is an X error, which Xlib's default handler makes fatal.
+        const XWindowAttributes a = x->Attributes(w);
+        if (a.map_state != IsViewable) return {};
+        return x->ReadRgb(w, left, top, width < 0 ? a.width : width, height < 0 ? a.height : height);
+    }
+
+    // Waits until the editor window shows exactly the snapshot; the message tells the difference.
+    ::testing::AssertionResult Shows(const Snapshot& expected) {
+        const ::Window w = Child();
+        if (!w) return ::testing::AssertionFailure() << "no editor window";
+        std::vector<uint32_t> seen;
+        const bool same = TickUntil([&] {
+            const XWindowAttributes a = x->Attributes(w);
+            if (a.width != static_cast<int>(expected.width) || a.height != static_cast<int>(expected.height))
+                return false;
+            seen = Pixels(w);
+            return seen == expected.rgb;
+        });
+        if (same) return ::testing::AssertionSuccess();
+        const XWindowAttributes a = x->Attributes(w);
+        return ::testing::AssertionFailure()
+               << "window " << a.width << "x" << a.height << ", offscreen " << expected.width << "x" << expected.height
+               << ": " << Difference(seen, expected.rgb, a.width);
+    }
+
+    // Design coordinates of the editor at scale 1 to the screen.
+    void PointerTo(Point at) { x->MovePointer(kParentX + at.x, kParentY + at.y); }
+
+    double Value(clap_id id) { return rig->value(id); }
+
+    // The host's records stay whole (the timers are found in them): a mark and the calls after it.
+    size_t Mark() const { return rig->host.calls().size(); }
+    std::vector<hostkit::HostCall> CallsSince(size_t mark, std::string_view name) const {
+        const std::vector<hostkit::HostCall> all = rig->host.calls();
+        std::vector<hostkit::HostCall> out;
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].name == name) out.push_back(all[i]);
+        return out;
+    }
+
+    // What the plug-in hands the host at a parameter flush (it is not processing).
+    struct Output {
+        uint16_t type;
+        clap_id param;
+        double value;
+    };
+    std::vector<Output> FlushOutput() {
+        hostkit::InputEvents none;
+        hostkit::OutputEvents out;
+        rig->inst.flush(none, &out);
+        std::vector<Output> events;
+        for (uint32_t i = 0; i < out.size(); ++i) {
+            const clap_event_header_t* h = out.get(i);
+            if (h->type == CLAP_EVENT_PARAM_VALUE) {
+                const auto* v = reinterpret_cast<const clap_event_param_value_t*>(h);
+                events.push_back({h->type, v->param_id, v->value});
+            } else if (h->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || h->type == CLAP_EVENT_PARAM_GESTURE_END) {
+                events.push_back({h->type, reinterpret_cast<const clap_event_param_gesture_t*>(h)->param_id, 0.0});
+            }
+        }
+        return events;
+    }
+
+    // One complete gesture on a parameter: begin, values, end; returns the last value.
+    static double ExpectOneGesture(const std::vector<Output>& events, clap_id param) {
+        EXPECT_GE(events.size(), 3u);
+        if (events.size() < 3) return -1.0;
+        EXPECT_EQ(events.front().type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ(events.back().type, CLAP_EVENT_PARAM_GESTURE_END);
+        double last = -1.0;
+        for (size_t i = 0; i < events.size(); ++i) {
+            EXPECT_EQ(events[i].param, param) << i;
+            if (i > 0 && i + 1 < events.size()) {
+                EXPECT_EQ(events[i].type, CLAP_EVENT_PARAM_VALUE) << i;
+                last = events[i].value;
+            }
+        }
+        return last;
+    }
+
+    std::unique_ptr<X11TestHost> x;
+    ::Window parent = 0;
+    std::unique_ptr<Rig> rig;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(EditorWindowTest, OpensAsAChildShowingWhatTheOffscreenEditorDraws) {
+    // A value away from the default, in both instances, so that the picture shows parameter state.
+    const auto prepare = [](Rig& r) {
+        r.set(kThreshold, host_value(kThreshold, -27));
+        r.set(kMode, 1);
+    };
+    prepare(*rig);
+    ASSERT_TRUE(Open());
+    const ::Window w = Child();
+    ASSERT_NE(w, 0u);
+    const XWindowAttributes a = x->Attributes(w);
+    EXPECT_EQ(a.x, 0);
+    EXPECT_EQ(a.y, 0);
+    EXPECT_EQ(a.width, 1400);
+    EXPECT_EQ(a.height, 910);
+    EXPECT_EQ(a.map_state, IsViewable);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui()->get_size(p(), &width, &height));
+    EXPECT_EQ(width, 1400u);
+    EXPECT_EQ(height, 910u);
+    EXPECT_NE(Timer(kFramePeriodMs), CLAP_INVALID_ID) << "a frame timer while the editor is open";
+    EXPECT_GE(WatchedFd(), 0) << "the X connection is watched";
+
+    // No audio has run: an empty history and the needle at rest in both, so every pixel agrees.
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, prepare)));
+}
+
+TEST_F(EditorWindowTest, HostResizesTheWindowToSizesOfThePolicy) {
+    ASSERT_TRUE(Open());
+    struct Case {
+        uint32_t proposedW, proposedH;
+        double scale;
+    };
+    // The smallest and largest scale, one between, and back to the design size.
+    const Case cases[] = {{910, 592, 0.65}, {2200, 1500, 1.5}, {1000, 650, 1000.0 / 1400.0}, {1400, 910, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.proposedW) + "x" + std::to_string(c.proposedH));
+        uint32_t w = c.proposedW, h = c.proposedH;
+        ASSERT_TRUE(gui()->adjust_size(p(), &w, &h));
+        ASSERT_TRUE(gui()->set_size(p(), w, h));
+        const Snapshot expected = RenderOffscreen(c.scale);
+        uint32_t reportedW = 0, reportedH = 0;
+        ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+        // The window has the policy's size; the recorded size is the truncated product of design size
+        // and scale, which may fall a pixel short of it (909 x 591 at the smallest scale).
+        EXPECT_EQ(expected.width, w);
+        EXPECT_EQ(expected.height, h);
+        EXPECT_LE(w - reportedW, 1u);
+        EXPECT_LE(h - reportedH, 1u);
+        EXPECT_TRUE(Shows(expected));
+    }
+}
+
+TEST_F(EditorWindowTest, GripDragAsksForALargerSizeAndDoubleClickRestoresTheDesignSize) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    size_t mark = Mark();
+
+    const Point grip{1392, 902};
+    PointerTo(grip);
+    x->Button(1, true);
+    for (int step = 1; step <= 10; ++step) PointerTo({grip.x + 20 * step, grip.y + 13 * step});
+    x->Button(1, false);
+    ASSERT_TRUE(TickUntil(
+        [&] { return !CallsSince(mark, "gui.request_resize").empty() && x->Attributes(Child()).width > 1400; }));
+    TickSome();
+    const hostkit::HostCall request = CallsSince(mark, "gui.request_resize").back();
+    EXPECT_GT(request.a, 1400u);
+    EXPECT_GT(request.b, 910u);
+    EXPECT_NEAR(static_cast<double>(request.a) / request.b, 1400.0 / 910.0, 2.0 / 910.0) << "aspect kept";
+    uint32_t reportedW = 0, reportedH = 0;
+    ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+    EXPECT_EQ(reportedW, request.a);
+    EXPECT_EQ(reportedH, request.b);
+    // The recorded size is the truncated product of design size and scale, the window the rounded one.
+    const XWindowAttributes a = x->Attributes(Child());
+    EXPECT_LE(a.width - static_cast<int>(request.a), 1);
+    EXPECT_GE(a.width - static_cast<int>(request.a), 0);
+    EXPECT_LE(a.height - static_cast<int>(request.b), 1);
+    EXPECT_GE(a.height - static_cast<int>(request.b), 0);
+
+    // A double click on the grip, now in the larger window's corner.
+    mark = Mark();
+    x->MovePointer(kParentX + a.width - 6, kParentY + a.height - 6);
+    x->Click(1);
+    x->Click(1, 50);
+    ASSERT_TRUE(TickUntil([&] {
+        const auto calls = CallsSince(mark, "gui.request_resize");
+        return !calls.empty() && calls.back().a == 1400u && calls.back().b == 910u;
+    }));
+    ParkPointer();
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0)));
+}
+
+// Some hosts (Qtractor) adjust and set the size from inside request_resize, while the grip's drag is
+// still being handled; the editor ends at the size the host set and draws it as the offscreen
+// editor does at that scale.
+TEST_F(EditorWindowTest, GripDragWithAHostThatResizesFromInsideTheRequest) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    uint32_t setW = 0, setH = 0;
+    int nested = 0;
+    rig->host.set_call_observer([&](const hostkit::HostCall& c) {
+        if (c.name != "gui.request_resize") return;
+        uint32_t w = c.a, h = c.b;
+        EXPECT_TRUE(gui()->adjust_size(p(), &w, &h));
+        EXPECT_TRUE(gui()->set_size(p(), w, h));
+        setW = w, setH = h;
+        ++nested;
+    });
+    const Point grip{1392, 902};
+    PointerTo(grip);
+    x->Button(1, true);
+    for (int step = 1; step <= 10; ++step) PointerTo({grip.x + 20 * step, grip.y + 13 * step});
+    x->Button(1, false);
+    ParkPointer();
+    ASSERT_TRUE(TickUntil([&] { return nested > 0 && x->Attributes(Child()).width > 1400; }));
+    TickSome();
+    rig->host.set_call_observer({});
+    EXPECT_GT(setW, 1400u);
+    EXPECT_TRUE(Shows(RenderOffscreen(editor_size::ScaleForWindow(setW, setH, 1.f))));
+    const XWindowAttributes a = x->Attributes(Child());
+    EXPECT_EQ(a.width, static_cast<int>(setW));
+    EXPECT_EQ(a.height, static_cast<int>(setH));
+}
+
+TEST_F(EditorWindowTest, KnobDragReachesTheHostAsOneGesture) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    const size_t mark = Mark();
+    const double before = Value(kThreshold);
+
+    PointerTo(kThresholdKnob);
+    x->Button(1, true);
+    for (int step = 1; step <= 6; ++step) {
+        PointerTo({kThresholdKnob.x, kThresholdKnob.y - 10 * step});
+        Tick();
+    }
+    x->Button(1, false);
+    ParkPointer();
+    ASSERT_TRUE(
+        TickUntil([&] { return !CallsSince(mark, "params.request_flush").empty() && Value(kThreshold) > before; }));
+    for (const hostkit::HostCall& c : CallsSince(mark, "params.request_flush")) EXPECT_TRUE(c.on_main_thread);
+    TickSome();  // the release, if it was handled after the value changed
+
+    const double last = ExpectOneGesture(FlushOutput(), kThreshold);
+    EXPECT_DOUBLE_EQ(last, Value(kThreshold));
+    EXPECT_TRUE(FlushOutput().empty()) << "everything was handed over once";
+
+    // A double click on the knob resets it.
+    PointerTo(kThresholdKnob);
+    x->Click(1);
+    x->Click(1, 50);
+    ParkPointer();
+    ASSERT_TRUE(TickUntil([&] { return Value(kThreshold) == before; }));
+    TickSome();
+    EXPECT_DOUBLE_EQ(ExpectOneGesture(FlushOutput(), kThreshold), before);
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0)));
+}
+
+TEST_F(EditorWindowTest, ValueTypedIntoAKnobsEntrySetsItAndEscapeCancels) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    const double before = Value(kThreshold);
+    const auto typeInto = [&](const std::vector<KeySym>& keys) {
+        // Apart in time from the click before, so that it is no double click.
+        PointerTo(kThresholdValue);
+        x->Click(1, 500);
+        ParkPointer();
+        // Keys reach the editor once it took the keyboard focus for the entry.
+        ASSERT_TRUE(TickUntil([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x->display(), &focus, &revert);
+            return focus == Child();
+        }));
+        for (int i = 0; i < 12; ++i) x->Type(XK_BackSpace);
+        for (KeySym k : keys) x->Type(k);
+        // The focus goes back to the host's side once the entry is over.
+        ASSERT_TRUE(TickUntil([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x->display(), &focus, &revert);
+            return focus != Child();
+        }));
+    };
+
+    typeInto({XK_minus, XK_6, XK_Escape});
+    TickSome();
+    EXPECT_EQ(Value(kThreshold), before);
+    EXPECT_TRUE(FlushOutput().empty());
+
+    typeInto({XK_minus, XK_2, XK_4, XK_Return});
+    ASSERT_TRUE(TickUntil([&] { return Value(kThreshold) != before; }));
+    EXPECT_NEAR(Value(kThreshold), host_value(kThreshold, -24), 1e-12);
+    const double last = ExpectOneGesture(FlushOutput(), kThreshold);
+    EXPECT_NEAR(last, host_value(kThreshold, -24), 1e-12);
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.set(kThreshold, host_value(kThreshold, -24)); })));
+}
+
+TEST_F(EditorWindowTest, ButtonClicksToggleActiveAndChooseTheMode) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    struct Case {
+        const char* name;
+        Point at;
+        clap_id param;
+        double after;
+    };
+    const Case cases[] = {
+        {"ACTIVE off", kActiveButton, kActive, 0}, {"GLUE", kGlueButton, kMode, 1},
+        {"GLUE again", kGlueButton, kMode, 1},     {"CLEAN", kCleanButton, kMode, 0},
+        {"ACTIVE on", kActiveButton, kActive, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Far enough apart in time that no two clicks make a double click.
+        PointerTo(c.at);
+        x->Click(1, 600);
+        EXPECT_TRUE(TickUntil([&] { return Value(c.param) == c.after; }));
+        TickSome();
+        EXPECT_EQ(Value(c.param), c.after);
+        FlushOutput();
+    }
+    ParkPointer();
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0)));
+}
+
+class EditorDeltaTest : public EditorWindowTest {
+public:
+    static constexpr uint32_t kBlock = 256;
+
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        // A host that gives the editor's top-level window the focus, as a window manager would.
+        XSetInputFocus(x->display(), parent, RevertToParent, CurrentTime);
+        XSync(x->display(), False);
+        reference = std::make_unique<Rig>();
+        for (Rig* r : {rig.get(), reference.get()}) {
+            ASSERT_TRUE(r->inst.activate(48000, 1, kBlock));
+        }
+        audio = std::make_unique<hostkit::AudioThread>(rig->host);
+        referenceAudio = std::make_unique<hostkit::AudioThread>(reference->host);
+        audio->run([&] { ASSERT_TRUE(rig->inst.start_processing()); });
+        referenceAudio->run([&] { ASSERT_TRUE(reference->inst.start_processing()); });
+        ASSERT_TRUE(Open());
+        ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    }
+
+    void TearDown() override {
+        ReleaseButtons();
+        if (audio) audio->run([&] { rig->inst.stop_processing(); });
+        if (referenceAudio) referenceAudio->run([&] { reference->inst.stop_processing(); });
+        audio.reset();
+        referenceAudio.reset();
+        reference.reset();
+        EditorWindowTest::TearDown();
+    }
+
+    // Blocks of a loud square wave through the editor's instance and through a reference that never
+    // auditions; true if, after the 5 ms cross-fade, the editor's output was the delta signal
+    // (input minus the reference's compressed output) throughout, false if it matched the reference.
+    // Fails the test if it was neither.
+    bool Auditioning() {
+        hostkit::AudioIO io(2, kBlock, hostkit::SampleSize::F64), refIo(2, kBlock, hostkit::SampleSize::F64);
+        int delta = 0, normal = 0, neither = 0;
+        for (int block = 0; block < 8; ++block) {
+            const std::vector<double> in = square(0.5, 96, kBlock, phase);
+            phase += kBlock;
+            for (uint32_t ch = 0; ch < 2; ++ch) {
+                io.set_input(ch, in);
+                refIo.set_input(ch, in);
+            }
+            audio->run([&] { rig->inst.process(io, kBlock); });
+            referenceAudio->run([&] { reference->inst.process(refIo, kBlock); });
+            if (block < 2) continue;  // the cross-fade
+            const std::vector<double> out = io.output(0, kBlock), ref = refIo.output(0, kBlock);
+            bool isDelta = true, isNormal = true;
+            for (uint32_t i = 0; i < kBlock; ++i) {
+                isDelta = isDelta && std::fabs(out[i] - (in[i] - ref[i])) < 1e-9;
+                isNormal = isNormal && out[i] == ref[i];
+            }
+            delta += isDelta, normal += isNormal, neither += !isDelta && !isNormal;
+        }
+        EXPECT_EQ(neither, 0);
+        EXPECT_TRUE(delta == 0 || normal == 0) << delta << " delta blocks, " << normal << " normal blocks";
+        return delta > 0;
+    }
+
+    // The DELTA button's pixels.
+    std::vector<uint32_t> DeltaPixels() { return Pixels(Child(), 578, 814, 244, 58); }
+
+    std::unique_ptr<Rig> reference;
+    std::unique_ptr<hostkit::AudioThread> audio, referenceAudio;
+    size_t phase = 0;
+};
+
+TEST_F(EditorDeltaTest, HeldDeltaAuditionsTheDifferenceUntilReleased) {
+    EXPECT_FALSE(Auditioning());
+    const std::vector<uint32_t> up = DeltaPixels();
+
+    PointerTo(kDeltaButton);
+    x->Button(1, true);
+    ASSERT_TRUE(TickUntil([&] { return DeltaPixels() != up; })) << "the button shows it is held";
+    TickSome();  // idle ticks while held: the watchdog leaves a held button alone
+    EXPECT_TRUE(Auditioning());
+    TickSome();
+    EXPECT_TRUE(Auditioning());
+
+    x->Button(1, false);
+    ParkPointer();  // the plate shows the hover too
+    ASSERT_TRUE(TickUntil([&] { return DeltaPixels() == up; }));
+    EXPECT_FALSE(Auditioning());
+}
+
+// Ways a held DELTA ends without the editor seeing the button go up over it. The first is the
+// watchdog's alone (the editor's window hears nothing of it); in the others the watchdog, asking the
+// server at the idle tick, and the window's own handling of a lost grab race to end it.
+TEST_F(EditorDeltaTest, AuditionEndsWhenTheUserNoLongerHoldsIt) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorDeltaTest&)> takeAway;
+    };
+    const Case cases[] = {
+        // Another top-level window takes the focus while the button stays down.
+        {"focus moves elsewhere",
+         [](EditorDeltaTest& t) {
+             const ::Window other = t.x->MakeTopLevel(2200, 1450, 100, 100);  // off the editor
+             XSetInputFocus(t.x->display(), other, RevertToPointerRoot, CurrentTime);
+             XSync(t.x->display(), False);
+         }},
+        // The button goes up while the idle tick runs before the editor reads its events.
+        {"release seen first by the idle tick",
+         [](EditorDeltaTest& t) {
+             t.x->Button(1, false);
+             const auto* timers = t.rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+             timers->on_timer(t.p(), t.Timer(kIdlePeriodMs));
+         }},
+        // The host hides its window, which drops the editor's pointer grab, and the button goes up
+        // while it is hidden.
+        {"grab dropped with the host window hidden",
+         [](EditorDeltaTest& t) {
+             XUnmapWindow(t.x->display(), t.parent);
+             XSync(t.x->display(), False);
+             t.x->Button(1, false);
+             t.Tick();
+             XMapWindow(t.x->display(), t.parent);
+             XSync(t.x->display(), False);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XSetInputFocus(x->display(), parent, RevertToParent, CurrentTime);
+        const std::vector<uint32_t> up = DeltaPixels();
+        PointerTo(kDeltaButton);
+        x->Button(1, true);
+        ASSERT_TRUE(TickUntil([&] { return DeltaPixels() != up; }));
+        TickSome();
+        const std::vector<uint32_t> held = DeltaPixels();
+        EXPECT_TRUE(Auditioning());
+
+        c.takeAway(*this);
+        // The plate may still show the pointer over it while the button is down elsewhere.
+        EXPECT_TRUE(TickUntil([&] { return DeltaPixels() != held; })) << "the button no longer shows held";
+        EXPECT_FALSE(Auditioning());
+
+        ReleaseButtons();
+        ParkPointer();
+        EXPECT_TRUE(TickUntil([&] { return DeltaPixels() == up; }));
+    }
+}
+
+TEST_F(EditorWindowTest, ClosingAndReopeningKeepsSizeAndScale) {
+    ASSERT_TRUE(Open());
+    uint32_t w = 1000, h = 650;
+    ASSERT_TRUE(gui()->adjust_size(p(), &w, &h));
+    ASSERT_TRUE(gui()->set_size(p(), w, h));
+    const Snapshot expected = RenderOffscreen(1000.0 / 1400.0);
+    ASSERT_TRUE(Shows(expected));
+    uint32_t recordedW = 0, recordedH = 0;
+    ASSERT_TRUE(gui()->get_size(p(), &recordedW, &recordedH));
+
+    struct Step {
+        const char* name;
+        std::function<bool()> reopen;
+    };
+    const Step steps[] = {
+        {"hide and show",
+         [&] {
+             EXPECT_TRUE(gui()->hide(p()));
+             EXPECT_EQ(Child(), 0u) << "no window while hidden";
+             return gui()->show(p());
+         }},
+        {"destroy and create",
+         [&] {
+             gui()->destroy(p());
+             EXPECT_EQ(Child(), 0u);
+             return Open();
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(s.reopen());
+        uint32_t reportedW = 0, reportedH = 0;
+        ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+        EXPECT_EQ(reportedW, recordedW);
+        EXPECT_EQ(reportedH, recordedH);
+        EXPECT_TRUE(Shows(expected));
+    }
+}
+
+TEST_F(EditorWindowTest, RepeatedOpeningAndClosingLeaksNothing) {
+    const auto cycle = [&](int i) {
+        ASSERT_TRUE(Open());
+        Tick();
+        if (i % 2) {
+            ASSERT_TRUE(gui()->hide(p()));
+            ASSERT_TRUE(gui()->show(p()));
+            Tick();
+        }
+        gui()->destroy(p());
+    };
+    cycle(0);  // process-wide state made once is in the baseline
+    const int descriptors = OpenDescriptors(), segments = SharedMemorySegments();
+    const int clients = ServerClients(x->display());
+    ASSERT_GT(clients, 0) << "the X-Resource extension is missing";
+    for (int i = 0; i < 20; ++i) cycle(i);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_EQ(SharedMemorySegments(), segments);
+    EXPECT_EQ(ServerClients(x->display()), clients);
+    EXPECT_EQ(Timer(kFramePeriodMs), CLAP_INVALID_ID);
+    EXPECT_EQ(WatchedFd(), -1);
+    EXPECT_EQ(rig->host.call_count("timer.register"), rig->host.call_count("timer.unregister") + 1)
+        << "only the idle timer remains";
+    EXPECT_EQ(rig->host.call_count("posix_fd.register"), rig->host.call_count("posix_fd.unregister"));
+}
+
+TEST_F(EditorWindowTest, WithoutHostTimersTheEditorRedrawsFromMainThreadCallbacks) {
+    rig = std::make_unique<Rig>(with([](hostkit::HostConfig& c) { c.timer_support = false; }));
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(rig->host.call_count("timer.register"), 0u);
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    const auto requests = rig->host.calls("host.request_callback");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_FALSE(requests.front().on_main_thread) << "asked from a thread of the plug-in";
+
+    // A change made by the host shows once the host runs the main-thread callback.
+    rig->set(kRatio, host_value(kRatio, 4.5));
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.set(kRatio, host_value(kRatio, 4.5)); })));
+
+    // Closed, the thread stops asking.
+    gui()->destroy(p());
+    rig->host.clear_records();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rig->host.call_count("host.request_callback"), 0u);
+}
+
+}  // namespace
