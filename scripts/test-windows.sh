@@ -42,5 +42,7 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_6
   -DORVANE_WINEPREFIX="$WINEPREFIX" -DORVANE_NATIVE_BUILD_DIR="$native" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "== windows: test under wine"
-(cd "$build" && ctest --output-on-failure -j "$jobs")
+# A wine process that fails to start (seen once in several hundred runs, with no output) gets one more try;
+# the Linux suites run the same tests without one.
+(cd "$build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 echo "== windows: done in $((SECONDS - started)) s"
