@@ -267,6 +267,8 @@ private:
     void DrawTooltip();
     void AddDrawnRegion(const raster::PixelRect& r);
     void EndWheelGesture();
+    // The control under a press takes the mouse until the release; null when none is there.
+    IControl* BeginPress(float x, float y);
     void CommitTextEntry();
     void UpdateResize(float x, float y);
     double Now() const;

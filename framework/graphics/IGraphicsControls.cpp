@@ -144,12 +144,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
         if (mTextEntry->GetRECT().Contains(x, y)) return;
         CancelTextEntry();
     }
-    mLastDownX = x, mLastDownY = y;
-    IControl* c = GetMouseControl(x, y);
-    mMouseCapture = c;
-    if (!c) return;
-    mInteraction = EInteraction::Press;
-    c->OnMouseDown(x, y, mod);
+    if (IControl* c = BeginPress(x, y)) c->OnMouseDown(x, y, mod);
 }
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
@@ -157,12 +152,15 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
     // The first click of a double click may have opened the entry (a click on a value text); the
     // double click itself belongs to the control below.
     CancelTextEntry();
+    if (IControl* c = BeginPress(x, y)) c->OnMouseDblClick(x, y, mod);
+}
+
+IControl* IGraphics::BeginPress(float x, float y) {
     mLastDownX = x, mLastDownY = y;
     IControl* c = GetMouseControl(x, y);
     mMouseCapture = c;
-    if (!c) return;
-    mInteraction = EInteraction::Press;
-    c->OnMouseDblClick(x, y, mod);
+    if (c) mInteraction = EInteraction::Press;
+    return c;
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {

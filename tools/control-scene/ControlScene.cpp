@@ -1,5 +1,6 @@
 #include "tools/control-scene/ControlScene.h"
 
+#include "editor/EditorLayout.h"
 #include "plugin/Parameters.h"
 #include "resources/OrvaneResources.h"
 
@@ -37,35 +38,32 @@ ControlScene::ControlScene(float drawScale, float screenScale) {
     g.SetScreenScale(screenScale);
     g.Resize(1400, 910, drawScale, false);
     g.SetDelegate(&host);
-    const bool font = g.LoadFont(kFontId, orvane_resources::kFontTTF);
-    const IBitmap background = g.LoadBitmap(orvane_resources::kBackgroundPNG);
-    const IBitmap face = g.LoadBitmap(orvane_resources::kKnobFacePNG);
-    const IBitmap atlas = g.LoadBitmap(orvane_resources::kButtonStatesPNG);
-    ok = font && background.IsValid() && face.IsValid() && atlas.IsValid();
-    g.EnableMouseOver(true);
-    g.EnableTooltips(true);
+    // The editor's own layout, so that pictures and timings show exactly what a host shows.
+    orvane_editor::EditorModel model;
+    for (int i = 0; i < 9; ++i) model.knobParams[i] = kThreshold + i;
+    model.modeParam = kMode;
+    model.activeParam = kActive;
+    model.levelMatchParam = kLevelMatch;
+    model.history = &history;
+    model.setDeltaHeld = [this](bool held) { deltaHeld = held; };
+    model.needleClock = [this] { return needleClockNs; };
+    orvane_editor::LayoutEditor(&g, model);
 
-    panel = static_cast<Panel*>(g.AttachControl(new Panel(background, IRECT(0, 0, 1400, 910))));
-    clean = static_cast<Button*>(g.AttachControl(new Button(atlas, IRECT(980, 41, 1128, 105), kMode, "CLEAN", 0)));
-    glue = static_cast<Button*>(g.AttachControl(new Button(atlas, IRECT(1140, 41, 1288, 105), kMode, "GLUE", 1)));
-    historyView = static_cast<HistoryView*>(g.AttachControl(new HistoryView(IRECT(56, 137, 970, 368), &history), 100));
-    needle = static_cast<GRNeedle*>(
-        g.AttachControl(new GRNeedle(IRECT(990, 137, 1344, 368), [this] { return needleClockNs; }), 102));
-    static const char* const labels[9] = {"THRESHOLD",    "RATIO",       "ATTACK", "RELEASE", "KNEE",
-                                          "DETECTOR HPF", "STEREO LINK", "MIX",    "OUTPUT"};
-    for (int i = 0; i < 9; ++i) {
-        const bool large = i < 4;
-        const float cx = large ? 224.f + 317.f * i : 190.f + 255.f * (i - 4);
-        knobs[i] = static_cast<Knob*>(
-            g.AttachControl(new Knob(face, cx, large ? 516.f : 731.f, large ? 75.f : 30.f, i, labels[i])));
-    }
-    active = static_cast<Button*>(g.AttachControl(new Button(atlas, IRECT(77, 814, 295, 872), kActive, "ACTIVE", -1)));
-    delta = static_cast<Delta*>(
-        g.AttachControl(new Delta(atlas, IRECT(578, 814, 822, 872), [this](bool held) { deltaHeld = held; }), 101));
-    levelMatch = static_cast<Button*>(
-        g.AttachControl(new Button(atlas, IRECT(1083, 814, 1323, 872), kLevelMatch, "LEVEL MATCH", -1)));
-    grip = new ResizeGrip(g.Width(), g.Height());
-    g.AttachCornerResizer(grip, iplug::igraphics::EUIResizerMode::Scale, false);
+    // Controls in attach order: panel, CLEAN, GLUE, history, needle, nine knobs, ACTIVE, DELTA,
+    // LEVEL MATCH.
+    panel = dynamic_cast<Panel*>(g.GetControl(0));
+    clean = dynamic_cast<Button*>(g.GetControl(1));
+    glue = dynamic_cast<Button*>(g.GetControl(2));
+    historyView = dynamic_cast<HistoryView*>(g.GetControlWithTag(orvane_editor::kCtrlTagHistory));
+    needle = dynamic_cast<GRNeedle*>(g.GetControlWithTag(orvane_editor::kCtrlTagGRNeedle));
+    for (int i = 0; i < 9; ++i) knobs[i] = dynamic_cast<Knob*>(g.GetControl(5 + i));
+    active = dynamic_cast<Button*>(g.GetControl(14));
+    delta = dynamic_cast<Delta*>(g.GetControlWithTag(orvane_editor::kCtrlTagDelta));
+    levelMatch = dynamic_cast<Button*>(g.GetControl(16));
+    grip = dynamic_cast<ResizeGrip*>(g.GetCornerResizer());
+    ok = g.GetFont(kFontId) && panel && clean && glue && historyView && needle && active && delta && levelMatch &&
+         grip && g.NControls() == 17;
+    for (Knob* k : knobs) ok = ok && k;
     for (int i = 0; i < kNumParams; ++i) g.SetControlValueFromDelegate(i, host.GetParam(i)->GetNormalized());
 }
 
