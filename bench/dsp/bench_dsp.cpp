@@ -1,10 +1,10 @@
 // Cost of CompressorCore::ProcessFrame per stereo frame at 48 kHz, against the floor of the
-// transcendental calls a frame makes (see bench/common/FrameBench.h).
+// transcendental calls a frame makes (see bench/common/frame_bench.h).
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/common/FrameBench.h"
+#include "bench/common/frame_bench.h"
 #include "dsp/CompressorCore.h"
 
 namespace {

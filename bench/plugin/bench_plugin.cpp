@@ -1,16 +1,16 @@
 // Cost of Orvane::ProcessBlock per stereo frame at 48 kHz with blocks of 512, against the floor of the
-// transcendental calls each frame makes (see bench/common/FrameBench.h).
+// transcendental calls each frame makes (see bench/common/frame_bench.h).
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/common/FrameBench.h"
+#include "bench/common/frame_bench.h"
 #include "framework/clap/clap.h"
 #include "plugin/Orvane.h"
 #ifdef ORVANE_BENCH_LV2_PEERS
-#include "bench/plugin/Lv2Peer.h"
+#include "bench/plugin/lv2_peer.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "DspTestSupport.h"
+#include "dsp_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The optimised core against the plain frame-by-frame reference (ReferenceCore.h), bit for bit: outputs,
+// The optimised core against the plain frame-by-frame reference (reference_core.h), bit for bit: outputs,
 // meters and every state field, over long runs at sample rates from 44.1 to 192 kHz, with settings and
 // automation patterns that keep every control moving, settling, jumping and being written from outside.
 // Recorded hashes of the outputs tie both to the core as it was before any optimisation, on x86-64 with
@@ -18,8 +18,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "DspTestSupport.h"
-#include "ReferenceCore.h"
+#include "dsp_test_support.h"
+#include "reference_core.h"
 
 namespace {
 

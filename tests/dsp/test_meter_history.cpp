@@ -36,14 +36,9 @@ struct Fixture {
     }
 };
 
-TEST(MeterHistory, StartsEmpty) {
-    auto h = std::make_unique<MeterHistory>();
-    EXPECT_EQ(h->count, 0);
-    EXPECT_EQ(sizeof(h->records) / sizeof(h->records[0]), 400u);
-}
-
 TEST(MeterHistory, TwoRecordsPerIdleTickAndFullHistoryShifts) {
     Fixture f;
+    EXPECT_EQ(f.h->count, 0);
     f.q->MarkEditorOpened();
     EXPECT_FALSE(f.Drain());
     for (int tick = 0; tick < 250; ++tick) {  // 5 s of 20 ms ticks

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "DspTestSupport.h"
+#include "dsp_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "DspTestSupport.h"
-#include "ReferenceModel.h"
+#include "dsp_test_support.h"
+#include "reference_model.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "DspTestSupport.h"
 #include "dsp/CoefficientCache.h"
 #include "dsp/SignalCalls.h"
 #include "dsp/StaticCurve.h"
+#include "dsp_test_support.h"
 
 namespace {
 

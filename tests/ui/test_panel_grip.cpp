@@ -1,5 +1,5 @@
 // Panel and resize grip: the backdrop lets the mouse through; the grip scales the interface.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 using namespace orvane_test;
 using iplug::igraphics::ECursor;

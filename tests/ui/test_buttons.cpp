@@ -1,5 +1,5 @@
 // Button and Delta: which plate and caption colour they show, and what presses do.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 using namespace orvane_test;
 

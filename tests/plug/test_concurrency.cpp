@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "PluginFixture.h"
+#include "plugin_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginFixture.h"
+#include "plugin_fixture.h"
 
 namespace {
 

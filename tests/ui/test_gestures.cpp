@@ -1,5 +1,5 @@
 // Every edit made with a control reaches the host as one gesture: begin, the values, end.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 #include "framework/clap/clap.h"
 #include "framework/plug/IPlugCLAP.h"

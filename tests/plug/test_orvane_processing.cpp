@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PluginFixture.h"
+#include "plugin_fixture.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST_P(EventOffset, TakesEffectAtItsFrame) {
 INSTANTIATE_TEST_SUITE_P(Cases, EventOffset, ::testing::ValuesIn(kOffsetCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
+TEST(OrvaneProcessing, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
     // Stored in the parameter, ignored by the hook: read as the live value when the block starts.
     Session beyond(512), atZero(512);
     OneBlock(beyond, 100, {{600, kActive, 0.0}});
@@ -112,7 +112,7 @@ TEST(BlockProcessor, EventBeyondTheMaximumBlockAppliesFromFrameZero) {
     EXPECT_TRUE(SameState(beyond.fixture.plugin->Core(), atZero.fixture.plugin->Core()));
 }
 
-TEST(BlockProcessor, EventPastTheBlockEndDoesNotFireInALaterBlock) {
+TEST(OrvaneProcessing, EventPastTheBlockEndDoesNotFireInALaterBlock) {
     PluginFixture f(2, 48000.0, 512);
     Orvane& p = *f.plugin;
     auto shortBlock = Silence(2, 64);
@@ -123,7 +123,7 @@ TEST(BlockProcessor, EventPastTheBlockEndDoesNotFireInALaterBlock) {
     EXPECT_EQ(p.Core().Target(Core::kCtlMix), 1.0);
 }
 
-TEST(BlockProcessor, LaterEventAtTheSameOffsetWins) {
+TEST(OrvaneProcessing, LaterEventAtTheSameOffsetWins) {
     PluginFixture f;
     Orvane& p = *f.plugin;
     auto audio = Silence(2, 64);
@@ -131,7 +131,7 @@ TEST(BlockProcessor, LaterEventAtTheSameOffsetWins) {
     EXPECT_DOUBLE_EQ(p.Core().Target(Core::kCtlMix), 0.7);
 }
 
-TEST(BlockProcessor, ZeroFramesStillEndsTheBlock) {
+TEST(OrvaneProcessing, ZeroFramesStillEndsTheBlock) {
     // A value changed outside the host's events between blocks reaches the next block's start even
     // when the block in between is empty.
     Session empty(512), split(512);
@@ -146,7 +146,7 @@ TEST(BlockProcessor, ZeroFramesStillEndsTheBlock) {
     EXPECT_TRUE(SameState(empty.fixture.plugin->Core(), split.fixture.plugin->Core()));
 }
 
-TEST(BlockProcessor, ParametersWithEventsStartFromARestoredSet) {
+TEST(OrvaneProcessing, ParametersWithEventsStartFromARestoredSet) {
     // After a state restore, a parameter with an event runs with the restored value up to the event.
     Session withEvent(512), split(512);
     const Event event{32, kThreshold, Normalised(*withEvent.fixture.plugin, kThreshold, -12)};
@@ -162,7 +162,7 @@ TEST(BlockProcessor, ParametersWithEventsStartFromARestoredSet) {
     EXPECT_TRUE(SameState(withEvent.fixture.plugin->Core(), split.fixture.plugin->Core()));
 }
 
-TEST(BlockProcessor, ParameterDefaultsAreTheResetCoresTargets) {
+TEST(OrvaneProcessing, ParameterDefaultsAreTheResetCoresTargets) {
     // A new instance starts at rest: nothing glides when it starts processing with default parameters.
     PluginFixture f;
     auto audio = Silence(2, 1);
@@ -171,7 +171,7 @@ TEST(BlockProcessor, ParameterDefaultsAreTheResetCoresTargets) {
         EXPECT_EQ(f.plugin->Core().Target(static_cast<Core::Control>(i)), Core::kDefaults[i]) << i;
 }
 
-TEST(BlockProcessor, ResetStartsFromDefaultsNotFromParameters) {
+TEST(OrvaneProcessing, ResetStartsFromDefaultsNotFromParameters) {
     PluginFixture f;
     Orvane& p = *f.plugin;
     p.GetParam(kThreshold)->Set(-30);
@@ -185,7 +185,7 @@ TEST(BlockProcessor, ResetStartsFromDefaultsNotFromParameters) {
     EXPECT_LT(p.Core().Smoothed(Core::kCtlThreshold), -18);
 }
 
-TEST(BlockProcessor, OfflineRenderingDropsDeltaAtOnce) {
+TEST(OrvaneProcessing, OfflineRenderingDropsDeltaAtOnce) {
     // Delta changes only what is heard, so a render that drops it at once sounds like one never pressed.
     PluginFixture pressed, never;
     const auto setOffline = [](PluginFixture& f) {
@@ -209,7 +209,7 @@ TEST(BlockProcessor, OfflineRenderingDropsDeltaAtOnce) {
     }
 }
 
-TEST(BlockProcessor, UnusableSampleRatesFallBackTo48k) {
+TEST(OrvaneProcessing, UnusableSampleRatesFallBackTo48k) {
     for (double rate : {0.0, 1000.0, -44100.0, double(NAN), double(INFINITY)}) {
         PluginFixture f(2, rate);
         EXPECT_EQ(f.plugin->Core().SampleRate(), 48000.0) << rate;
@@ -225,7 +225,7 @@ TEST(BlockProcessor, UnusableSampleRatesFallBackTo48k) {
     EXPECT_EQ(f.plugin->Core().SampleRate(), 44100.0);
 }
 
-TEST(BlockProcessor, OutputsAreClampedToTheFloatRange) {
+TEST(OrvaneProcessing, OutputsAreClampedToTheFloatRange) {
     PluginFixture f;
     Orvane& p = *f.plugin;
     p.GetParam(kActive)->Set(0);
@@ -237,7 +237,7 @@ TEST(BlockProcessor, OutputsAreClampedToTheFloatRange) {
     EXPECT_EQ(audio[0][1], -3.4028234663852886e38);
 }
 
-TEST(BlockProcessor, MonoWritesOneChannel) {
+TEST(OrvaneProcessing, MonoWritesOneChannel) {
     PluginFixture f(1);
     auto audio = Audio{std::vector<double>(64, 0.25)};
     f.Process(audio);

@@ -8,9 +8,9 @@
 #include "orvane_rig.h"
 #include "plugin/EditorSnapshot.h"
 
-#include "ResourceCounts.h"
-#include "X11TestHost.h"
-#include "XvfbServer.h"
+#include "resource_counts.h"
+#include "x11_test_host.h"
+#include "xvfb_server.h"
 
 #include <poll.h>
 

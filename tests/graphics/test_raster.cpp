@@ -1,5 +1,5 @@
 // Renderer geometry: exact coverage, strokes, arcs, clipping, transforms, blending, scaling.
-#include "PixelTestUtil.h"
+#include "pixel_test_util.h"
 
 #include "framework/graphics/IGraphics.h"
 

@@ -1,5 +1,5 @@
 // Envelope history view: traces at their scales and positions by sample index, old segments skipped.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 using namespace orvane_test;
 

@@ -1,4 +1,4 @@
-#include "ResourceCounts.h"
+#include "resource_counts.h"
 
 #include <X11/extensions/XRes.h>
 #include <dirent.h>

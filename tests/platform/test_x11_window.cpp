@@ -2,10 +2,10 @@
 // grabs, the window-system queries, and resources over many openings.
 #include <gtest/gtest.h>
 
-#include "RecordingListener.h"
-#include "ResourceCounts.h"
-#include "X11TestHost.h"
-#include "XvfbServer.h"
+#include "recording_listener.h"
+#include "resource_counts.h"
+#include "x11_test_host.h"
+#include "xvfb_server.h"
 
 #include "editor/DeltaWatchdog.h"
 #include "framework/graphics/platform/X11ConnectionLoss.h"

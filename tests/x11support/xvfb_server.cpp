@@ -1,4 +1,4 @@
-#include "XvfbServer.h"
+#include "xvfb_server.h"
 
 #include <fcntl.h>
 #include <poll.h>

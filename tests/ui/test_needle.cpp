@@ -1,5 +1,5 @@
 // Gain-reduction needle: its ballistics on its own clock, and where the needle points.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 using namespace orvane_test;
 

@@ -1,5 +1,5 @@
 // Text: alignment in its rectangle, vertical middle, scaling, empty strings and unknown fonts.
-#include "PixelTestUtil.h"
+#include "pixel_test_util.h"
 
 #include "framework/graphics/IGraphics.h"
 #include "resources/OrvaneResources.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/common/FrameBench.h"
+#include "bench/common/frame_bench.h"
 
 namespace lv2_peer {
 

@@ -1,5 +1,5 @@
 // Knob: pointer and arcs where the geometry puts them, and its mouse and typed-value behaviour.
-#include "ControlFixture.h"
+#include "control_fixture.h"
 
 #include "framework/plug/IParam.h"
 

@@ -1,5 +1,5 @@
 // The hand-over of a restored parameter set to the audio thread, one thread at a time; the two-thread
-// case runs in ConcurrencyTest.cpp.
+// case runs in test_concurrency.cpp.
 #include <gtest/gtest.h>
 
 #include "plugin/ParamEvent.h"
