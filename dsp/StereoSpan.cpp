@@ -5,6 +5,7 @@
 
 #include "dsp/Detector.h"
 #include "dsp/LevelMatch.h"
+#include "dsp/PowersOfTen.h"
 #include "dsp/SignalCalls.h"
 
 // The stages are written once with the compiler's generic vector types and compiled twice, for the
@@ -103,7 +104,16 @@ ORVANE_VECTOR_INLINE V4 Curve4(V4 o, V4 S, V4 K) {
     return inKnee ? knee : (o <= negHalfKnee ? zero : above);
 }
 
-template <bool Moving>
+// The gains' powers of ten, by the scalar call or by the four-lane kernel; both give the same bits.
+template <bool Kernel>
+ORVANE_VECTOR_INLINE void Powers(const double* v, double* out, int count) {
+    if constexpr (Kernel)
+        PowersOfTen(v, out, count);
+    else
+        for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
+}
+
+template <bool Moving, bool Kernel>
 ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
                                        double* const* out, int count, FrameMeters* meters) {
     // Two frames per vector; an odd count's last pair is completed with a silent frame whose results
@@ -232,7 +242,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 
     // Gains.
     alignas(32) double gain[2 * kMax];
-    for (int i = 0; i < samples; ++i) gain[i] = PowerOfTen(exponent[i]);
+    Powers<Kernel>(exponent, gain, samples);
     if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
 
     // Wet samples and the dry and wet power sums (channel 0 first).
@@ -269,7 +279,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];
-    for (int f = 0; f < count; ++f) gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);
+    for (int f = 0; f < count; ++f) gm[f] = matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0;
+    Powers<Kernel>(gm, gm, count);
     if (count & 1) gm[count] = 1.0;
 
     // Output stage: mix, output gain, Delta and Active.
@@ -299,18 +310,18 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 void RunBaseline(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out,
                  int count, FrameMeters* meters) {
     if (p.moving)
-        StereoStages<true>(state, p, in, out, count, meters);
+        StereoStages<true, false>(state, p, in, out, count, meters);
     else
-        StereoStages<false>(state, p, in, out, count, meters);
+        StereoStages<false, false>(state, p, in, out, count, meters);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
                                              double* const* out, int count, FrameMeters* meters) {
     if (p.moving)
-        StereoStages<true>(state, p, in, out, count, meters);
+        StereoStages<true, true>(state, p, in, out, count, meters);
     else
-        StereoStages<false>(state, p, in, out, count, meters);
+        StereoStages<false, true>(state, p, in, out, count, meters);
 }
 #else
 void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out, int count,

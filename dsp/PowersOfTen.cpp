@@ -1,0 +1,227 @@
+#include "dsp/PowersOfTen.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/SignalCalls.h"
+
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <immintrin.h>
+#define ORVANE_POWERS_OF_TEN_KERNEL 1
+#endif
+
+namespace orvane {
+namespace powers_of_ten_detail {
+namespace {
+
+// Double-double arithmetic for building the table once, at load time.
+struct DD {
+    double hi, lo;
+};
+
+DD Renormalised(double hi, double lo) {
+    const double s = hi + lo;
+    return {s, lo - (s - hi)};
+}
+
+DD Add(DD a, DD b) {
+    const double s = a.hi + b.hi;
+    const double bb = s - a.hi;
+    const double e = (a.hi - (s - bb)) + (b.hi - bb);
+    return Renormalised(s, e + a.lo + b.lo);
+}
+
+DD Multiply(DD a, DD b) {
+    const double p = a.hi * b.hi;
+    const double e = std::fma(a.hi, b.hi, -p);
+    return Renormalised(p, e + (a.hi * b.lo + a.lo * b.hi));
+}
+
+DD Divide(DD a, double n) {
+    const double q = a.hi / n;
+    const double r = std::fma(-q, n, a.hi);
+    return Renormalised(q, (r + a.lo) / n);
+}
+
+// ln 2 / 128 as hi + lo: hi = ln 2 / 128 rounded to a double, lo = the rest rounded.
+constexpr DD kLn2Over128 = {0x1.62e42fefa39efp-8, 0x1.abc9e3b39803fp-63};
+
+// exp(x) for 0 <= x < ln 2 by its Taylor series; thirty terms leave a remainder below 2^-110.
+DD Exp(DD x) {
+    DD sum = {1.0, 0.0};
+    DD term = {1.0, 0.0};
+    for (int n = 1; n <= 30; ++n) {
+        term = Divide(Multiply(term, x), n);
+        sum = Add(sum, term);
+    }
+    return sum;
+}
+
+struct PowerTable {
+    TableEntry entries[128];
+    PowerTable() {
+        for (int i = 0; i < 128; ++i) {
+            const DD t = Exp(Multiply(kLn2Over128, DD{static_cast<double>(i), 0.0}));
+            entries[i] = {t.hi, t.lo};
+        }
+    }
+};
+
+const PowerTable kTable;
+
+}  // namespace
+
+const TableEntry* Table() {
+    return kTable.entries;
+}
+
+}  // namespace powers_of_ten_detail
+
+namespace {
+
+#ifdef ORVANE_POWERS_OF_TEN_KERNEL
+
+const bool kVectorised = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}();
+
+// ln 10 as hi + lo, each the nearest double to what remains.
+constexpr double kLn10Hi = 0x1.26bb1bbb55516p+1;
+constexpr double kLn10Lo = -0x1.f48ad494ea3e9p-53;
+constexpr double kInvLn2Over128 = 0x1.71547652b82fep+7;  // 128 / ln 2, rounded
+// Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer, which then sits in the low
+// bits of the sum.
+constexpr double kRoundingShift = 0x1.8p52;
+// 10^v stays a normal double for |v| <= 300, so scaling by a power of two is exact.
+constexpr double kLargestExponent = 300.0;
+// glibc's pow stays within 0.54 ulp; the kernel's own error is below 2^-12 ulp. A lane is decided when
+// the kernel's value is farther than 0.04 ulp plus that from the midpoint between two doubles.
+constexpr double kDecidedFraction = 0.5 - 0.04 - 0x1p-12;
+
+// Four lanes of 10^v: the nearest double where it is decided, and the decided mask.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
+    const powers_of_ten_detail::TableEntry* table, __m256d v, __m256d& decided) {
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256d magnitude = _mm256_andnot_pd(signBit, v);
+    const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(kLargestExponent), _CMP_LE_OQ),
+                                          _mm256_cmp_pd(magnitude, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+
+    // t = v ln 10 = th + tl, exact to about 2^-100 relative.
+    const __m256d th = _mm256_mul_pd(v, _mm256_set1_pd(kLn10Hi));
+    const __m256d tl = _mm256_fmadd_pd(v, _mm256_set1_pd(kLn10Lo), _mm256_fmsub_pd(v, _mm256_set1_pd(kLn10Hi), th));
+
+    // t = k ln2/128 + r with |r| <= ln2/256 (a little more at ties). th - k hi is exact: both are
+    // multiples of 2^-61 and the difference is below 2^-8.
+    const __m256d shifted =
+        _mm256_add_pd(_mm256_mul_pd(th, _mm256_set1_pd(kInvLn2Over128)), _mm256_set1_pd(kRoundingShift));
+    const __m256d k = _mm256_sub_pd(shifted, _mm256_set1_pd(kRoundingShift));
+    const __m256d rh = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.62e42fefa39efp-8), th);
+    const __m256d rl = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.abc9e3b39803fp-63), tl);
+
+    // k = 128 m + i: 2^(i/128) from the table, 2^m by the exponent field.
+    const __m256i kBits = _mm256_castpd_si256(shifted);
+    const __m256i index = _mm256_and_si256(kBits, _mm256_set1_epi64x(127));
+    // Four scalar loads are faster than a gather on many processors.
+    alignas(32) int64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256d tHi = _mm256_set_pd(table[at[3]].hi, table[at[2]].hi, table[at[1]].hi, table[at[0]].hi);
+    const __m256d tLo = _mm256_set_pd(table[at[3]].lo, table[at[2]].lo, table[at[1]].lo, table[at[0]].lo);
+    // The low 32 bits of kBits hold k in two's complement; shift the sign in, then keep 2^m's field.
+    const __m256i m = _mm256_srai_epi32(_mm256_slli_epi64(kBits, 32), 7);
+    const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(m, 32), 52);
+
+    // exp(r) - 1 - rh = rl (1 + rh) + rh^2/2! + ... + rh^7/7!; the next term is below 2^-80.
+    __m256d poly = _mm256_set1_pd(1.0 / 5040);
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 720));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 120));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 24));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 6));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(0.5));
+    const __m256d q = _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), poly, _mm256_fmadd_pd(rl, rh, rl));
+
+    // (tHi + tLo)(1 + rh + q) = tHi + tHi rh + [tHi q + tLo (1 + rh + q)], the first two exactly.
+    const __m256d aHi = _mm256_mul_pd(tHi, rh);
+    const __m256d aLo = _mm256_fmsub_pd(tHi, rh, aHi);
+    const __m256d sHi = _mm256_add_pd(tHi, aHi);
+    const __m256d sLo = _mm256_add_pd(_mm256_sub_pd(tHi, sHi), aHi);
+    const __m256d tail = _mm256_fmadd_pd(tLo, _mm256_add_pd(rh, q), tLo);
+    const __m256d low = _mm256_add_pd(_mm256_fmadd_pd(tHi, q, _mm256_add_pd(sLo, aLo)), tail);
+    const __m256d result = _mm256_add_pd(sHi, low);
+    const __m256d rest = _mm256_sub_pd(low, _mm256_sub_pd(result, sHi));  // result + rest = sHi + low
+
+    // Decided: rest is clearly inside half an ulp of result. A power of two (mantissa 0) has a finer
+    // spacing below it, so those lanes are left to the scalar call.
+    const __m256i resultBits = _mm256_castpd_si256(result);
+    const __m256i exponentField = _mm256_and_si256(resultBits, _mm256_set1_epi64x(0x7ff0000000000000ll));
+    const __m256d ulp = _mm256_mul_pd(_mm256_castsi256_pd(exponentField), _mm256_set1_pd(0x1p-52));
+    const __m256d distance = _mm256_andnot_pd(signBit, rest);
+    const __m256d clear = _mm256_cmp_pd(distance, _mm256_mul_pd(ulp, _mm256_set1_pd(kDecidedFraction)), _CMP_LT_OQ);
+    const __m256i mantissa = _mm256_and_si256(resultBits, _mm256_set1_epi64x(0x000fffffffffffffll));
+    const __m256d notPowerOfTwo = _mm256_castsi256_pd(
+        _mm256_xor_si256(_mm256_cmpeq_epi64(mantissa, _mm256_setzero_si256()), _mm256_set1_epi64x(-1)));
+    decided = _mm256_and_pd(_mm256_and_pd(inRange, clear), notPowerOfTwo);
+    return _mm256_castsi256_pd(_mm256_add_epi64(resultBits, scale));
+}
+
+// The lanes the kernel leaves undecided take the scalar call.
+__attribute__((target("avx2,fma"), always_inline)) inline int Settle(const double* inputs, __m256d powers,
+                                                                     __m256d decided, double* out, int lanes) {
+    const int mask = _mm256_movemask_pd(decided);
+    if (lanes == 4 && mask == 0xf) {
+        _mm256_storeu_pd(out, powers);
+        return 0;
+    }
+    alignas(32) double results[4];
+    _mm256_store_pd(results, powers);
+    int scalarLanes = 0;
+    for (int j = 0; j < lanes; ++j) {
+        if (!(mask & (1 << j))) results[j] = PowerOfTen(inputs[j]), ++scalarLanes;
+        out[j] = results[j];
+    }
+    return scalarLanes;
+}
+
+__attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* out, int count) {
+    const powers_of_ten_detail::TableEntry* table = powers_of_ten_detail::Table();
+    int scalarLanes = 0;
+    int i = 0;
+    __m256d decided;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d powers = FourPowers(table, _mm256_loadu_pd(v + i), decided);
+        scalarLanes += Settle(v + i, powers, decided, out + i, 4);
+    }
+    if (i < count) {
+        // A short last run is padded with 1, whose power 10 the kernel decides.
+        alignas(32) double inputs[4] = {1.0, 1.0, 1.0, 1.0};
+        for (int j = 0; i + j < count; ++j) inputs[j] = v[i + j];
+        const __m256d powers = FourPowers(table, _mm256_load_pd(inputs), decided);
+        scalarLanes += Settle(inputs, powers, decided, out + i, count - i);
+    }
+    return scalarLanes;
+}
+
+#else
+
+const bool kVectorised = false;
+
+int VectorPowers(const double* v, double* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
+    return count;
+}
+
+#endif
+
+}  // namespace
+
+bool PowersOfTenVectorised() {
+    return kVectorised;
+}
+
+int PowersOfTen(const double* v, double* out, int count) {
+    if (kVectorised) return VectorPowers(v, out, count);
+    for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
+    return count;
+}
+
+}  // namespace orvane

@@ -1,0 +1,28 @@
+#pragma once
+// 10^v for a run of exponents, four at a time, giving the platform's own std::pow(10, v) bit for bit.
+//
+// Each lane computes 10^v to about 2^-66 relative in double-double arithmetic and rounds it to the
+// nearest double. That is the platform's result too unless 10^v lies within a sliver of the midpoint
+// between two doubles: glibc's pow is documented to stay within 0.54 ulp of the exact value, so it can
+// only round the other way where the exact value is closer than 0.04 ulp to a midpoint. Lanes that
+// close (about one in ten), and lanes outside the kernel's range, are answered by the scalar call.
+
+namespace orvane {
+
+// True where the four-lane kernel runs: an x86-64 processor with AVX2 and FMA, and glibc's pow (whose
+// error bound the kernel relies on). Elsewhere PowersOfTen makes one scalar call per exponent.
+bool PowersOfTenVectorised();
+
+// out[i] = PowerOfTen(v[i]) for 0 <= i < count, bit for bit; v and out may be the same array. Returns
+// how many exponents took the scalar call.
+int PowersOfTen(const double* v, double* out, int count);
+
+namespace powers_of_ten_detail {
+// 2^(i/128) for 0 <= i < 128 as an unevaluated sum hi + lo, |lo| <= ulp(hi) / 2.
+struct TableEntry {
+    double hi, lo;
+};
+const TableEntry* Table();
+}  // namespace powers_of_ten_detail
+
+}  // namespace orvane
