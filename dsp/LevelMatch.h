@@ -25,9 +25,16 @@ inline double PowerSumTerm(double sample, int numChannels) {
 
 // Correction target in dB: 10 log10(dry / wet) clamped to the correction range while the
 // gate is open and both means are above silence, else 0 dB.
+inline bool LevelMatchGateOpen(double dryPower, double wetPower, double gatePower) {
+    return gatePower > kSilentDryPower && dryPower > kSilentDryPower && wetPower > kSilentWetPower;
+}
+
+inline double LevelMatchClamp(double correctionDb) {
+    return std::clamp(correctionDb, -kMaxCorrectionDb, kMaxCorrectionDb);
+}
+
 inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower) {
-    if (gatePower > kSilentDryPower && dryPower > kSilentDryPower && wetPower > kSilentWetPower)
-        return std::clamp(10 * std::log10(dryPower / wetPower), -kMaxCorrectionDb, kMaxCorrectionDb);
+    if (LevelMatchGateOpen(dryPower, wetPower, gatePower)) return LevelMatchClamp(10 * std::log10(dryPower / wetPower));
     return 0.0;
 }
 

@@ -3,59 +3,23 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dsp/DoubleDouble.h"
 #include "dsp/SignalCalls.h"
 
-#if defined(__x86_64__) && defined(__GLIBC__)
+#include "dsp/VectorKernels.h"
+
+#ifdef ORVANE_VECTOR_KERNELS
 #include <immintrin.h>
-#define ORVANE_POWERS_OF_TEN_KERNEL 1
 #endif
 
 namespace orvane {
 namespace powers_of_ten_detail {
 namespace {
 
-// Double-double arithmetic for building the table once, at load time.
-struct DD {
-    double hi, lo;
-};
-
-DD Renormalised(double hi, double lo) {
-    const double s = hi + lo;
-    return {s, lo - (s - hi)};
-}
-
-DD Add(DD a, DD b) {
-    const double s = a.hi + b.hi;
-    const double bb = s - a.hi;
-    const double e = (a.hi - (s - bb)) + (b.hi - bb);
-    return Renormalised(s, e + a.lo + b.lo);
-}
-
-DD Multiply(DD a, DD b) {
-    const double p = a.hi * b.hi;
-    const double e = std::fma(a.hi, b.hi, -p);
-    return Renormalised(p, e + (a.hi * b.lo + a.lo * b.hi));
-}
-
-DD Divide(DD a, double n) {
-    const double q = a.hi / n;
-    const double r = std::fma(-q, n, a.hi);
-    return Renormalised(q, (r + a.lo) / n);
-}
+using namespace double_double;
 
 // ln 2 / 128 as hi + lo: hi = ln 2 / 128 rounded to a double, lo = the rest rounded.
 constexpr DD kLn2Over128 = {0x1.62e42fefa39efp-8, 0x1.abc9e3b39803fp-63};
-
-// exp(x) for 0 <= x < ln 2 by its Taylor series; thirty terms leave a remainder below 2^-110.
-DD Exp(DD x) {
-    DD sum = {1.0, 0.0};
-    DD term = {1.0, 0.0};
-    for (int n = 1; n <= 30; ++n) {
-        term = Divide(Multiply(term, x), n);
-        sum = Add(sum, term);
-    }
-    return sum;
-}
 
 struct PowerTable {
     TableEntry entries[128];
@@ -79,12 +43,7 @@ const TableEntry* Table() {
 
 namespace {
 
-#ifdef ORVANE_POWERS_OF_TEN_KERNEL
-
-const bool kVectorised = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}();
+#ifdef ORVANE_VECTOR_KERNELS
 
 // ln 10 as hi + lo, each the nearest double to what remains.
 constexpr double kLn10Hi = 0x1.26bb1bbb55516p+1;
@@ -201,25 +160,14 @@ __attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* ou
     return scalarLanes;
 }
 
-#else
-
-const bool kVectorised = false;
-
-int VectorPowers(const double* v, double* out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
-    return count;
-}
-
 #endif
 
 }  // namespace
 
-bool PowersOfTenVectorised() {
-    return kVectorised;
-}
-
 int PowersOfTen(const double* v, double* out, int count) {
-    if (kVectorised) return VectorPowers(v, out, count);
+#ifdef ORVANE_VECTOR_KERNELS
+    if (VectorKernelsAvailable()) return VectorPowers(v, out, count);
+#endif
     for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
     return count;
 }

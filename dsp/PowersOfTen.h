@@ -5,13 +5,10 @@
 // nearest double. That is the platform's result too unless 10^v lies within a sliver of the midpoint
 // between two doubles: glibc's pow is documented to stay within 0.54 ulp of the exact value, so it can
 // only round the other way where the exact value is closer than 0.04 ulp to a midpoint. Lanes that
-// close (about one in ten), and lanes outside the kernel's range, are answered by the scalar call.
+// close (about one in twelve), and lanes outside the kernel's range, are answered by the scalar call.
+// Where the kernel runs: VectorKernelsAvailable().
 
 namespace orvane {
-
-// True where the four-lane kernel runs: an x86-64 processor with AVX2 and FMA, and glibc's pow (whose
-// error bound the kernel relies on). Elsewhere PowersOfTen makes one scalar call per exponent.
-bool PowersOfTenVectorised();
 
 // out[i] = PowerOfTen(v[i]) for 0 <= i < count, bit for bit; v and out may be the same array. Returns
 // how many exponents took the scalar call.

@@ -29,6 +29,16 @@ inline double PeakLevel(double peakHold) {
     return peakHold < 1e-15 ? kPeakFloorDb : 20 * std::log10(peakHold);
 }
 
+// The values whose logarithms give those levels: RmsLevel(v) is 10 log10(RmsLogArgument(v)) and
+// PeakLevel(v) is 20 log10(PeakLogArgument(v)), bit for bit.
+inline double RmsLogArgument(double meanSquare) {
+    return meanSquare < 1e-30 ? 1e-30 : meanSquare;
+}
+
+inline double PeakLogArgument(double peakHold) {
+    return peakHold < 1e-15 ? 1e-15 : peakHold;
+}
+
 // A level certainly at or below the knee's lower edge, standing in for one whose logarithm is not
 // taken: the static curve gives exactly 0 for it, as for the level itself.
 constexpr double kBelowKneeDb = -std::numeric_limits<double>::infinity();

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "dsp/CommonLogarithms.h"
 #include "dsp/Detector.h"
 #include "dsp/LevelMatch.h"
 #include "dsp/PowersOfTen.h"
@@ -104,13 +105,22 @@ ORVANE_VECTOR_INLINE V4 Curve4(V4 o, V4 S, V4 K) {
     return inKnee ? knee : (o <= negHalfKnee ? zero : above);
 }
 
-// The gains' powers of ten, by the scalar call or by the four-lane kernel; both give the same bits.
+// Powers of ten and common logarithms in place, by the scalar calls or by the four-lane kernels; both
+// give the same bits.
 template <bool Kernel>
 ORVANE_VECTOR_INLINE void Powers(const double* v, double* out, int count) {
     if constexpr (Kernel)
         PowersOfTen(v, out, count);
     else
         for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
+}
+
+template <bool Kernel>
+ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
+    if constexpr (Kernel)
+        CommonLogarithms(x, x, count);
+    else
+        for (int i = 0; i < count; ++i) x[i] = std::log10(x[i]);
 }
 
 template <bool Moving, bool Kernel>
@@ -163,28 +173,26 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         state.channels[0].peakHold = ph[0], state.channels[1].peakHold = ph[1];
     }
 
-    // Detector levels in dB. Only the values above the knee bounds need their logarithms; where some are below, the
-    // others are gathered first, without branches on the signal, so that the calls run back to back.
+    // Detector levels in dB. Only the values above the knee bounds need their logarithms: those are
+    // gathered first, without branches on the signal, so that the logarithms run back to back.
     alignas(32) double rmsLevel[2 * kMax], peakLevel[2 * kMax];
-    int below = 0;
-    for (int i = 0; i < samples; ++i) below += (meanSquare[i] < p.rmsBelowKnee) + (peakHold[i] < p.peakBelowKnee);
-    if (below == 0) {
-        for (int i = 0; i < samples; ++i) {
-            rmsLevel[i] = RmsLevel(meanSquare[i]);
-            peakLevel[i] = PeakLevel(peakHold[i]);
-        }
-    } else {
+    {
+        alignas(32) double rmsArgument[2 * kMax], peakArgument[2 * kMax];
         int rmsTaken[2 * kMax], peakTaken[2 * kMax];
         int rmsCount = 0, peakCount = 0;
         for (int i = 0; i < samples; ++i) {
             rmsLevel[i] = peakLevel[i] = kBelowKneeDb;
             rmsTaken[rmsCount] = i;
+            rmsArgument[rmsCount] = RmsLogArgument(meanSquare[i]);
             rmsCount += !(meanSquare[i] < p.rmsBelowKnee);
             peakTaken[peakCount] = i;
+            peakArgument[peakCount] = PeakLogArgument(peakHold[i]);
             peakCount += !(peakHold[i] < p.peakBelowKnee);
         }
-        for (int j = 0; j < rmsCount; ++j) rmsLevel[rmsTaken[j]] = RmsLevel(meanSquare[rmsTaken[j]]);
-        for (int j = 0; j < peakCount; ++j) peakLevel[peakTaken[j]] = PeakLevel(peakHold[peakTaken[j]]);
+        Logarithms<Kernel>(rmsArgument, rmsCount);
+        Logarithms<Kernel>(peakArgument, peakCount);
+        for (int j = 0; j < rmsCount; ++j) rmsLevel[rmsTaken[j]] = 10 * rmsArgument[j];
+        for (int j = 0; j < peakCount; ++j) peakLevel[peakTaken[j]] = 20 * peakArgument[j];
     }
     if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
 
@@ -275,7 +283,19 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 
     // Level match: correction targets, the correction and the level-match gain.
     double target[kMax];
-    for (int f = 0; f < count; ++f) target[f] = LevelMatchTarget(means[4 * f], means[4 * f + 1], means[4 * f + 2]);
+    {
+        alignas(32) double ratio[kMax];
+        int open[kMax];
+        int openCount = 0;
+        for (int f = 0; f < count; ++f) {
+            target[f] = 0.0;
+            open[openCount] = f;
+            ratio[openCount] = means[4 * f] / means[4 * f + 1];
+            openCount += LevelMatchGateOpen(means[4 * f], means[4 * f + 1], means[4 * f + 2]);
+        }
+        Logarithms<Kernel>(ratio, openCount);
+        for (int j = 0; j < openCount; ++j) target[open[j]] = LevelMatchClamp(10 * ratio[j]);
+    }
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];

@@ -9,6 +9,7 @@
 
 #include "dsp/PowersOfTen.h"
 #include "dsp/SignalCalls.h"
+#include "dsp/VectorKernels.h"
 
 namespace {
 

@@ -1,0 +1,186 @@
+#include "dsp/CommonLogarithms.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dsp/DoubleDouble.h"
+#include "dsp/VectorKernels.h"
+
+#ifdef ORVANE_VECTOR_KERNELS
+#include <immintrin.h>
+#endif
+
+namespace orvane {
+namespace common_logarithms_detail {
+namespace {
+
+using namespace double_double;
+
+struct LogTable {
+    TableEntry entries[256];
+    LogTable() {
+        for (int e = 0; e < 256; ++e) {
+            const double base = e < 128 ? 1.0 : 0.5;
+            const double width = base / 128;
+            const double centre = base + (e % 128) * width + width / 2;
+            const double invc = 1.0 / centre;
+            const DD log = Negated(Log(invc));
+            entries[e] = {invc, log.hi, log.lo};
+        }
+    }
+};
+
+const LogTable kTable;
+
+}  // namespace
+
+const TableEntry* Table() {
+    return kTable.entries;
+}
+
+}  // namespace common_logarithms_detail
+
+namespace {
+
+#ifdef ORVANE_VECTOR_KERNELS
+
+// log10(2) split so that y hi is exact for every binary exponent y (hi keeps 40 significant bits), and
+// 1/ln(10), each rounded to the nearest double.
+constexpr double kLog10Of2Hi = 0x1.34413509f6p-2;
+constexpr double kLog10Of2Lo = 0x1.9fef311f12b36p-42;
+constexpr double kInvLn10 = 0x1.bcb7b1526e50ep-2;
+// glibc's log stays within 0.52 ulp; a lane is decided when the kernel's value is farther than 0.025
+// ulp plus the kernel's own error from a midpoint. That error is below 2^-66 in absolute terms.
+constexpr double kDecidedFraction = 0.5 - 0.025;
+constexpr double kKernelError = 0x1p-66;
+
+// TwoSum: s + e == a + b exactly, whatever their magnitudes.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d TwoSum(__m256d a, __m256d b, __m256d& e) {
+    const __m256d s = _mm256_add_pd(a, b);
+    const __m256d bb = _mm256_sub_pd(s, a);
+    e = _mm256_add_pd(_mm256_sub_pd(a, _mm256_sub_pd(s, bb)), _mm256_sub_pd(b, bb));
+    return s;
+}
+
+// Four lanes of log10(x): glibc's result where decided, and the decided mask.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms(
+    const common_logarithms_detail::TableEntry* table, __m256d x, __m256d& decided) {
+    const __m256i bits = _mm256_castpd_si256(x);
+    // Positive, normal and finite: the bits lie in [2^52, 0x7ff << 52).
+    const __m256i taken = _mm256_and_si256(_mm256_cmpgt_epi64(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
+                                           _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x7ff0000000000000ll), bits));
+
+    // x = 2^y m: m in [1, 2) when x >= 1, else in [0.5, 1) with y one higher.
+    const __m256i biased = _mm256_srli_epi64(bits, 52);
+    const __m256i below = _mm256_cmpgt_epi64(_mm256_set1_epi64x(1023), biased);  // all ones when x < 1
+    const __m256i mBits =
+        _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
+                        _mm256_add_epi64(_mm256_set1_epi64x(0x3ff0000000000000ll), _mm256_slli_epi64(below, 52)));
+    const __m256d m = _mm256_castsi256_pd(mBits);
+    // y = biased - 1023 + (x < 1), as a double (|y| < 2^11, exact through the 2^52 trick).
+    const __m256i yInt = _mm256_sub_epi64(_mm256_sub_epi64(biased, _mm256_set1_epi64x(1023)), below);
+    const __m256d twoTo52 = _mm256_set1_pd(0x1p52);
+    const __m256d y =
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(_mm256_set1_pd(0x1p52 + 0x1p51)), yInt)),
+                      _mm256_add_pd(twoTo52, _mm256_set1_pd(0x1p51)));
+
+    // Entry: the mantissa's top seven bits, and 128 more for the lower binade.
+    const __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi64(bits, 45), _mm256_set1_epi64x(127)),
+                                          _mm256_and_si256(below, _mm256_set1_epi64x(128)));
+    alignas(32) int64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const __m256d invc = _mm256_set_pd(table[at[3]].invc, table[at[2]].invc, table[at[1]].invc, table[at[0]].invc);
+    const __m256d logHi = _mm256_set_pd(table[at[3]].logHi, table[at[2]].logHi, table[at[1]].logHi, table[at[0]].logHi);
+    const __m256d logLo = _mm256_set_pd(table[at[3]].logLo, table[at[2]].logLo, table[at[1]].logLo, table[at[0]].logLo);
+
+    // m invc = 1 + rh + rl exactly, |rh + rl| <= 2^-8: rh = p - 1 is exact for p near 1.
+    const __m256d p = _mm256_mul_pd(m, invc);
+    const __m256d rl = _mm256_fmsub_pd(m, invc, p);
+    const __m256d rh = _mm256_sub_pd(p, _mm256_set1_pd(1.0));
+
+    // ln(1 + r) - rh = rl - rh rl + (-rh^2/2 + rh^3/3 - ... + rh^9/9); the next term is below 2^-80.
+    __m256d poly = _mm256_set1_pd(1.0 / 9);
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 8));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 7));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 6));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 5));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 4));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 3));
+    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 2));
+    const __m256d tail = _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), poly, _mm256_fnmadd_pd(rh, rl, rl));
+
+    // ln(m) = logHi + rh + [logLo + tail], summed without losing what cancels.
+    __m256d sLo, e;
+    const __m256d sHi = TwoSum(logHi, rh, sLo);
+    const __m256d low = _mm256_add_pd(sLo, _mm256_add_pd(logLo, tail));
+    const __m256d ln = TwoSum(sHi, low, e);
+
+    // Decided: the exact value is clearly nearer ln than any other double. A power of two (mantissa 0)
+    // has a finer spacing on one side, and 0 has no ulp: those lanes take the scalar call.
+    const __m256d signBit = _mm256_set1_pd(-0.0);
+    const __m256i lnBits = _mm256_castpd_si256(ln);
+    const __m256d ulp =
+        _mm256_mul_pd(_mm256_castsi256_pd(_mm256_and_si256(lnBits, _mm256_set1_epi64x(0x7ff0000000000000ll))),
+                      _mm256_set1_pd(0x1p-52));
+    const __m256d distance = _mm256_add_pd(_mm256_andnot_pd(signBit, e), _mm256_set1_pd(kKernelError));
+    const __m256d clear = _mm256_cmp_pd(distance, _mm256_mul_pd(ulp, _mm256_set1_pd(kDecidedFraction)), _CMP_LT_OQ);
+    const __m256i mantissaZero =
+        _mm256_cmpeq_epi64(_mm256_and_si256(lnBits, _mm256_set1_epi64x(0x000fffffffffffffll)), _mm256_setzero_si256());
+    decided = _mm256_andnot_pd(_mm256_castsi256_pd(mantissaZero), _mm256_and_pd(clear, _mm256_castsi256_pd(taken)));
+
+    // log10(x), composed as the C library composes it.
+    const __m256d z =
+        _mm256_add_pd(_mm256_mul_pd(y, _mm256_set1_pd(kLog10Of2Lo)), _mm256_mul_pd(_mm256_set1_pd(kInvLn10), ln));
+    return _mm256_add_pd(z, _mm256_mul_pd(y, _mm256_set1_pd(kLog10Of2Hi)));
+}
+
+// The lanes the kernel leaves undecided take the scalar call.
+__attribute__((target("avx2,fma"), always_inline)) inline int Settle(const double* inputs, __m256d logs,
+                                                                     __m256d decided, double* out, int lanes) {
+    const int mask = _mm256_movemask_pd(decided);
+    if (lanes == 4 && mask == 0xf) {
+        _mm256_storeu_pd(out, logs);
+        return 0;
+    }
+    alignas(32) double results[4];
+    _mm256_store_pd(results, logs);
+    int scalarLanes = 0;
+    for (int j = 0; j < lanes; ++j) {
+        if (!(mask & (1 << j))) results[j] = std::log10(inputs[j]), ++scalarLanes;
+        out[j] = results[j];
+    }
+    return scalarLanes;
+}
+
+__attribute__((target("avx2,fma"))) int VectorLogarithms(const double* x, double* out, int count) {
+    const common_logarithms_detail::TableEntry* table = common_logarithms_detail::Table();
+    int scalarLanes = 0;
+    int i = 0;
+    __m256d decided;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d logs = FourLogarithms(table, _mm256_loadu_pd(x + i), decided);
+        scalarLanes += Settle(x + i, logs, decided, out + i, 4);
+    }
+    if (i < count) {
+        // A short last run is padded with 3, whose logarithm the kernel decides.
+        alignas(32) double inputs[4] = {3.0, 3.0, 3.0, 3.0};
+        for (int j = 0; i + j < count; ++j) inputs[j] = x[i + j];
+        const __m256d logs = FourLogarithms(table, _mm256_load_pd(inputs), decided);
+        scalarLanes += Settle(inputs, logs, decided, out + i, count - i);
+    }
+    return scalarLanes;
+}
+
+#endif
+
+}  // namespace
+
+int CommonLogarithms(const double* x, double* out, int count) {
+#ifdef ORVANE_VECTOR_KERNELS
+    if (VectorKernelsAvailable()) return VectorLogarithms(x, out, count);
+#endif
+    for (int i = 0; i < count; ++i) out[i] = std::log10(x[i]);
+    return count;
+}
+
+}  // namespace orvane
