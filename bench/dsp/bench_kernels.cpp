@@ -1,49 +1,80 @@
-// The signal path's vector kernels against the scalar calls they stand for: cost per value, and a long
-// sweep of random inputs that counts every result differing from the scalar call in any bit.
+// The signal path's four-lane kernels against the scalar calls they stand for: cost per value, and a
+// long sweep of random inputs that counts every result differing from the scalar call in any bit.
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "dsp/CommonLogarithms.h"
 #include "dsp/PowersOfTen.h"
 #include "dsp/SignalCalls.h"
-#include "dsp/VectorKernels.h"
 
 namespace {
 
 constexpr int kValues = 1024;
 
-// Gain exponents as the compressor makes them: -reduction/20 for up to 30 dB of reduction.
-std::vector<double> GainExponents(uint64_t seed, size_t n) {
-    std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> exponent(-1.5, 0.0);
-    std::vector<double> v(n);
-    for (double& x : v) x = exponent(rng);
-    return v;
+using Kernel = int (*)(const double*, double*, int);
+using Scalar = double (*)(double);
+using Source = std::function<double(std::mt19937_64&)>;
+
+double Log10(double x) {
+    return std::log10(x);
 }
 
-void PowersOfTenKernel(benchmark::State& state) {
-    const std::vector<double> v = GainExponents(1, kValues);
-    std::vector<double> out(kValues);
+// Gain exponents as the compressor makes them: -reduction/20 for up to 30 dB of reduction.
+double GainExponent(std::mt19937_64& rng) {
+    return std::uniform_real_distribution<double>(-1.5, 0.0)(rng);
+}
+
+// Detector values as the compressor takes their logarithms: mean squares and peaks, 1e-12 to 1.
+double DetectorValue(std::mt19937_64& rng) {
+    return std::pow(10.0, std::uniform_real_distribution<double>(-12.0, 0.0)(rng));
+}
+
+// The sweeps: the compressor's values and the whole range each kernel takes.
+double AnyExponent(std::mt19937_64& rng) {
+    switch (rng() % 3) {
+        case 0:
+            return std::uniform_real_distribution<double>(-3.0, 0.0)(rng);
+        case 1:
+            return std::uniform_real_distribution<double>(-300.0, 300.0)(rng);
+        default:
+            return std::uniform_real_distribution<double>(-0.6, 0.6)(rng);
+    }
+}
+
+double AnyPositive(std::mt19937_64& rng) {
+    if (rng() % 2) return std::pow(10.0, std::uniform_real_distribution<double>(-30.0, 24.0)(rng));
+    return std::ldexp(std::uniform_real_distribution<double>(1.0, 2.0)(rng),
+                      std::uniform_int_distribution<int>(-1022, 1023)(rng));
+}
+
+void KernelCost(benchmark::State& state, Kernel kernel, Source source) {
+    std::mt19937_64 rng(1);
+    std::vector<double> v(kValues), out(kValues);
+    for (double& x : v) x = source(rng);
     int64_t scalarLanes = 0;
     for (auto _ : state) {
-        scalarLanes += orvane::PowersOfTen(v.data(), out.data(), kValues);
+        scalarLanes += kernel(v.data(), out.data(), kValues);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(state.iterations()) * kValues,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["scalar_lanes"] =
-        static_cast<double>(scalarLanes) / (static_cast<double>(state.iterations()) * kValues);
+    const double values = static_cast<double>(state.iterations()) * kValues;
+    state.counters["ns_per_value"] =
+        benchmark::Counter(values, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["scalar_lanes"] = static_cast<double>(scalarLanes) / values;
 }
 
-void PowersOfTenScalar(benchmark::State& state) {
-    const std::vector<double> v = GainExponents(1, kValues);
-    std::vector<double> out(kValues);
+void ScalarCost(benchmark::State& state, Scalar scalar, Source source) {
+    std::mt19937_64 rng(1);
+    std::vector<double> v(kValues), out(kValues);
+    for (double& x : v) x = source(rng);
     for (auto _ : state) {
-        for (int i = 0; i < kValues; ++i) out[i] = orvane::PowerOfTen(v[i]);
+        for (int i = 0; i < kValues; ++i) out[i] = scalar(v[i]);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -51,19 +82,18 @@ void PowersOfTenScalar(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// 10^8 exponents: gains, level-match corrections and the whole range the kernel takes.
-void PowersOfTenSweep(benchmark::State& state) {
+void Sweep(benchmark::State& state, Kernel kernel, Scalar scalar, Source source) {
+    constexpr int kChunk = 4096;
+    constexpr int64_t kTotal = 100'000'000;
     for (auto _ : state) {
         std::mt19937_64 rng(20261217);
-        std::uniform_real_distribution<double> gains(-3.0, 0.0), wide(-300.0, 300.0), match(-0.6, 0.6);
-        constexpr int kChunk = 4096;
         std::vector<double> v(kChunk), out(kChunk);
         int64_t mismatches = 0, scalarLanes = 0, total = 0;
-        for (int chunk = 0; chunk < 100'000'000 / kChunk + 1; ++chunk) {
-            for (int i = 0; i < kChunk; ++i) v[i] = (i % 3 == 0) ? gains(rng) : (i % 3 == 1) ? wide(rng) : match(rng);
-            scalarLanes += orvane::PowersOfTen(v.data(), out.data(), kChunk);
+        while (total < kTotal) {
+            for (double& x : v) x = source(rng);
+            scalarLanes += kernel(v.data(), out.data(), kChunk);
             for (int i = 0; i < kChunk; ++i)
-                mismatches += std::bit_cast<uint64_t>(out[i]) != std::bit_cast<uint64_t>(orvane::PowerOfTen(v[i]));
+                mismatches += std::bit_cast<uint64_t>(out[i]) != std::bit_cast<uint64_t>(scalar(v[i]));
             total += kChunk;
         }
         state.counters["values"] = static_cast<double>(total);
@@ -74,8 +104,15 @@ void PowersOfTenSweep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PowersOfTenKernel);
-BENCHMARK(PowersOfTenScalar);
-BENCHMARK(PowersOfTenSweep)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(KernelCost, PowersOfTen, orvane::PowersOfTen, GainExponent);
+BENCHMARK_CAPTURE(ScalarCost, PowerOfTen, orvane::PowerOfTen, GainExponent);
+BENCHMARK_CAPTURE(KernelCost, CommonLogarithms, orvane::CommonLogarithms, DetectorValue);
+BENCHMARK_CAPTURE(ScalarCost, Log10, Log10, DetectorValue);
+BENCHMARK_CAPTURE(Sweep, PowersOfTen, orvane::PowersOfTen, orvane::PowerOfTen, AnyExponent)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Sweep, CommonLogarithms, orvane::CommonLogarithms, Log10, AnyPositive)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
