@@ -75,8 +75,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
     const __m256d shifted =
         _mm256_add_pd(_mm256_mul_pd(th, _mm256_set1_pd(kInvLn2Over128)), _mm256_set1_pd(kRoundingShift));
     const __m256d k = _mm256_sub_pd(shifted, _mm256_set1_pd(kRoundingShift));
-    const __m256d rh = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.62e42fefa39efp-8), th);
-    const __m256d rl = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.abc9e3b39803fp-63), tl);
+    const __m256d rh = _mm256_fnmadd_pd(k, _mm256_set1_pd(powers_of_ten_detail::kLn2Over128.hi), th);
+    const __m256d rl = _mm256_fnmadd_pd(k, _mm256_set1_pd(powers_of_ten_detail::kLn2Over128.lo), tl);
 
     // k = 128 m + i: 2^(i/128) from the table, 2^m by the exponent field.
     const __m256i kBits = _mm256_castpd_si256(shifted);
