@@ -22,7 +22,10 @@ struct LogTable {
         for (int e = 0; e < 256; ++e) {
             const double base = e < 128 ? 1.0 : 0.5;
             const double width = base / 128;
-            const double centre = base + (e % 128) * width + width / 2;
+            // The intervals beside 1 are taken about 1 itself: there ln(m) is ln(1 + r), tiny for m
+            // near 1, and the kernel's error shrinks with it.
+            const bool besideOne = e == 0 || e == 255;
+            const double centre = besideOne ? 1.0 : base + (e % 128) * width + width / 2;
             const double invc = 1.0 / centre;
             const DD log = Negated(Log(invc));
             entries[e] = {invc, log.hi, log.lo};
@@ -50,9 +53,11 @@ constexpr double kLog10Of2Hi = 0x1.34413509f6p-2;
 constexpr double kLog10Of2Lo = 0x1.9fef311f12b36p-42;
 constexpr double kInvLn10 = 0x1.bcb7b1526e50ep-2;
 // glibc's log stays within 0.52 ulp; a lane is decided when the kernel's value is farther than 0.025
-// ulp plus the kernel's own error from a midpoint. That error is below 2^-66 in absolute terms.
+// ulp plus the kernel's own error from a midpoint. That error is below 2^-50 rh^2 + 2^-100: the
+// rounding of the terms beyond rh, and the table's logarithms.
 constexpr double kDecidedFraction = 0.5 - 0.025;
-constexpr double kKernelError = 0x1p-66;
+constexpr double kErrorPerSquare = 0x1p-50;
+constexpr double kTableError = 0x1p-100;
 
 // TwoSum: s + e == a + b exactly, whatever their magnitudes.
 __attribute__((target("avx2,fma"), always_inline)) inline __m256d TwoSum(__m256d a, __m256d b, __m256d& e) {
@@ -93,12 +98,13 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     const __m256d logHi = _mm256_set_pd(table[at[3]].logHi, table[at[2]].logHi, table[at[1]].logHi, table[at[0]].logHi);
     const __m256d logLo = _mm256_set_pd(table[at[3]].logLo, table[at[2]].logLo, table[at[1]].logLo, table[at[0]].logLo);
 
-    // m invc = 1 + rh + rl exactly, |rh + rl| <= 2^-8: rh = p - 1 is exact for p near 1.
+    // m invc = 1 + rh + rl exactly, |rh + rl| <= 2^-8 (2^-7 beside 1): rh = p - 1 is exact for p
+    // near 1.
     const __m256d p = _mm256_mul_pd(m, invc);
     const __m256d rl = _mm256_fmsub_pd(m, invc, p);
     const __m256d rh = _mm256_sub_pd(p, _mm256_set1_pd(1.0));
 
-    // ln(1 + r) - rh = rl - rh rl + (-rh^2/2 + rh^3/3 - ... + rh^9/9); the next term is below 2^-80.
+    // ln(1 + r) - rh = rl - rh rl + (-rh^2/2 + rh^3/3 - ... + rh^9/9); the next term is below 2^-73.
     __m256d poly = _mm256_set1_pd(1.0 / 9);
     poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 8));
     poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 7));
@@ -116,17 +122,23 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     const __m256d ln = TwoSum(sHi, low, e);
 
     // Decided: the exact value is clearly nearer ln than any other double. A power of two (mantissa 0)
-    // has a finer spacing on one side, and 0 has no ulp: those lanes take the scalar call.
+    // has a finer spacing on one side, and 0 has no ulp: those lanes take the scalar call, but for
+    // ln(1).
     const __m256d signBit = _mm256_set1_pd(-0.0);
     const __m256i lnBits = _mm256_castpd_si256(ln);
     const __m256d ulp =
         _mm256_mul_pd(_mm256_castsi256_pd(_mm256_and_si256(lnBits, _mm256_set1_epi64x(0x7ff0000000000000ll))),
                       _mm256_set1_pd(0x1p-52));
-    const __m256d distance = _mm256_add_pd(_mm256_andnot_pd(signBit, e), _mm256_set1_pd(kKernelError));
+    const __m256d error =
+        _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), _mm256_set1_pd(kErrorPerSquare), _mm256_set1_pd(kTableError));
+    const __m256d distance = _mm256_add_pd(_mm256_andnot_pd(signBit, e), error);
     const __m256d clear = _mm256_cmp_pd(distance, _mm256_mul_pd(ulp, _mm256_set1_pd(kDecidedFraction)), _CMP_LT_OQ);
     const __m256i mantissaZero =
         _mm256_cmpeq_epi64(_mm256_and_si256(lnBits, _mm256_set1_epi64x(0x000fffffffffffffll)), _mm256_setzero_si256());
-    decided = _mm256_andnot_pd(_mm256_castsi256_pd(mantissaZero), _mm256_and_pd(clear, _mm256_castsi256_pd(taken)));
+    // ln(1) is exactly 0 (x a power of two, or a ratio of equal powers).
+    const __m256d one = _mm256_cmp_pd(m, _mm256_set1_pd(1.0), _CMP_EQ_OQ);
+    decided = _mm256_and_pd(_mm256_or_pd(_mm256_andnot_pd(_mm256_castsi256_pd(mantissaZero), clear), one),
+                            _mm256_castsi256_pd(taken));
 
     // log10(x), composed as the C library composes it.
     const __m256d z =
@@ -158,7 +170,13 @@ __attribute__((target("avx2,fma"))) int VectorLogarithms(const double* x, double
     int i = 0;
     __m256d decided;
     for (; i + 4 <= count; i += 4) {
-        const __m256d logs = FourLogarithms(table, _mm256_loadu_pd(x + i), decided);
+        const __m256d values = _mm256_loadu_pd(x + i);
+        // Four ratios of equal powers, the common case of a passage without reduction: log10(1) is +0.
+        if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_set1_pd(1.0), _CMP_EQ_OQ)) == 0xf) {
+            _mm256_storeu_pd(out + i, _mm256_setzero_pd());
+            continue;
+        }
+        const __m256d logs = FourLogarithms(table, values, decided);
         scalarLanes += Settle(x + i, logs, decided, out + i, 4);
     }
     if (i < count) {

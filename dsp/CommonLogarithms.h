@@ -17,8 +17,8 @@ int CommonLogarithms(const double* x, double* out, int count);
 
 namespace common_logarithms_detail {
 // For the mantissa intervals [1 + j/128, 1 + (j+1)/128) (entries 0..127) and [0.5 + j/256,
-// 0.5 + (j+1)/256) (entries 128..255): invc, 1/c rounded for the interval's centre c, and -ln(invc)
-// as hi + lo.
+// 0.5 + (j+1)/256) (entries 128..255): invc, 1/c rounded for the interval's centre c (1 for the two
+// intervals beside 1), and -ln(invc) as hi + lo.
 struct TableEntry {
     double invc, logHi, logLo;
 };

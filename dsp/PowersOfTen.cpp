@@ -119,8 +119,11 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
     const __m256i mantissa = _mm256_and_si256(resultBits, _mm256_set1_epi64x(0x000fffffffffffffll));
     const __m256d notPowerOfTwo = _mm256_castsi256_pd(
         _mm256_xor_si256(_mm256_cmpeq_epi64(mantissa, _mm256_setzero_si256()), _mm256_set1_epi64x(-1)));
-    decided = _mm256_and_pd(_mm256_and_pd(inRange, clear), notPowerOfTwo);
-    return _mm256_castsi256_pd(_mm256_add_epi64(resultBits, scale));
+    // 10^(+-0) is exactly 1, as PowerOfTen answers without the call: the exponent of every gain that
+    // does not reduce.
+    const __m256d isZero = _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    decided = _mm256_or_pd(_mm256_and_pd(_mm256_and_pd(inRange, clear), notPowerOfTwo), isZero);
+    return _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_add_epi64(resultBits, scale)), _mm256_set1_pd(1.0), isZero);
 }
 
 // The lanes the kernel leaves undecided take the scalar call.
@@ -147,7 +150,13 @@ __attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* ou
     int i = 0;
     __m256d decided;
     for (; i + 4 <= count; i += 4) {
-        const __m256d powers = FourPowers(table, _mm256_loadu_pd(v + i), decided);
+        const __m256d values = _mm256_loadu_pd(v + i);
+        // Four gains that do not reduce, the common case of a quiet passage: 10^0 is 1.
+        if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xf) {
+            _mm256_storeu_pd(out + i, _mm256_set1_pd(1.0));
+            continue;
+        }
+        const __m256d powers = FourPowers(table, values, decided);
         scalarLanes += Settle(v + i, powers, decided, out + i, 4);
     }
     if (i < count) {

@@ -98,6 +98,8 @@ TEST(PowersOfTen, EdgesMatchTheScalarCall) {
                              1e-300, -1e-300, 5e-324, -5e-324, 0x1p-1022, 1e-17,  -1e-17, 1e-16, -1e-16};
     // Exponents whose powers are exact or sit on table points: integers, halves, k log10(2) / 128.
     for (int k = -300; k <= 300; ++k) v.push_back(k), v.push_back(k + 0.5);
+    // Whole vectors of gains that do not reduce.
+    for (int k = 0; k < 24; ++k) v.push_back(k % 3 ? 0.0 : -0.0);
     for (int k = -4096; k <= 4096; ++k) {
         const double x = k * std::log10(2.0) / 128;
         v.push_back(x);
@@ -112,7 +114,8 @@ TEST(CommonLogarithms, TableHoldsTheCentresAndTheirLogarithms) {
     for (int e = 0; e < 256; ++e) {
         const auto& t = table[e];
         const double base = e < 128 ? 1.0 : 0.5;
-        EXPECT_EQ(t.invc, 1.0 / (base + (e % 128 + 0.5) * base / 128)) << e;
+        const double centre = (e == 0 || e == 255) ? 1.0 : base + (e % 128 + 0.5) * base / 128;
+        EXPECT_EQ(t.invc, 1.0 / centre) << e;
         const long double exact = -std::log(static_cast<long double>(t.invc));
         EXPECT_LE(std::fabs(static_cast<long double>(t.logHi) + t.logLo - exact),
                   0x1p-62L * std::fabs(exact) + 0x1p-120L)
@@ -154,6 +157,8 @@ TEST(CommonLogarithms, EdgesMatchTheScalarCall) {
         const double x = std::pow(10.0, k);
         v.push_back(x), v.push_back(std::nextafter(x, 0.0)), v.push_back(std::nextafter(x, kInf));
     }
+    // Whole vectors of ratios of equal powers.
+    v.insert(v.end(), 24, 1.0);
     for (int j = 0; j <= 256; ++j) {
         const double x = 0.5 + j / 256.0;
         v.push_back(x), v.push_back(std::nextafter(x, 0.0)), v.push_back(std::nextafter(x, kInf));
