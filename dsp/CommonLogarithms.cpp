@@ -7,7 +7,7 @@
 #include "dsp/VectorKernels.h"
 
 #ifdef ORVANE_VECTOR_KERNELS
-#include <immintrin.h>
+#include "dsp/VectorKernelLoop.h"
 #endif
 
 namespace orvane {
@@ -146,47 +146,18 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     return _mm256_add_pd(z, _mm256_mul_pd(y, _mm256_set1_pd(kLog10Of2Hi)));
 }
 
-// The lanes the kernel leaves undecided take the scalar call.
-__attribute__((target("avx2,fma"), always_inline)) inline int Settle(const double* inputs, __m256d logs,
-                                                                     __m256d decided, double* out, int lanes) {
-    const int mask = _mm256_movemask_pd(decided);
-    if (lanes == 4 && mask == 0xf) {
-        _mm256_storeu_pd(out, logs);
-        return 0;
+struct LogarithmLanes {
+    static constexpr double kPadding = 3.0;  // decided
+    static constexpr double kKnownInput = 1.0;
+    static constexpr double kKnownResult = 0.0;  // every ratio of equal powers
+    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d x, __m256d& decided) {
+        return FourLogarithms(common_logarithms_detail::Table(), x, decided);
     }
-    alignas(32) double results[4];
-    _mm256_store_pd(results, logs);
-    int scalarLanes = 0;
-    for (int j = 0; j < lanes; ++j) {
-        if (!(mask & (1 << j))) results[j] = std::log10(inputs[j]), ++scalarLanes;
-        out[j] = results[j];
-    }
-    return scalarLanes;
-}
+    static double Scalar(double x) { return std::log10(x); }
+};
 
 __attribute__((target("avx2,fma"))) int VectorLogarithms(const double* x, double* out, int count) {
-    const common_logarithms_detail::TableEntry* table = common_logarithms_detail::Table();
-    int scalarLanes = 0;
-    int i = 0;
-    __m256d decided;
-    for (; i + 4 <= count; i += 4) {
-        const __m256d values = _mm256_loadu_pd(x + i);
-        // Four ratios of equal powers, the common case of a passage without reduction: log10(1) is +0.
-        if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_set1_pd(1.0), _CMP_EQ_OQ)) == 0xf) {
-            _mm256_storeu_pd(out + i, _mm256_setzero_pd());
-            continue;
-        }
-        const __m256d logs = FourLogarithms(table, values, decided);
-        scalarLanes += Settle(x + i, logs, decided, out + i, 4);
-    }
-    if (i < count) {
-        // A short last run is padded with 3, whose logarithm the kernel decides.
-        alignas(32) double inputs[4] = {3.0, 3.0, 3.0, 3.0};
-        for (int j = 0; i + j < count; ++j) inputs[j] = x[i + j];
-        const __m256d logs = FourLogarithms(table, _mm256_load_pd(inputs), decided);
-        scalarLanes += Settle(inputs, logs, decided, out + i, count - i);
-    }
-    return scalarLanes;
+    return RunFourLanes<LogarithmLanes>(x, out, count);
 }
 
 #endif

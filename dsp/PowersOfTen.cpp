@@ -9,7 +9,7 @@
 #include "dsp/VectorKernels.h"
 
 #ifdef ORVANE_VECTOR_KERNELS
-#include <immintrin.h>
+#include "dsp/VectorKernelLoop.h"
 #endif
 
 namespace orvane {
@@ -126,47 +126,18 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
     return _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_add_epi64(resultBits, scale)), _mm256_set1_pd(1.0), isZero);
 }
 
-// The lanes the kernel leaves undecided take the scalar call.
-__attribute__((target("avx2,fma"), always_inline)) inline int Settle(const double* inputs, __m256d powers,
-                                                                     __m256d decided, double* out, int lanes) {
-    const int mask = _mm256_movemask_pd(decided);
-    if (lanes == 4 && mask == 0xf) {
-        _mm256_storeu_pd(out, powers);
-        return 0;
+struct PowerLanes {
+    static constexpr double kPadding = 1.0;  // 10^1 = 10, decided
+    static constexpr double kKnownInput = 0.0;
+    static constexpr double kKnownResult = 1.0;  // every gain that does not reduce
+    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d v, __m256d& decided) {
+        return FourPowers(powers_of_ten_detail::Table(), v, decided);
     }
-    alignas(32) double results[4];
-    _mm256_store_pd(results, powers);
-    int scalarLanes = 0;
-    for (int j = 0; j < lanes; ++j) {
-        if (!(mask & (1 << j))) results[j] = PowerOfTen(inputs[j]), ++scalarLanes;
-        out[j] = results[j];
-    }
-    return scalarLanes;
-}
+    static double Scalar(double v) { return PowerOfTen(v); }
+};
 
 __attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* out, int count) {
-    const powers_of_ten_detail::TableEntry* table = powers_of_ten_detail::Table();
-    int scalarLanes = 0;
-    int i = 0;
-    __m256d decided;
-    for (; i + 4 <= count; i += 4) {
-        const __m256d values = _mm256_loadu_pd(v + i);
-        // Four gains that do not reduce, the common case of a quiet passage: 10^0 is 1.
-        if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_setzero_pd(), _CMP_EQ_OQ)) == 0xf) {
-            _mm256_storeu_pd(out + i, _mm256_set1_pd(1.0));
-            continue;
-        }
-        const __m256d powers = FourPowers(table, values, decided);
-        scalarLanes += Settle(v + i, powers, decided, out + i, 4);
-    }
-    if (i < count) {
-        // A short last run is padded with 1, whose power 10 the kernel decides.
-        alignas(32) double inputs[4] = {1.0, 1.0, 1.0, 1.0};
-        for (int j = 0; i + j < count; ++j) inputs[j] = v[i + j];
-        const __m256d powers = FourPowers(table, _mm256_load_pd(inputs), decided);
-        scalarLanes += Settle(inputs, powers, decided, out + i, count - i);
-    }
-    return scalarLanes;
+    return RunFourLanes<PowerLanes>(v, out, count);
 }
 
 #endif
