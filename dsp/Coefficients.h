@@ -23,9 +23,27 @@ constexpr double kSlowReleaseSecondsPerMs = 0.004;
 constexpr double kLevelMatchSeconds = 3.0;
 constexpr double kLevelMatchGateSeconds = 0.05;
 
-// The single coefficients; each is an exponential of the sample rate and at most one control.
+// The single coefficients; each is an exponential of the sample rate and at most one control. The
+// exponents of those that follow a control are functions of their own, so that a run of frames can
+// take its exponentials at once.
+inline double HighPassExponent(double fs, double highPassHz) {
+    return -kTwoPi * highPassHz / fs;
+}
+
+inline double ReleaseExponent(double fs, double releaseMs) {
+    return -1.0 / (fs * releaseMs * kSecondsPerMs);
+}
+
+inline double AttackExponent(double fs, double attackMs) {
+    return -1.0 / (fs * attackMs * kSecondsPerMs);
+}
+
+inline double SlowReleaseExponent(double fs, double releaseMs) {
+    return -1.0 / (fs * releaseMs * kSlowReleaseSecondsPerMs);
+}
+
 inline double HighPassCoefficient(double fs, double highPassHz) {
-    return std::exp(-kTwoPi * highPassHz / fs);
+    return std::exp(HighPassExponent(fs, highPassHz));
 }
 
 inline double RmsCoefficient(double fs) {
@@ -34,15 +52,15 @@ inline double RmsCoefficient(double fs) {
 
 // The peak detector's decay, which is also the followers' release.
 inline double ReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(-1.0 / (fs * releaseMs * kSecondsPerMs));
+    return std::exp(ReleaseExponent(fs, releaseMs));
 }
 
 inline double AttackCoefficient(double fs, double attackMs) {
-    return std::exp(-1.0 / (fs * attackMs * kSecondsPerMs));
+    return std::exp(AttackExponent(fs, attackMs));
 }
 
 inline double SlowReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(-1.0 / (fs * releaseMs * kSlowReleaseSecondsPerMs));
+    return std::exp(SlowReleaseExponent(fs, releaseMs));
 }
 
 inline double LevelMatchSlowCoefficient(double fs) {

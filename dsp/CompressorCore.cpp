@@ -163,7 +163,7 @@ void RunSpan(State& state, CoefficientCache& coefficients, Core::VectorPath path
              double* const* out, int count, FrameMeters* meters) {
     if (count <= 0) return;
     SpanPlan plan;
-    plan.Plan(state, coefficients, count);
+    plan.Plan(state, coefficients, count, path == Core::VectorPath::kAvx2);
     // A few frames do not fill the vectors' passes, which then cost more than they save.
     if (N == 2 && count >= 4)
         RunStereoSpan(state, plan, in, out, count, meters, path);

@@ -8,8 +8,13 @@
 
 namespace orvane {
 
+// The output gain is 10 to this power.
+inline double OutputGainExponent(double outputDb) {
+    return outputDb / 20.0;
+}
+
 inline double OutputGain(double outputDb) {
-    return std::pow(10.0, outputDb / 20.0);
+    return std::pow(10.0, OutputGainExponent(outputDb));
 }
 
 // x: sanitised dry sample, w: wet sample, gm: level-match gain, go: output

@@ -1,11 +1,14 @@
 #pragma once
 // The plan of a span of frames: control smoothing and coefficients (the first stages of each frame, before the signal).
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
 #include "dsp/ControlSmoothing.h"
+#include "dsp/Exponentials.h"
 
 namespace orvane {
 
@@ -39,7 +42,8 @@ struct SpanPlan {
         link[kSpanPlanFrames], outputGain[kSpanPlanFrames];
     double levelMatch[kSpanPlanFrames], mix[kSpanPlanFrames], delta[kSpanPlanFrames], active[kSpanPlanFrames];
 
-    void Take(const CompressorCore::State& state, CoefficientCache& k, int f) {
+    // Frame f's coefficients through the cache, which then holds them.
+    void TakeCoefficients(const CompressorCore::State& state, CoefficientCache& k, int f) {
         const double* sm = state.smoothed;
         k.Update(state.sampleRate, sm[CompressorCore::kCtlDetectorHpf], sm[CompressorCore::kCtlRelease],
                  sm[CompressorCore::kCtlAttack], sm[CompressorCore::kCtlRatio], sm[CompressorCore::kCtlOutput]);
@@ -49,6 +53,11 @@ struct SpanPlan {
         slowRelease[f] = k.slowRelease;
         slope[f] = k.slope;
         outputGain[f] = k.outputGain;
+    }
+
+    // Frame f's control values that the signal takes as they are.
+    void TakeControls(const CompressorCore::State& state, int f) {
+        const double* sm = state.smoothed;
         threshold[f] = sm[CompressorCore::kCtlThreshold];
         knee[f] = sm[CompressorCore::kCtlKnee];
         mode[f] = sm[CompressorCore::kCtlMode];
@@ -59,14 +68,70 @@ struct SpanPlan {
         active[f] = sm[CompressorCore::kCtlActive];
     }
 
+    // The coefficients of frames first..first+n-1 from their controls' values (inputs[slot][f]): those
+    // whose controls move take their exponentials for the whole run at once, the others keep frame 0's.
+    void RunCoefficients(double fs, unsigned movingSlots, const double (*inputs)[kSpanPlanFrames], int first, int n,
+                         bool kernels) {
+        auto moves = [movingSlots](int slot) { return (movingSlots >> slot & 1u) != 0; };
+        auto exps = [kernels](const double* x, double* out, int count) {
+            if (kernels)
+                Exponentials(x, out, count);
+            else
+                for (int i = 0; i < count; ++i) out[i] = std::exp(x[i]);
+        };
+        double exponent[kSpanPlanFrames];
+        const double* hz = inputs[CompressorCore::kCtlDetectorHpf];
+        const double* releaseMs = inputs[CompressorCore::kCtlRelease];
+        const double* attackMs = inputs[CompressorCore::kCtlAttack];
+        const double* ratio = inputs[CompressorCore::kCtlRatio];
+        const double* outputDb = inputs[CompressorCore::kCtlOutput];
+        const int end = first + n;
+        if (moves(CompressorCore::kCtlDetectorHpf)) {
+            for (int f = first; f < end; ++f) exponent[f] = HighPassExponent(fs, hz[f]);
+            exps(exponent + first, highPass + first, n);
+        } else {
+            std::fill(highPass + first, highPass + end, highPass[0]);
+        }
+        if (moves(CompressorCore::kCtlRelease)) {
+            for (int f = first; f < end; ++f) exponent[f] = ReleaseExponent(fs, releaseMs[f]);
+            exps(exponent + first, release + first, n);
+            for (int f = first; f < end; ++f) exponent[f] = SlowReleaseExponent(fs, releaseMs[f]);
+            exps(exponent + first, slowRelease + first, n);
+        } else {
+            std::fill(release + first, release + end, release[0]);
+            std::fill(slowRelease + first, slowRelease + end, slowRelease[0]);
+        }
+        if (moves(CompressorCore::kCtlAttack)) {
+            for (int f = first; f < end; ++f) exponent[f] = AttackExponent(fs, attackMs[f]);
+            exps(exponent + first, attack + first, n);
+        } else {
+            std::fill(attack + first, attack + end, attack[0]);
+        }
+        if (moves(CompressorCore::kCtlRatio)) {
+            for (int f = first; f < end; ++f) slope[f] = CurveSlope(ratio[f]);
+        } else {
+            std::fill(slope + first, slope + end, slope[0]);
+        }
+        if (moves(CompressorCore::kCtlOutput)) {
+            for (int f = first; f < end; ++f) exponent[f] = OutputGainExponent(outputDb[f]);
+            if (kernels)
+                PowersOfTen(exponent + first, outputGain + first, n);
+            else
+                for (int f = first; f < end; ++f) outputGain[f] = std::pow(10.0, exponent[f]);
+        } else {
+            std::fill(outputGain + first, outputGain + end, outputGain[0]);
+        }
+    }
+
     void CopyFrame(int from, int to) {
         for (double* a : {highPass, release, attack, slowRelease, threshold, slope, knee, mode, link, outputGain,
                           levelMatch, mix, delta, active})
             a[to] = a[from];
     }
 
-    // Control smoothing and coefficients of count (1..kMax) frames.
-    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count) {
+    // Control smoothing and coefficients of count (1..kMax) frames; kernels: through the four-lane
+    // kernels (the same bits as the scalar calls).
+    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels) {
         // Frame 0's step of every slot tells which slots move.
         unsigned movingSlots = 0;
         double* sm = state.smoothed;
@@ -85,15 +150,20 @@ struct SpanPlan {
             sm[i] = stepped[i];
         }
         moving = movingSlots != 0;
-        Take(state, coefficients, 0);
+        TakeCoefficients(state, coefficients, 0);
+        TakeControls(state, 0);
         if (moving) {
+            double inputs[CompressorCore::kNumControls][kSpanPlanFrames];
             for (int f = 1; f < count; ++f) {
                 for (unsigned m = movingSlots; m != 0; m &= m - 1) {
                     const int i = std::countr_zero(m);
-                    state.smoothed[i] = StepControl(state, i, state.smoothed[i]);
+                    inputs[i][f] = state.smoothed[i] = StepControl(state, i, state.smoothed[i]);
                 }
-                Take(state, coefficients, f);
+                TakeControls(state, f);
             }
+            // Frames 1 to count - 2 at once; the last one through the cache, which keeps it for the next span.
+            if (count > 2) RunCoefficients(state.sampleRate, movingSlots, inputs, 1, count - 2, kernels);
+            if (count > 1) TakeCoefficients(state, coefficients, count - 1);
             // An odd count's last pair of frames is completed with a copy of the last frame.
             if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
         }

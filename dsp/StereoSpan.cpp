@@ -5,8 +5,8 @@
 
 #include "dsp/CommonLogarithms.h"
 #include "dsp/Detector.h"
+#include "dsp/Exponentials.h"
 #include "dsp/LevelMatch.h"
-#include "dsp/PowersOfTen.h"
 #include "dsp/SignalCalls.h"
 
 // The stages are written once with the compiler's generic vector types and compiled twice, for the

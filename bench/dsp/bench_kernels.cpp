@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dsp/CommonLogarithms.h"
-#include "dsp/PowersOfTen.h"
+#include "dsp/Exponentials.h"
 #include "dsp/SignalCalls.h"
 
 namespace {
@@ -25,6 +25,10 @@ double Log10(double x) {
     return std::log10(x);
 }
 
+double Exp(double x) {
+    return std::exp(x);
+}
+
 // Gain exponents as the compressor makes them: -reduction/20 for up to 30 dB of reduction.
 double GainExponent(std::mt19937_64& rng) {
     return std::uniform_real_distribution<double>(-1.5, 0.0)(rng);
@@ -33,6 +37,11 @@ double GainExponent(std::mt19937_64& rng) {
 // Detector values as the compressor takes their logarithms: mean squares and peaks, 1e-12 to 1.
 double DetectorValue(std::mt19937_64& rng) {
     return std::pow(10.0, std::uniform_real_distribution<double>(-12.0, 0.0)(rng));
+}
+
+// Coefficient exponents while a time control moves: -1 / (48 kHz x 1 to 1000 ms).
+double TimeExponent(std::mt19937_64& rng) {
+    return -1.0 / (48000.0 * std::uniform_real_distribution<double>(0.001, 1.0)(rng));
 }
 
 // The sweeps: the compressor's values and the whole range each kernel takes.
@@ -45,6 +54,12 @@ double AnyExponent(std::mt19937_64& rng) {
         default:
             return std::uniform_real_distribution<double>(-0.6, 0.6)(rng);
     }
+}
+
+double AnyExpArgument(std::mt19937_64& rng) {
+    if (rng() % 2) return std::uniform_real_distribution<double>(-690.0, 690.0)(rng);
+    const double fs = std::uniform_real_distribution<double>(8000.0, 768000.0)(rng);
+    return -1.0 / (fs * std::uniform_real_distribution<double>(1e-5, 30.0)(rng));
 }
 
 double AnyPositive(std::mt19937_64& rng) {
@@ -108,7 +123,12 @@ BENCHMARK_CAPTURE(KernelCost, PowersOfTen, orvane::PowersOfTen, GainExponent);
 BENCHMARK_CAPTURE(ScalarCost, PowerOfTen, orvane::PowerOfTen, GainExponent);
 BENCHMARK_CAPTURE(KernelCost, CommonLogarithms, orvane::CommonLogarithms, DetectorValue);
 BENCHMARK_CAPTURE(ScalarCost, Log10, Log10, DetectorValue);
+BENCHMARK_CAPTURE(KernelCost, Exponentials, orvane::Exponentials, TimeExponent);
+BENCHMARK_CAPTURE(ScalarCost, Exp, Exp, TimeExponent);
 BENCHMARK_CAPTURE(Sweep, PowersOfTen, orvane::PowersOfTen, orvane::PowerOfTen, AnyExponent)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Sweep, Exponentials, orvane::Exponentials, Exp, AnyExpArgument)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Sweep, CommonLogarithms, orvane::CommonLogarithms, Log10, AnyPositive)

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "dsp/CommonLogarithms.h"
-#include "dsp/PowersOfTen.h"
+#include "dsp/Exponentials.h"
 #include "dsp/SignalCalls.h"
 #include "dsp/VectorKernels.h"
 
 namespace {
 
 using orvane::CommonLogarithms;
+using orvane::Exponentials;
 using orvane::PowerOfTen;
 using orvane::PowersOfTen;
 
@@ -25,6 +26,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double Log10(double x) {
     return std::log10(x);
+}
+
+double Exp(double x) {
+    return std::exp(x);
 }
 
 // Runs the values through a kernel in runs of every length up to 9 (whole vectors and tails) and
@@ -61,7 +66,7 @@ TEST(VectorKernels, RunWhereTheProcessorHasAvx2AndFma) {
 }
 
 TEST(PowersOfTen, TableIsTwoToTheIOver128) {
-    const auto* table = orvane::powers_of_ten_detail::Table();
+    const auto* table = orvane::exponentials_detail::Table();
     for (int i = 0; i < 128; ++i) {
         const long double exact = std::exp2(static_cast<long double>(i) / 128);
         const long double sum = static_cast<long double>(table[i].hi) + table[i].lo;
@@ -107,6 +112,39 @@ TEST(PowersOfTen, EdgesMatchTheScalarCall) {
         v.push_back(std::nextafter(x, -kInf));
     }
     EXPECT_EQ(Mismatches(PowersOfTen, PowerOfTen, v), 0);
+}
+
+// The arguments of the compressor's coefficients: -1 / (rate x time) and -2 pi f / rate, over every
+// sample rate and time a host can set; and the whole range the kernel takes.
+TEST(Exponentials, RandomArgumentsMatchTheScalarCall) {
+    std::mt19937_64 rng(20261219);
+    std::uniform_real_distribution<double> logRate(std::log(8000.0), std::log(768000.0)),
+        logSeconds(std::log(1e-5), std::log(30.0)), wide(-690.0, 690.0), hz(1.0, 2000.0);
+    std::vector<double> v;
+    for (int i = 0; i < 1'500'000; ++i) {
+        const double fs = std::exp(logRate(rng));
+        v.push_back(-1.0 / (fs * std::exp(logSeconds(rng))));
+        v.push_back(-6.283185307179586 * hz(rng) / fs);
+        v.push_back(wide(rng));
+    }
+    int64_t scalarLanes = 0;
+    EXPECT_EQ(Mismatches(Exponentials, Exp, v, &scalarLanes), 0);
+    if (orvane::VectorKernelsAvailable()) {
+        EXPECT_LT(scalarLanes, static_cast<int64_t>(v.size()) / 8);
+    }
+}
+
+TEST(Exponentials, EdgesMatchTheScalarCall) {
+    std::vector<double> v = {0.0,     -0.0,   1.0,     -1.0,  690.0,  -690.0, 690.8, -690.8, 700.0,
+                             -700.0,  709.8,  -745.2,  800.0, -800.0, kInf,   -kInf, kNaN,   1e-300,
+                             -1e-300, 5e-324, -5e-324, 1e-17, -1e-17, 1e-16,  -1e-16};
+    for (int k = 0; k < 24; ++k) v.push_back(k % 3 ? 0.0 : -0.0);
+    // Arguments on and beside the table's points k ln(2) / 128.
+    for (int k = -4096; k <= 4096; ++k) {
+        const double x = k * std::log(2.0) / 128;
+        v.push_back(x), v.push_back(std::nextafter(x, kInf)), v.push_back(std::nextafter(x, -kInf));
+    }
+    EXPECT_EQ(Mismatches(Exponentials, Exp, v), 0);
 }
 
 TEST(CommonLogarithms, TableHoldsTheCentresAndTheirLogarithms) {

@@ -1,4 +1,4 @@
-#include "dsp/PowersOfTen.h"
+#include "dsp/Exponentials.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #endif
 
 namespace orvane {
-namespace powers_of_ten_detail {
+namespace exponentials_detail {
 namespace {
 
 using namespace double_double;
@@ -39,7 +39,7 @@ const TableEntry* Table() {
     return kTable.entries;
 }
 
-}  // namespace powers_of_ten_detail
+}  // namespace exponentials_detail
 
 namespace {
 
@@ -52,31 +52,28 @@ constexpr double kInvLn2Over128 = 0x1.71547652b82fep+7;  // 128 / ln 2, rounded
 // Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer, which then sits in the low
 // bits of the sum.
 constexpr double kRoundingShift = 0x1.8p52;
-// 10^v stays a normal double for |v| <= 300, so scaling by a power of two is exact.
+// 10^v stays a normal double for |v| <= 300 (and e^x for |x| <= 300 ln 10), so scaling by a power of
+// two is exact.
 constexpr double kLargestExponent = 300.0;
-// glibc's pow stays within 0.54 ulp; the kernel's own error is below 2^-12 ulp. A lane is decided when
-// the kernel's value is farther than 0.04 ulp plus that from the midpoint between two doubles.
+// glibc documents its pow within 0.54 ulp and its exp within less; the kernel's own error is below
+// 2^-12 ulp. A lane is decided when the kernel's value is farther than 0.04 ulp plus that from the
+// midpoint between two doubles.
 constexpr double kDecidedFraction = 0.5 - 0.04 - 0x1p-12;
 
-// Four lanes of 10^v: the nearest double where it is decided, and the decided mask.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
-    const powers_of_ten_detail::TableEntry* table, __m256d v, __m256d& decided) {
+// Four lanes of e^t for t = th + tl (|tl| <= ulp(th)): the nearest double where it is decided, and the
+// decided mask. Lanes outside inRange are left undecided; lanes in isZero (t = +-0) are exactly 1.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourExponentials(
+    const exponentials_detail::TableEntry* table, __m256d th, __m256d tl, __m256d inRange, __m256d isZero,
+    __m256d& decided) {
     const __m256d signBit = _mm256_set1_pd(-0.0);
-    const __m256d magnitude = _mm256_andnot_pd(signBit, v);
-    const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(kLargestExponent), _CMP_LE_OQ),
-                                          _mm256_cmp_pd(magnitude, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-
-    // t = v ln 10 = th + tl, exact to about 2^-100 relative.
-    const __m256d th = _mm256_mul_pd(v, _mm256_set1_pd(kLn10Hi));
-    const __m256d tl = _mm256_fmadd_pd(v, _mm256_set1_pd(kLn10Lo), _mm256_fmsub_pd(v, _mm256_set1_pd(kLn10Hi), th));
 
     // t = k ln2/128 + r with |r| <= ln2/256 (a little more at ties). th - k hi is exact: both are
     // multiples of 2^-61 and the difference is below 2^-8.
     const __m256d shifted =
         _mm256_add_pd(_mm256_mul_pd(th, _mm256_set1_pd(kInvLn2Over128)), _mm256_set1_pd(kRoundingShift));
     const __m256d k = _mm256_sub_pd(shifted, _mm256_set1_pd(kRoundingShift));
-    const __m256d rh = _mm256_fnmadd_pd(k, _mm256_set1_pd(powers_of_ten_detail::kLn2Over128.hi), th);
-    const __m256d rl = _mm256_fnmadd_pd(k, _mm256_set1_pd(powers_of_ten_detail::kLn2Over128.lo), tl);
+    const __m256d rh = _mm256_fnmadd_pd(k, _mm256_set1_pd(exponentials_detail::kLn2Over128.hi), th);
+    const __m256d rl = _mm256_fnmadd_pd(k, _mm256_set1_pd(exponentials_detail::kLn2Over128.lo), tl);
 
     // k = 128 m + i: 2^(i/128) from the table, 2^m by the exponent field.
     const __m256i kBits = _mm256_castpd_si256(shifted);
@@ -119,11 +116,32 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
     const __m256i mantissa = _mm256_and_si256(resultBits, _mm256_set1_epi64x(0x000fffffffffffffll));
     const __m256d notPowerOfTwo = _mm256_castsi256_pd(
         _mm256_xor_si256(_mm256_cmpeq_epi64(mantissa, _mm256_setzero_si256()), _mm256_set1_epi64x(-1)));
-    // 10^(+-0) is exactly 1, as PowerOfTen answers without the call: the exponent of every gain that
-    // does not reduce.
-    const __m256d isZero = _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ);
     decided = _mm256_or_pd(_mm256_and_pd(_mm256_and_pd(inRange, clear), notPowerOfTwo), isZero);
     return _mm256_blendv_pd(_mm256_castsi256_pd(_mm256_add_epi64(resultBits, scale)), _mm256_set1_pd(1.0), isZero);
+}
+
+// The arguments the kernel takes: |a| <= limit, and not +-0 (NaN is outside).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d InRange(__m256d a, double limit) {
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), a);
+    return _mm256_and_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(limit), _CMP_LE_OQ),
+                         _mm256_cmp_pd(magnitude, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+}
+
+// 10^v = e^(v ln 10), with v ln 10 = th + tl exact to about 2^-100 relative. 10^(+-0) is exactly 1, as
+// PowerOfTen answers without the call: the exponent of every gain that does not reduce.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourPowers(
+    const exponentials_detail::TableEntry* table, __m256d v, __m256d& decided) {
+    const __m256d th = _mm256_mul_pd(v, _mm256_set1_pd(kLn10Hi));
+    const __m256d tl = _mm256_fmadd_pd(v, _mm256_set1_pd(kLn10Lo), _mm256_fmsub_pd(v, _mm256_set1_pd(kLn10Hi), th));
+    const __m256d isZero = _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    return FourExponentials(table, th, tl, InRange(v, kLargestExponent), isZero, decided);
+}
+
+// e^x, x exact; e^(+-0) is exactly 1.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d FourExps(const exponentials_detail::TableEntry* table,
+                                                                           __m256d x, __m256d& decided) {
+    const __m256d isZero = _mm256_cmp_pd(x, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    return FourExponentials(table, x, _mm256_setzero_pd(), InRange(x, kLargestExponent * kLn10Hi), isZero, decided);
 }
 
 struct PowerLanes {
@@ -131,13 +149,27 @@ struct PowerLanes {
     static constexpr double kKnownInput = 0.0;
     static constexpr double kKnownResult = 1.0;  // every gain that does not reduce
     __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d v, __m256d& decided) {
-        return FourPowers(powers_of_ten_detail::Table(), v, decided);
+        return FourPowers(exponentials_detail::Table(), v, decided);
     }
     static double Scalar(double v) { return PowerOfTen(v); }
 };
 
 __attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* out, int count) {
     return RunFourLanes<PowerLanes>(v, out, count);
+}
+
+struct ExpLanes {
+    static constexpr double kPadding = 1.0;  // e, decided
+    static constexpr double kKnownInput = 0.0;
+    static constexpr double kKnownResult = 1.0;
+    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d x, __m256d& decided) {
+        return FourExps(exponentials_detail::Table(), x, decided);
+    }
+    static double Scalar(double x) { return std::exp(x); }
+};
+
+__attribute__((target("avx2,fma"))) int VectorExps(const double* x, double* out, int count) {
+    return RunFourLanes<ExpLanes>(x, out, count);
 }
 
 #endif
@@ -149,6 +181,14 @@ int PowersOfTen(const double* v, double* out, int count) {
     if (VectorKernelsAvailable()) return VectorPowers(v, out, count);
 #endif
     for (int i = 0; i < count; ++i) out[i] = PowerOfTen(v[i]);
+    return count;
+}
+
+int Exponentials(const double* x, double* out, int count) {
+#ifdef ORVANE_VECTOR_KERNELS
+    if (VectorKernelsAvailable()) return VectorExps(x, out, count);
+#endif
+    for (int i = 0; i < count; ++i) out[i] = std::exp(x[i]);
     return count;
 }
 
