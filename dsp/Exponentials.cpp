@@ -5,7 +5,6 @@
 
 #include "dsp/DoubleDouble.h"
 #include "dsp/SignalCalls.h"
-
 #include "dsp/VectorKernels.h"
 
 #ifdef ORVANE_VECTOR_KERNELS

@@ -117,7 +117,7 @@ struct SpanPlan {
             if (kernels)
                 PowersOfTen(exponent + first, outputGain + first, n);
             else
-                for (int f = first; f < end; ++f) outputGain[f] = std::pow(10.0, exponent[f]);
+                for (int f = first; f < end; ++f) outputGain[f] = OutputGain(outputDb[f]);
         } else {
             std::fill(outputGain + first, outputGain + end, outputGain[0]);
         }

@@ -8,6 +8,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorSizePolicy.h"
 #include "framework/plug/HostCallGuard.h"
+#include "plugin/EditorParameters.h"
 #include "plugin/EditorSnapshot.h"
 
 namespace {
@@ -36,10 +37,7 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
       editorWindow([this] { return orvane_editor::MakeEditorGraphics(*this); },
                    [this](iplug::igraphics::IGraphics* g) {
                        orvane_editor::EditorModel model;
-                       for (int i = 0; i < 9; ++i) model.knobParams[i] = kThreshold + i;
-                       model.modeParam = kMode;
-                       model.activeParam = kActive;
-                       model.levelMatchParam = kLevelMatch;
+                       BindEditorParameters(model);
                        model.history = &meterHistory;
                        model.setDeltaHeld = [this](bool held) { deltaHeld.store(held); };
                        model.needleClock = [this] { return static_cast<int64_t>(std::llround(EditorSeconds() * 1e9)); };

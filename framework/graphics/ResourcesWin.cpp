@@ -4,26 +4,16 @@
 
 #include <windows.h>
 
+#include "framework/graphics/platform/Win32Module.h"
+
 namespace iplug::igraphics {
-
-namespace {
-
-// The module (DLL or program) this code was linked into, which is where its resources were compiled.
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
-}  // namespace
 
 ResourceData FindResourceByFileName(const char* fileName, void* moduleHandle) {
     if (!fileName || !*fileName) return {};
     const std::string type = ResourceTypeForFileName(fileName);
     const std::string name = ResourceNameForFileName(fileName);
     if (type.empty()) return {};
-    HMODULE module = moduleHandle ? static_cast<HMODULE>(moduleHandle) : ThisModule();
+    HMODULE module = moduleHandle ? static_cast<HMODULE>(moduleHandle) : platform::ThisModule();
     HRSRC res = ::FindResourceExA(module, type.c_str(), name.c_str(), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!res) res = ::FindResourceA(module, name.c_str(), type.c_str());
     if (!res) return FindEmbeddedResource(fileName);

@@ -6,6 +6,7 @@
 #include "framework/plug/IPlugAPIBase.h"
 #include "plugin/Parameters.h"
 #include "resources/OrvaneResources.h"
+#include "tests/graphics/pixel_test_util.h"
 #include "ui/Controls.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,6 @@ inline std::string Describe(const std::vector<ParamChangeToHost>& changes) {
         s += std::to_string(c.paramIdx);
     }
     return s;
-}
-
-inline int Alpha(uint32_t p) {
-    return static_cast<int>(p >> 24);
-}
-inline int Red(uint32_t p) {
-    return static_cast<int>((p >> 16) & 255u);
-}
-inline int Green(uint32_t p) {
-    return static_cast<int>((p >> 8) & 255u);
-}
-inline int Blue(uint32_t p) {
-    return static_cast<int>(p & 255u);
 }
 
 /// Whether an opaque pixel has the colour's R, G, B within a tolerance.

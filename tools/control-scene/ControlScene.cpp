@@ -1,6 +1,7 @@
 #include "tools/control-scene/ControlScene.h"
 
 #include "editor/EditorLayout.h"
+#include "plugin/EditorParameters.h"
 #include "plugin/Parameters.h"
 #include "resources/OrvaneResources.h"
 
@@ -40,10 +41,7 @@ ControlScene::ControlScene(float drawScale, float screenScale) {
     g.SetDelegate(&host);
     // The editor's own layout, so that pictures and timings show exactly what a host shows.
     orvane_editor::EditorModel model;
-    for (int i = 0; i < 9; ++i) model.knobParams[i] = kThreshold + i;
-    model.modeParam = kMode;
-    model.activeParam = kActive;
-    model.levelMatchParam = kLevelMatch;
+    BindEditorParameters(model);
     model.history = &history;
     model.setDeltaHeld = [this](bool held) { deltaHeld = held; };
     model.needleClock = [this] { return needleClockNs; };

@@ -8,19 +8,12 @@
 #include <string>
 
 #include "framework/graphics/platform/PlatformWindow.h"
+#include "framework/graphics/platform/Win32Module.h"
 
 namespace iplug::igraphics::platform {
 namespace {
 
-// The module this code was linked into: the window class belongs to it, so that two plug-ins (or two
-// copies of one) never share a class whose window procedure may be unloaded.
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
+// The window class belongs to this module: its window procedure is unloaded with it.
 std::wstring ClassName() {
     return L"OrvaneEditorWindow_" + std::to_wstring(reinterpret_cast<uintptr_t>(ThisModule()));
 }
