@@ -13,46 +13,54 @@
 
 namespace orvane {
 
-// Stores the lanes' results, answering the undecided ones with the scalar call; returns their number.
-template <class Lanes>
-__attribute__((target("avx2,fma"), always_inline)) inline int SettleLanes(const double* inputs, __m256d results,
-                                                                          __m256d decided, double* out, int lanes) {
-    const int mask = _mm256_movemask_pd(decided);
-    if (lanes == 4 && mask == 0xf) {
-        _mm256_storeu_pd(out, results);
-        return 0;
-    }
-    alignas(32) double lane[4];
-    _mm256_store_pd(lane, results);
-    int scalarLanes = 0;
-    for (int j = 0; j < lanes; ++j) {
-        if (!(mask & (1 << j))) lane[j] = Lanes::Scalar(inputs[j]), ++scalarLanes;
-        out[j] = lane[j];
-    }
-    return scalarLanes;
-}
-
 // out[i] = Lanes::Scalar(in[i]) for i < count, bit for bit; in and out may be one array. Returns how
 // many values took the scalar call.
+//
+// A vector with undecided lanes is noted without a branch and its lanes are answered after each run
+// of vectors: a branch on them would be mispredicted for a good share of vectors, and each
+// misprediction would discard the kernel work in flight behind it.
 template <class Lanes>
 __attribute__((target("avx2,fma"), always_inline)) inline int RunFourLanes(const double* in, double* out, int count) {
+    constexpr int kRun = 64;  // vectors
     int scalarLanes = 0;
-    int i = 0;
+    alignas(32) double noted[kRun][4];
+    int notedAt[kRun], notedMask[kRun];
     __m256d decided;
-    for (; i + 4 <= count; i += 4) {
-        const __m256d values = _mm256_loadu_pd(in + i);
-        if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_set1_pd(Lanes::kKnownInput), _CMP_EQ_OQ)) == 0xf) {
-            _mm256_storeu_pd(out + i, _mm256_set1_pd(Lanes::kKnownResult));
-            continue;
+    int i = 0;
+    while (i < count) {
+        int pending = 0;
+        const int runEnd = count - i < 4 * kRun ? count : i + 4 * kRun;
+        for (; i + 4 <= runEnd; i += 4) {
+            const __m256d values = _mm256_loadu_pd(in + i);
+            if (_mm256_movemask_pd(_mm256_cmp_pd(values, _mm256_set1_pd(Lanes::kKnownInput), _CMP_EQ_OQ)) == 0xf) {
+                _mm256_storeu_pd(out + i, _mm256_set1_pd(Lanes::kKnownResult));
+                continue;
+            }
+            const __m256d results = Lanes::Four(values, decided);
+            const int mask = _mm256_movemask_pd(decided);
+            _mm256_store_pd(noted[pending], values);
+            notedAt[pending] = i;
+            notedMask[pending] = mask;
+            pending += mask != 0xf;
+            _mm256_storeu_pd(out + i, results);
         }
-        const __m256d results = Lanes::Four(values, decided);
-        scalarLanes += SettleLanes<Lanes>(in + i, results, decided, out + i, 4);
-    }
-    if (i < count) {
-        alignas(32) double inputs[4] = {Lanes::kPadding, Lanes::kPadding, Lanes::kPadding, Lanes::kPadding};
-        for (int j = 0; i + j < count; ++j) inputs[j] = in[i + j];
-        const __m256d results = Lanes::Four(_mm256_load_pd(inputs), decided);
-        scalarLanes += SettleLanes<Lanes>(inputs, results, decided, out + i, count - i);
+        if (i < runEnd) {
+            alignas(32) double inputs[4] = {Lanes::kPadding, Lanes::kPadding, Lanes::kPadding, Lanes::kPadding};
+            for (int j = 0; i + j < runEnd; ++j) inputs[j] = in[i + j];
+            alignas(32) double lane[4];
+            _mm256_store_pd(lane, Lanes::Four(_mm256_load_pd(inputs), decided));
+            const int lanes = runEnd - i;
+            const int mask = _mm256_movemask_pd(decided) | (0xf << lanes);  // padding lanes need nothing
+            for (int j = 0; j < lanes; ++j) out[i + j] = lane[j];
+            _mm256_store_pd(noted[pending], _mm256_load_pd(inputs));
+            notedAt[pending] = i;
+            notedMask[pending] = mask;
+            pending += (mask & 0xf) != 0xf;
+            i = runEnd;
+        }
+        for (int k = 0; k < pending; ++k)
+            for (int j = 0; j < 4; ++j)
+                if (!(notedMask[k] & (1 << j))) out[notedAt[k] + j] = Lanes::Scalar(noted[k][j]), ++scalarLanes;
     }
     return scalarLanes;
 }

@@ -54,6 +54,41 @@ int64_t Mismatches(Kernel kernel, Scalar scalar, const std::vector<double>& v, i
     return bad;
 }
 
+// Long calls, in place, as the signal path makes them: the undecided lanes noted over several runs
+// of vectors must be answered from their inputs and put back where they belong.
+TEST(VectorKernels, LongCallsInPlaceMatchTheScalarCalls) {
+    struct Case {
+        const char* name;
+        int (*kernel)(const double*, double*, int);
+        double (*scalar)(double);
+        double low, high;
+    };
+    const Case cases[] = {
+        {"PowersOfTen", PowersOfTen, PowerOfTen, -3.0, 0.5},
+        {"Exponentials", Exponentials, Exp, -40.0, 40.0},
+        {"CommonLogarithms", CommonLogarithms, Log10, 1e-12, 1e6},
+    };
+    std::mt19937_64 rng(20261220);
+    for (const Case& c : cases) {
+        std::uniform_real_distribution<double> values(c.low, c.high);
+        for (int count : {255, 256, 257, 1000, 1031}) {
+            std::vector<double> v(count);
+            for (double& x : v) x = values(rng);
+            // Some whole vectors of the input whose results are known at once.
+            for (int i = 40; i < 48; ++i) v[i] = c.kernel == CommonLogarithms ? 1.0 : 0.0;
+            std::vector<double> inPlace = v;
+            const int scalarLanes = c.kernel(inPlace.data(), inPlace.data(), count);
+            if (orvane::VectorKernelsAvailable()) {
+                EXPECT_GT(scalarLanes, 0) << c.name << " " << count;
+            }
+            int bad = 0;
+            for (int i = 0; i < count; ++i)
+                bad += std::bit_cast<uint64_t>(inPlace[i]) != std::bit_cast<uint64_t>(c.scalar(v[i]));
+            EXPECT_EQ(bad, 0) << c.name << " " << count;
+        }
+    }
+}
+
 // The kernels must not fall back to the scalar calls unnoticed: where the processor can run them on
 // glibc, they run.
 TEST(VectorKernels, RunWhereTheProcessorHasAvx2AndFma) {
