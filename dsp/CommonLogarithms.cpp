@@ -105,15 +105,16 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     const __m256d rh = _mm256_sub_pd(p, _mm256_set1_pd(1.0));
 
     // ln(1 + r) - rh = rl - rh rl + (-rh^2/2 + rh^3/3 - ... + rh^9/9); the next term is below 2^-73.
-    __m256d poly = _mm256_set1_pd(1.0 / 9);
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 8));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 7));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 6));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 5));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 4));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 3));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(-1.0 / 2));
-    const __m256d tail = _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), poly, _mm256_fnmadd_pd(rh, rl, rl));
+    // Evaluated in pairs and by powers of rh^2 (Estrin's scheme): a shorter chain of dependent operations
+    // than Horner's, with the same few ulps of rounding error.
+    const __m256d rh2 = _mm256_mul_pd(rh, rh);
+    const __m256d rh4 = _mm256_mul_pd(rh2, rh2);
+    const __m256d p01 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 3), rh, _mm256_set1_pd(-1.0 / 2));
+    const __m256d p23 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 5), rh, _mm256_set1_pd(-1.0 / 4));
+    const __m256d p45 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 7), rh, _mm256_set1_pd(-1.0 / 6));
+    const __m256d p67 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 9), rh, _mm256_set1_pd(-1.0 / 8));
+    const __m256d poly = _mm256_fmadd_pd(_mm256_fmadd_pd(p67, rh2, p45), rh4, _mm256_fmadd_pd(p23, rh2, p01));
+    const __m256d tail = _mm256_fmadd_pd(rh2, poly, _mm256_fnmadd_pd(rh, rl, rl));
 
     // ln(m) = logHi + rh + [logLo + tail], summed without losing what cancels.
     __m256d sLo, e;
@@ -129,8 +130,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     const __m256d ulp =
         _mm256_mul_pd(_mm256_castsi256_pd(_mm256_and_si256(lnBits, _mm256_set1_epi64x(0x7ff0000000000000ll))),
                       _mm256_set1_pd(0x1p-52));
-    const __m256d error =
-        _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), _mm256_set1_pd(kErrorPerSquare), _mm256_set1_pd(kTableError));
+    const __m256d error = _mm256_fmadd_pd(rh2, _mm256_set1_pd(kErrorPerSquare), _mm256_set1_pd(kTableError));
     const __m256d distance = _mm256_add_pd(_mm256_andnot_pd(signBit, e), error);
     const __m256d clear = _mm256_cmp_pd(distance, _mm256_mul_pd(ulp, _mm256_set1_pd(kDecidedFraction)), _CMP_LT_OQ);
     const __m256i mantissaZero =

@@ -87,13 +87,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourExponentia
     const __m256i scale = _mm256_slli_epi64(_mm256_srli_epi64(m, 32), 52);
 
     // exp(r) - 1 - rh = rl (1 + rh) + rh^2/2! + ... + rh^7/7!; the next term is below 2^-80.
-    __m256d poly = _mm256_set1_pd(1.0 / 5040);
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 720));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 120));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 24));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(1.0 / 6));
-    poly = _mm256_fmadd_pd(poly, rh, _mm256_set1_pd(0.5));
-    const __m256d q = _mm256_fmadd_pd(_mm256_mul_pd(rh, rh), poly, _mm256_fmadd_pd(rl, rh, rl));
+    // Evaluated in pairs and by rh^2 (Estrin's scheme): a shorter chain of dependent operations than
+    // Horner's, with the same few ulps of rounding error.
+    const __m256d rh2 = _mm256_mul_pd(rh, rh);
+    const __m256d p01 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 6), rh, _mm256_set1_pd(0.5));
+    const __m256d p23 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 120), rh, _mm256_set1_pd(1.0 / 24));
+    const __m256d p45 = _mm256_fmadd_pd(_mm256_set1_pd(1.0 / 5040), rh, _mm256_set1_pd(1.0 / 720));
+    const __m256d poly = _mm256_fmadd_pd(_mm256_fmadd_pd(p45, rh2, p23), rh2, p01);
+    const __m256d q = _mm256_fmadd_pd(rh2, poly, _mm256_fmadd_pd(rl, rh, rl));
 
     // (tHi + tLo)(1 + rh + q) = tHi + tHi rh + [tHi q + tLo (1 + rh + q)], the first two exactly.
     const __m256d aHi = _mm256_mul_pd(tHi, rh);
