@@ -124,6 +124,34 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
         for (int i = 0; i < count; ++i) x[i] = std::log10(x[i]);
 }
 
+// A detector's levels in dB, scale log10(argument(value)). Only the values not below the knee bound
+// need their logarithms (the others' level is kBelowKneeDb): while the signal is compressed, that is
+// every value, and the logarithms are taken in place; else those values are gathered first, without
+// branches on the signal, so that the logarithms still run back to back.
+template <bool Kernel>
+ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, double (*argument)(double),
+                                         double scale, double* level, int samples) {
+    int below = 0;
+    for (int i = 0; i < samples; ++i) below += value[i] < belowKnee;
+    if (below == 0) {
+        for (int i = 0; i < samples; ++i) level[i] = argument(value[i]);
+        Logarithms<Kernel>(level, samples);
+        for (int i = 0; i < samples; ++i) level[i] = scale * level[i];
+        return;
+    }
+    alignas(32) double taken[2 * kMax];
+    int at[2 * kMax];
+    int count = 0;
+    for (int i = 0; i < samples; ++i) {
+        level[i] = kBelowKneeDb;
+        at[count] = i;
+        taken[count] = argument(value[i]);
+        count += !(value[i] < belowKnee);
+    }
+    Logarithms<Kernel>(taken, count);
+    for (int j = 0; j < count; ++j) level[at[j]] = scale * taken[j];
+}
+
 // Both channels' gains, 10^exponent, each frame's distinct exponents raised once: for fully linked
 // channels, whose exponents are mostly the same bits.
 template <bool Kernel>
@@ -196,27 +224,10 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         state.channels[0].peakHold = ph[0], state.channels[1].peakHold = ph[1];
     }
 
-    // Detector levels in dB. Only the values above the knee bounds need their logarithms: those are
-    // gathered first, without branches on the signal, so that the logarithms run back to back.
+    // Detector levels in dB.
     alignas(32) double rmsLevel[2 * kMax], peakLevel[2 * kMax];
-    {
-        alignas(32) double rmsArgument[2 * kMax], peakArgument[2 * kMax];
-        int rmsTaken[2 * kMax], peakTaken[2 * kMax];
-        int rmsCount = 0, peakCount = 0;
-        for (int i = 0; i < samples; ++i) {
-            rmsLevel[i] = peakLevel[i] = kBelowKneeDb;
-            rmsTaken[rmsCount] = i;
-            rmsArgument[rmsCount] = RmsLogArgument(meanSquare[i]);
-            rmsCount += !(meanSquare[i] < p.rmsBelowKnee);
-            peakTaken[peakCount] = i;
-            peakArgument[peakCount] = PeakLogArgument(peakHold[i]);
-            peakCount += !(peakHold[i] < p.peakBelowKnee);
-        }
-        Logarithms<Kernel>(rmsArgument, rmsCount);
-        Logarithms<Kernel>(peakArgument, peakCount);
-        for (int j = 0; j < rmsCount; ++j) rmsLevel[rmsTaken[j]] = 10 * rmsArgument[j];
-        for (int j = 0; j < peakCount; ++j) peakLevel[peakTaken[j]] = 20 * peakArgument[j];
-    }
+    DetectorLevels<Kernel>(meanSquare, p.rmsBelowKnee, RmsLogArgument, 10.0, rmsLevel, samples);
+    DetectorLevels<Kernel>(peakHold, p.peakBelowKnee, PeakLogArgument, 20.0, peakLevel, samples);
     if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
 
     // Static curve.
@@ -242,10 +253,12 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
             const V2 ca2 = Splat2(p.attack[pf]), cs2 = Splat2(p.slowRelease[pf]);
             const V2 pr = Load2(peakReduction + 2 * f), rr = Load2(rmsReduction + 2 * f);
             const V4 v = {pr[0], pr[1], rr[0], rr[1]};
-            const V4 coeff = v > y ? ca : cr;  // FollowEnvelope
-            y = coeff * y + (1.0 - coeff) * v;
-            const V2 coeffSlow = rr > slow ? ca2 : cs2;
-            slow = coeffSlow * slow + (1.0 - coeffSlow) * rr;
+            // FollowEnvelope. Both the attack and the release step are taken and one is kept, so that
+            // the comparison is not on the recursion's chain of dependent operations.
+            const V4 attacked = ca * y + (1.0 - ca) * v, released = cr * y + (1.0 - cr) * v;
+            y = v > y ? attacked : released;
+            const V2 slowAttacked = ca2 * slow + (1.0 - ca2) * rr, slowReleased = cs2 * slow + (1.0 - cs2) * rr;
+            slow = rr > slow ? slowAttacked : slowReleased;
             clean[2 * f] = y[0], clean[2 * f + 1] = y[1];
             glue[2 * f] = y[2], glue[2 * f + 1] = y[3];
             Store2(glueSlow + 2 * f, slow);
