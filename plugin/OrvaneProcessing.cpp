@@ -84,8 +84,9 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
             out[c] = c < n ? outputs[c] + k : unused[c];
         }
         core.ProcessSpan(in, out, n, count, meters);
+        for (int c = 0; c < n; ++c)
+            for (int f = 0; f < count; ++f) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
         for (int f = 0; f < count; ++f) {
-            for (int c = 0; c < n; ++c) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
             meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
                                 meters[f].gainReductionDb, hostRate);
         }
