@@ -1,5 +1,6 @@
 #include "dsp/CommonLogarithms.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -146,6 +147,21 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     return _mm256_add_pd(z, _mm256_mul_pd(y, _mm256_set1_pd(kLog10Of2Hi)));
 }
 
+// log10(x) for an undecided lane: the library's ln(m), composed as the kernel composes it, which is
+// how the library's log10 composes it; so only the natural logarithm is called. Values that are not
+// positive, normal and finite take log10 itself.
+inline double ComposedLogarithm(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (bits <= 0x000fffffffffffffull || bits >= 0x7ff0000000000000ull) return std::log10(x);
+    const int biased = static_cast<int>(bits >> 52);
+    const int below = biased < 1023;  // m in [0.5, 1)
+    const double m =
+        std::bit_cast<double>((bits & 0x000fffffffffffffull) | (static_cast<uint64_t>(1023 - below) << 52));
+    const double y = biased - 1023 + below;
+    const double z = y * kLog10Of2Lo + kInvLn10 * std::log(m);
+    return z + y * kLog10Of2Hi;
+}
+
 struct LogarithmLanes {
     static constexpr double kPadding = 3.0;  // decided
     static constexpr double kKnownInput = 1.0;
@@ -153,7 +169,7 @@ struct LogarithmLanes {
     __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d x, __m256d& decided) {
         return FourLogarithms(common_logarithms_detail::Table(), x, decided);
     }
-    static double Scalar(double x) { return std::log10(x); }
+    static double Scalar(double x) { return ComposedLogarithm(x); }
 };
 
 __attribute__((target("avx2,fma"))) int VectorLogarithms(const double* x, double* out, int count) {
