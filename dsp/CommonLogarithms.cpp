@@ -163,17 +163,18 @@ inline double ComposedLogarithm(double x) {
 }
 
 struct LogarithmLanes {
+    const common_logarithms_detail::TableEntry* table;
     static constexpr double kPadding = 3.0;  // decided
     static constexpr double kKnownInput = 1.0;
     static constexpr double kKnownResult = 0.0;  // every ratio of equal powers
-    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d x, __m256d& decided) {
-        return FourLogarithms(common_logarithms_detail::Table(), x, decided);
+    __attribute__((target("avx2,fma"), always_inline)) __m256d Four(__m256d x, __m256d& decided) const {
+        return FourLogarithms(table, x, decided);
     }
     static double Scalar(double x) { return ComposedLogarithm(x); }
 };
 
 __attribute__((target("avx2,fma"))) int VectorLogarithms(const double* x, double* out, int count) {
-    return RunFourLanes<LogarithmLanes>(x, out, count);
+    return RunFourLanes(LogarithmLanes{common_logarithms_detail::Table()}, x, out, count);
 }
 
 #endif

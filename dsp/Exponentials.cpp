@@ -145,31 +145,33 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourExps(const
 }
 
 struct PowerLanes {
+    const exponentials_detail::TableEntry* table;
     static constexpr double kPadding = 1.0;  // 10^1 = 10, decided
     static constexpr double kKnownInput = 0.0;
     static constexpr double kKnownResult = 1.0;  // every gain that does not reduce
-    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d v, __m256d& decided) {
-        return FourPowers(exponentials_detail::Table(), v, decided);
+    __attribute__((target("avx2,fma"), always_inline)) __m256d Four(__m256d v, __m256d& decided) const {
+        return FourPowers(table, v, decided);
     }
     static double Scalar(double v) { return PowerOfTen(v); }
 };
 
 __attribute__((target("avx2,fma"))) int VectorPowers(const double* v, double* out, int count) {
-    return RunFourLanes<PowerLanes>(v, out, count);
+    return RunFourLanes(PowerLanes{exponentials_detail::Table()}, v, out, count);
 }
 
 struct ExpLanes {
+    const exponentials_detail::TableEntry* table;
     static constexpr double kPadding = 1.0;  // e, decided
     static constexpr double kKnownInput = 0.0;
     static constexpr double kKnownResult = 1.0;
-    __attribute__((target("avx2,fma"), always_inline)) static __m256d Four(__m256d x, __m256d& decided) {
-        return FourExps(exponentials_detail::Table(), x, decided);
+    __attribute__((target("avx2,fma"), always_inline)) __m256d Four(__m256d x, __m256d& decided) const {
+        return FourExps(table, x, decided);
     }
     static double Scalar(double x) { return std::exp(x); }
 };
 
 __attribute__((target("avx2,fma"))) int VectorExps(const double* x, double* out, int count) {
-    return RunFourLanes<ExpLanes>(x, out, count);
+    return RunFourLanes(ExpLanes{exponentials_detail::Table()}, x, out, count);
 }
 
 #endif

@@ -4,10 +4,11 @@
 // for files built for ORVANE_VECTOR_KERNELS.
 //
 // Lanes describes the kernel:
-//   static constexpr double kPadding;                        an input whose lane the kernel decides
-//   static constexpr double kKnownInput, kKnownResult;      four kKnownInput give four kKnownResult
-//   static __m256d Four(__m256d values, __m256d& decided);  the kernel (AVX2 and FMA)
-//   static double Scalar(double value);                     the call the kernel stands for
+//   static constexpr double kPadding;                         an input whose lane the kernel decides
+//   static constexpr double kKnownInput, kKnownResult;       four kKnownInput give four kKnownResult
+//   __m256d Four(__m256d values, __m256d& decided) const;    the kernel (AVX2 and FMA)
+//   static double Scalar(double value);                      the call the kernel stands for
+// A Lanes object carries what the kernel reads, such as its table, fetched once per call.
 
 #include <immintrin.h>
 
@@ -20,7 +21,8 @@ namespace orvane {
 // of vectors: a branch on them would be mispredicted for a good share of vectors, and each
 // misprediction would discard the kernel work in flight behind it.
 template <class Lanes>
-__attribute__((target("avx2,fma"), always_inline)) inline int RunFourLanes(const double* in, double* out, int count) {
+__attribute__((target("avx2,fma"), always_inline)) inline int RunFourLanes(const Lanes& lanes, const double* in,
+                                                                           double* out, int count) {
     constexpr int kRun = 64;  // vectors
     int scalarLanes = 0;
     alignas(32) double noted[kRun][4];
@@ -36,7 +38,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int RunFourLanes(const
                 _mm256_storeu_pd(out + i, _mm256_set1_pd(Lanes::kKnownResult));
                 continue;
             }
-            const __m256d results = Lanes::Four(values, decided);
+            const __m256d results = lanes.Four(values, decided);
             const int mask = _mm256_movemask_pd(decided);
             _mm256_store_pd(noted[pending], values);
             notedAt[pending] = i;
@@ -48,7 +50,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline int RunFourLanes(const
             alignas(32) double inputs[4] = {Lanes::kPadding, Lanes::kPadding, Lanes::kPadding, Lanes::kPadding};
             for (int j = 0; i + j < runEnd; ++j) inputs[j] = in[i + j];
             alignas(32) double lane[4];
-            _mm256_store_pd(lane, Lanes::Four(_mm256_load_pd(inputs), decided));
+            _mm256_store_pd(lane, lanes.Four(_mm256_load_pd(inputs), decided));
             const int lanes = runEnd - i;
             const int mask = _mm256_movemask_pd(decided) | (0xf << lanes);  // padding lanes need nothing
             for (int j = 0; j < lanes; ++j) out[i + j] = lane[j];
