@@ -118,10 +118,13 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256d FourLogarithms
     const __m256d tail = _mm256_fmadd_pd(rh2, poly, _mm256_fnmadd_pd(rh, rl, rl));
 
     // ln(m) = logHi + rh + [logLo + tail], summed without losing what cancels.
-    __m256d sLo, e;
+    // |sHi| >= |low| (beside 1 sHi is rh and low about rh^2 / 2; elsewhere |ln(m)| >= 2^-8 and
+    // |low| < 2^-16), so the last sum's rounding error is low - (ln - sHi) exactly.
+    __m256d sLo;
     const __m256d sHi = TwoSum(logHi, rh, sLo);
     const __m256d low = _mm256_add_pd(sLo, _mm256_add_pd(logLo, tail));
-    const __m256d ln = TwoSum(sHi, low, e);
+    const __m256d ln = _mm256_add_pd(sHi, low);
+    const __m256d e = _mm256_sub_pd(low, _mm256_sub_pd(ln, sHi));
 
     // Decided: the exact value is clearly nearer ln than any other double. A power of two (mantissa 0)
     // has a finer spacing on one side, and 0 has no ulp: those lanes take the scalar call, but for
