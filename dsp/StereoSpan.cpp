@@ -131,6 +131,7 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
 template <bool Kernel>
 ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, double (*argument)(double),
                                          double scale, double* level, int samples) {
+    if (samples <= 0) return;  // never, but the compiler then sees every level written before it is read
     int below = 0;
     for (int i = 0; i < samples; ++i) below += value[i] < belowKnee;
     if (below == 0) {
