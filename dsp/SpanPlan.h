@@ -73,53 +73,50 @@ struct SpanPlan {
     void RunCoefficients(double fs, unsigned movingSlots, const double (*inputs)[kSpanPlanFrames], int first, int n,
                          bool kernels) {
         auto moves = [movingSlots](int slot) { return (movingSlots >> slot & 1u) != 0; };
-        auto exps = [kernels](const double* x, double* out, int count) {
+        const int end = first + n;
+        // out[f] = e^exponentOf(fs, value[f]) over the run.
+        auto exponentials = [&](double (*exponentOf)(double, double), const double* value, double* out) {
+            double exponent[kSpanPlanFrames];
+            for (int f = first; f < end; ++f) exponent[f] = exponentOf(fs, value[f]);
             if (kernels)
-                Exponentials(x, out, count);
+                Exponentials(exponent + first, out + first, n);
             else
-                for (int i = 0; i < count; ++i) out[i] = std::exp(x[i]);
+                for (int f = first; f < end; ++f) out[f] = std::exp(exponent[f]);
         };
-        double exponent[kSpanPlanFrames];
-        const double* hz = inputs[CompressorCore::kCtlDetectorHpf];
+        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
         const double* releaseMs = inputs[CompressorCore::kCtlRelease];
-        const double* attackMs = inputs[CompressorCore::kCtlAttack];
         const double* ratio = inputs[CompressorCore::kCtlRatio];
         const double* outputDb = inputs[CompressorCore::kCtlOutput];
-        const int end = first + n;
-        if (moves(CompressorCore::kCtlDetectorHpf)) {
-            for (int f = first; f < end; ++f) exponent[f] = HighPassExponent(fs, hz[f]);
-            exps(exponent + first, highPass + first, n);
-        } else {
-            std::fill(highPass + first, highPass + end, highPass[0]);
-        }
+        if (moves(CompressorCore::kCtlDetectorHpf))
+            exponentials(HighPassExponent, inputs[CompressorCore::kCtlDetectorHpf], highPass);
+        else
+            keep(highPass);
         if (moves(CompressorCore::kCtlRelease)) {
-            for (int f = first; f < end; ++f) exponent[f] = ReleaseExponent(fs, releaseMs[f]);
-            exps(exponent + first, release + first, n);
-            for (int f = first; f < end; ++f) exponent[f] = SlowReleaseExponent(fs, releaseMs[f]);
-            exps(exponent + first, slowRelease + first, n);
+            exponentials(ReleaseExponent, releaseMs, release);
+            exponentials(SlowReleaseExponent, releaseMs, slowRelease);
         } else {
-            std::fill(release + first, release + end, release[0]);
-            std::fill(slowRelease + first, slowRelease + end, slowRelease[0]);
+            keep(release);
+            keep(slowRelease);
         }
-        if (moves(CompressorCore::kCtlAttack)) {
-            for (int f = first; f < end; ++f) exponent[f] = AttackExponent(fs, attackMs[f]);
-            exps(exponent + first, attack + first, n);
-        } else {
-            std::fill(attack + first, attack + end, attack[0]);
-        }
+        if (moves(CompressorCore::kCtlAttack))
+            exponentials(AttackExponent, inputs[CompressorCore::kCtlAttack], attack);
+        else
+            keep(attack);
         if (moves(CompressorCore::kCtlRatio)) {
             for (int f = first; f < end; ++f) slope[f] = CurveSlope(ratio[f]);
         } else {
-            std::fill(slope + first, slope + end, slope[0]);
+            keep(slope);
         }
         if (moves(CompressorCore::kCtlOutput)) {
-            for (int f = first; f < end; ++f) exponent[f] = OutputGainExponent(outputDb[f]);
-            if (kernels)
+            if (kernels) {
+                double exponent[kSpanPlanFrames];
+                for (int f = first; f < end; ++f) exponent[f] = OutputGainExponent(outputDb[f]);
                 PowersOfTen(exponent + first, outputGain + first, n);
-            else
+            } else {
                 for (int f = first; f < end; ++f) outputGain[f] = OutputGain(outputDb[f]);
+            }
         } else {
-            std::fill(outputGain + first, outputGain + end, outputGain[0]);
+            keep(outputGain);
         }
     }
 
