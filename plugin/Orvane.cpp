@@ -108,10 +108,15 @@ bool Orvane::EditorSupportsApi(const char* api) const {
 
 bool Orvane::OpenWindow(uintptr_t parent) {
     if (GetUI()) return false;
+    ApplyEditorSurface();
     iplug::igraphics::IGraphics* ui = editorWindow.Open(parent);
     if (!ui) return false;
     mGraphics = ui;
+    ui->SetScaleRequestHandler([this](float drawScale) { RequestEditorScale(drawScale); });
+    editorWindow.SetScreenScaleListener([this](float scale) { OnWindowScreenScale(scale); });
     OnUIOpen();
+    // The window's own screen may differ from the one the size was decided for (Win32 monitors).
+    OnWindowScreenScale(editorWindow.WindowScreenScale());
     return true;
 }
 
@@ -132,26 +137,74 @@ int Orvane::EditorEventFd() const {
 }
 
 void Orvane::OnParentWindowResize(int width, int height) {
-    iplug::igraphics::IGraphics* ui = GetUI();
-    if (!ui || width <= 0 || height <= 0) return;
-    const float a = ui->GetScreenScale();
-    const float s = editor_size::ScaleForWindow(static_cast<uint32_t>(width), static_cast<uint32_t>(height), a);
-    // The host has sized the window already: only the surface follows.
-    ui->Resize(editor_size::kDesignWidth, editor_size::kDesignHeight, s, false);
-    const float scale = ui->GetDrawScale();
-    SetEditorSize(static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(ui->Width()) * scale)) * a),
-                  static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(ui->Height()) * scale)) * a));
+    if (width <= 0 || height <= 0) return;
+    uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    editor_size::AdjustSize(w, h, screenScale);
+    SetEditorSize(static_cast<int>(w), static_cast<int>(h));
+    editorDrawScale = editor_size::ScaleForWidth(w, screenScale);
+    ApplyEditorSurface();
+}
+
+void Orvane::ApplyEditorSurface() {
+    const auto w = static_cast<uint32_t>(GetEditorWidth());
+    editorWindow.SetSurfaceSize(GetEditorWidth(), GetEditorHeight(), editor_size::ScaleForWidth(w, screenScale),
+                                editor_size::SaneScreenScale(screenScale));
+}
+
+// Keeps the draw scale on a new screen scale: the window's size in pixels changes, through the host
+// while a window is open.
+void Orvane::RescaleEditor() {
+    const uint32_t w = editor_size::WidthForScale(editorDrawScale, screenScale);
+    const uint32_t h = editor_size::HeightForWidth(w);
+    if (GetUI()) {
+        const float keep = editorDrawScale;
+        EditorResizeFromUI(static_cast<int>(w), static_cast<int>(h));
+        editorDrawScale = keep;
+    } else {
+        SetEditorSize(static_cast<int>(w), static_cast<int>(h));
+    }
+    ApplyEditorSurface();
+}
+
+void Orvane::RequestEditorScale(float drawScale) {
+    const uint32_t w = editor_size::WidthForScale(drawScale, screenScale);
+    EditorResizeFromUI(static_cast<int>(w), static_cast<int>(editor_size::HeightForWidth(w)));
+}
+
+void Orvane::OnWindowScreenScale(float scale) {
+    // The host's scale is its answer for the screen the editor is on.
+    if (hostGaveScale || !(scale > 0.f) || editor_size::SaneScreenScale(scale) == screenScale) return;
+    screenScale = editor_size::SaneScreenScale(scale);
+    RescaleEditor();
+}
+
+void Orvane::guiOnCreate() {
+    hostGaveScale = false;
+    screenScale = editor_size::SaneScreenScale(iplug::igraphics::EditorWindow::SystemScreenScale());
+    RescaleEditor();
+}
+
+bool Orvane::guiSetScale(double scale) {
+    if (!(scale >= 0.25 && scale <= 8.0)) return false;
+    hostGaveScale = true;
+    if (static_cast<float>(scale) == screenScale) return true;
+    screenScale = static_cast<float>(scale);
+    RescaleEditor();
+    return true;
 }
 
 bool Orvane::OpenSnapshotEditor(double drawScale) {
     if (GetUI()) return false;
     snapshotSeconds = 0.0;
+    // Sized as a window of that draw scale on a screen of scale 1.
+    const uint32_t w = editor_size::WidthForScale(static_cast<float>(drawScale), 1.f);
+    editorWindow.SetSurfaceSize(static_cast<int>(w), static_cast<int>(editor_size::HeightForWidth(w)),
+                                editor_size::ScaleForWidth(w, 1.f), 1.f);
     iplug::igraphics::IGraphics* ui = editorWindow.OpenOffscreen();
     if (!ui) {
         snapshotSeconds = -1.0;
         return false;
     }
-    ui->Resize(editor_size::kDesignWidth, editor_size::kDesignHeight, static_cast<float>(drawScale), false);
     mGraphics = ui;
     OnUIOpen();
     return true;
@@ -218,8 +271,6 @@ bool Orvane::guiGetResizeHints(clap_gui_resize_hints_t* hints) {
 }
 
 bool Orvane::guiAdjustSize(uint32_t* width, uint32_t* height) {
-    // The open editor's monitor scale; 1 without an editor.
-    const float a = GetUI() ? GetUI()->GetScreenScale() : 1.0f;
-    editor_size::AdjustSize(*width, *height, a);
+    editor_size::AdjustSize(*width, *height, screenScale);
     return true;
 }

@@ -57,6 +57,8 @@ protected:
     bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
     bool guiAdjustSize(uint32_t* width, uint32_t* height) override;
     void OnParentWindowResize(int width, int height) override;
+    void guiOnCreate() override;
+    bool guiSetScale(double scale) override;
     const void* extension(const char* id) override;
 
 private:
@@ -79,4 +81,14 @@ private:
     double EditorSeconds() const;
     iplug::igraphics::EditorWindow editorWindow;
     double snapshotSeconds = -1.0;
+
+    // The editor's size: the screen's scale (the window system's, or the host's once it gives one)
+    // and the user's draw scale; the window's size in pixels is the host-facing editor size.
+    void ApplyEditorSurface();
+    void RescaleEditor();
+    void RequestEditorScale(float drawScale);
+    void OnWindowScreenScale(float scale);
+    float screenScale = 1.f;
+    bool hostGaveScale = false;
+    float editorDrawScale = 1.f;
 };

@@ -83,11 +83,26 @@ const char* EditorWindow::NativeApi() {
 #endif
 }
 
+float EditorWindow::SystemScreenScale() {
+    return platform::SystemScreenScale();
+}
+
+void EditorWindow::SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
+    mHasSize = true;
+    mPixelWidth = pixelWidth, mPixelHeight = pixelHeight;
+    mDrawScale = drawScale, mScreenScale = screenScale;
+    if (mGraphics) mGraphics->ResizePixels(mPixelWidth, mPixelHeight, mDrawScale, mScreenScale);
+}
+
+float EditorWindow::WindowScreenScale() const {
+    return mWindow ? mWindow->ScreenScale() : 0.f;
+}
+
 IGraphics* EditorWindow::Make() {
     Close();
     mGraphics.reset(mMakeGraphics ? mMakeGraphics() : nullptr);
     if (!mGraphics) return nullptr;
-    if (mHasRemembered) mGraphics->Resize(mRememberedWidth, mRememberedHeight, mRememberedScale, false);
+    if (mHasSize) mGraphics->ResizePixels(mPixelWidth, mPixelHeight, mDrawScale, mScreenScale);
     return mGraphics.get();
 }
 
@@ -104,7 +119,6 @@ IGraphics* EditorWindow::Open(uintptr_t parent) {
     }
     mQueries = platform::MakeWindowQueries(*mWindow);
     mGraphics->SetBufferResizedListener([this] { FollowBuffer(); });
-    mGraphics->SetScreenScale(mWindow->ScreenScale());
     if (mLayout) mLayout(mGraphics.get());
     FollowBuffer();
     mGraphics->DrawAll();
@@ -125,10 +139,6 @@ IGraphics* EditorWindow::OpenOffscreen() {
 void EditorWindow::Close() {
     if (mGraphics) {
         mGraphics->EndParamGestures();
-        mHasRemembered = true;
-        mRememberedWidth = mGraphics->Width();
-        mRememberedHeight = mGraphics->Height();
-        mRememberedScale = mGraphics->GetDrawScale();
         mGraphics->SetBufferResizedListener(nullptr);
     }
     mQueries.reset();
@@ -272,6 +282,10 @@ void EditorWindow::OnExpose(int x, int y, int w, int h) {
     if (!mGraphics || !mWindow) return;
     const raster::Canvas& canvas = mGraphics->GetCanvas();
     mWindow->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, x, y, w, h);
+}
+
+void EditorWindow::OnScreenScaleChanged(float scale) {
+    if (mScreenScaleChanged) mScreenScaleChanged(scale);
 }
 
 }  // namespace iplug::igraphics

@@ -1,7 +1,8 @@
 // The framework's side of an editor's life: it makes the drawing surface, opens it in a native child
 // window of the host's window (or offscreen), routes the window's pointer and key events to the
 // surface in design units, shows tooltips after a short hover, presents what was drawn, follows
-// resizes, and remembers the surface's size and scale from one opening to the next.
+// the size its owner gives it (in physical pixels, with both scales), and reports a new screen scale
+// to its owner instead of resizing itself.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +30,22 @@ public:
     // The window API of this build's window system ("x11" or "win32").
     static const char* NativeApi();
 
+    // The screen scale of the window system before a window is open.
+    static float SystemScreenScale();
+
+    // The surface's size in pixels and its scales, for this and every later opening; an open
+    // surface follows at once (and its window with it).
+    void SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
+    // The open window's own screen scale (0 without a window), and a listener for its changes.
+    float WindowScreenScale() const;
+    void SetScreenScaleListener(std::function<void(float)> listener) { mScreenScaleChanged = std::move(listener); }
+
     // Makes and lays out the surface inside a child window of the host's window; null (with the
     // reason in LastError) if the window cannot open.
     IGraphics* Open(uintptr_t parent);
     // The same surface without a window, for pictures and tests.
     IGraphics* OpenOffscreen();
-    // Remembers the surface's size and scale, closes the window and destroys the surface.
+    // Closes the window and destroys the surface.
     void Close();
 
     // Main thread: handles the window's events, ends idle gestures, shows or hides the tooltip,
@@ -67,6 +78,7 @@ private:
     void OnKey(const platform::KeyEvent& e) override;
     void OnFocusLost() override;
     void OnExpose(int x, int y, int w, int h) override;
+    void OnScreenScaleChanged(float scale) override;
 
     MakeGraphicsFunc mMakeGraphics;
     LayoutFunc mLayout;
@@ -76,10 +88,11 @@ private:
     std::unique_ptr<platform::WindowQueries> mQueries;
     std::string mError;
 
-    // Remembered between openings.
-    bool mHasRemembered = false;
-    int mRememberedWidth = 0, mRememberedHeight = 0;
-    float mRememberedScale = 1.f;
+    // The size every opening starts with.
+    bool mHasSize = false;
+    int mPixelWidth = 0, mPixelHeight = 0;
+    float mDrawScale = 1.f, mScreenScale = 1.f;
+    std::function<void(float)> mScreenScaleChanged;
 
     // Pointer state, in design units.
     float mLastX = 0.f, mLastY = 0.f;

@@ -149,8 +149,9 @@ int IGraphics::WindowHeight() const {
 
 void IGraphics::AllocateBuffer() {
     // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
-    const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale * mScreenScale)));
-    const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale * mScreenScale)));
+    int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale * mScreenScale)));
+    int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale * mScreenScale)));
+    if (mFixedPixelWidth > 0 && mFixedPixelHeight > 0) pw = mFixedPixelWidth, ph = mFixedPixelHeight;
     mPixels.assign(static_cast<size_t>(pw) * ph, 0u);
     mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
     mClip = PixelRect{0, 0, pw, ph};
@@ -165,7 +166,8 @@ void IGraphics::SetScaleConstraints(float lo, float hi) {
 
 void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatformResize*/) {
     drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
-    if (width == mWidth && height == mHeight && drawScale == mDrawScale) return;
+    if (width == mWidth && height == mHeight && drawScale == mDrawScale && !mFixedPixelWidth) return;
+    mFixedPixelWidth = mFixedPixelHeight = 0;
     mWidth = std::max(width, 1);
     mHeight = std::max(height, 1);
     mDrawScale = drawScale;
@@ -174,8 +176,22 @@ void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatf
 }
 
 void IGraphics::SetScreenScale(float scale) {
-    if (!(scale > 0.f) || scale == mScreenScale) return;
+    if (!(scale > 0.f) || (scale == mScreenScale && !mFixedPixelWidth)) return;
+    mFixedPixelWidth = mFixedPixelHeight = 0;
     mScreenScale = scale;
+    AllocateBuffer();
+    OnScaleChanged();
+}
+
+void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
+    drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
+    if (!(screenScale > 0.f)) screenScale = mScreenScale;
+    pixelWidth = std::max(pixelWidth, 1), pixelHeight = std::max(pixelHeight, 1);
+    if (pixelWidth == mFixedPixelWidth && pixelHeight == mFixedPixelHeight && drawScale == mDrawScale &&
+        screenScale == mScreenScale)
+        return;
+    mFixedPixelWidth = pixelWidth, mFixedPixelHeight = pixelHeight;
+    mDrawScale = drawScale, mScreenScale = screenScale;
     AllocateBuffer();
     OnScaleChanged();
 }

@@ -63,6 +63,13 @@ public:
     virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
     /// Sets the monitor scale and reallocates the pixel buffer.
     virtual void SetScreenScale(float scale);
+    /// Sets both scales with a pixel buffer of exactly the given size: a window's size in physical
+    /// pixels, which the product of design size and scales only approximates. The logical size stays.
+    void ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
+    /// Who decides a scale the editor asks for itself (its corner resizer): while set, the surface
+    /// does not change its own size but hands the wanted draw scale on; the size comes back later
+    /// (a host that accepts it), or never.
+    void SetScaleRequestHandler(std::function<void(float)> handler) { mScaleRequest = std::move(handler); }
     /// Called whenever the pixel buffer changed size (a window follows it).
     void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
 
@@ -221,8 +228,8 @@ public:
     bool IsCursorHidden() const { return mCursorHidden; }
     /// From now until the button is released, dragging scales the interface.
     void StartResizeGesture();
-    /// A resize the editor made itself (its corner resizer): resizes, then asks the plug-in's host to
-    /// follow with the window size trunc(trunc(logical size x draw scale) x screen scale).
+    /// A resize the editor asks for itself (its corner resizer): goes to the scale request handler if
+    /// there is one; otherwise resizes and tells the plug-in the rounded window size in pixels.
     void ResizeFromUI(int width, int height, float drawScale);
     bool IsResizing() const { return mResizing; }
 
@@ -281,6 +288,9 @@ private:
     int mWidth, mHeight, mFPS;
     float mDrawScale = 1.f, mScreenScale = 1.f;
     float mMinScale = 0.1f, mMaxScale = 10.f;
+    // An exact buffer size from ResizePixels; 0 while the buffer follows the scales.
+    int mFixedPixelWidth = 0, mFixedPixelHeight = 0;
+    std::function<void(float)> mScaleRequest;
     void* mModuleHandle = nullptr;
 
     std::vector<uint32_t> mPixels;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace iplug::igraphics {
 
@@ -250,19 +251,20 @@ void IGraphics::StartResizeGesture() {
 void IGraphics::UpdateResize(float x, float y) {
     if (mResizerMode != EUIResizerMode::Scale) return;
     const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
-    const float windowW = w * mResizeStartScale + (x * mDrawScale - mResizeStartX);
-    const float windowH = h * mResizeStartScale + (y * mDrawScale - mResizeStartY);
-    ResizeFromUI(mWidth, mHeight, std::max(windowW / w, windowH / h));
+    // The axis that moved further, relative to the size, decides, with its sign: a drag straight
+    // left or up shrinks as a drag right or down grows.
+    const float byX = (x * mDrawScale - mResizeStartX) / w, byY = (y * mDrawScale - mResizeStartY) / h;
+    ResizeFromUI(mWidth, mHeight, mResizeStartScale + (std::fabs(byX) >= std::fabs(byY) ? byX : byY));
 }
 
 void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
+    if (mScaleRequest && width == mWidth && height == mHeight) {
+        mScaleRequest(std::clamp(drawScale, mMinScale, mMaxScale));
+        return;
+    }
     Resize(width, height, drawScale, true);
     if (!mDelegate) return;
-    const int w =
-        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mWidth) * mDrawScale)) * mScreenScale);
-    const int h =
-        static_cast<int>(static_cast<float>(static_cast<int>(static_cast<float>(mHeight) * mDrawScale)) * mScreenScale);
-    mDelegate->EditorResizeFromUI(w, h);
+    mDelegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
 }
 
 // ---- Text entry -----------------------------------------------------------------------------------

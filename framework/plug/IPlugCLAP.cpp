@@ -121,9 +121,11 @@ struct ClapExtensions {
             return GuardHostCall(false, [&] { return Self(p)->GuiCreate(api, isFloating); });
         },
         [](const clap_plugin_t* p) noexcept { GuardHostCall([&] { Self(p)->GuiDestroy(); }); },
-        // The editor takes its scale from the window system's own monitor scale, which the host's
-        // factor would double; hosts differ in whether they call this at all.
-        [](const clap_plugin_t*, double) noexcept { return false; },
+        // Hosts that never call this leave the editor with the window system's own scale; before
+        // create there is no editor to apply it to.
+        [](const clap_plugin_t* p, double scale) noexcept {
+            return GuardHostCall(false, [&] { return Self(p)->mGuiCreated && Self(p)->guiSetScale(scale); });
+        },
         [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
             if (!width || !height) return false;
             *width = static_cast<uint32_t>(Self(p)->mEditorWidth);
@@ -653,6 +655,7 @@ bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
     if (!GuiIsApiSupported(api, isFloating)) return false;
     mGuiCreated = true;
+    guiOnCreate();
     return true;
 }
 
@@ -697,15 +700,21 @@ void IPlugCLAP::CloseEditor() {
 }
 
 void IPlugCLAP::EditorResizeFromUI(int width, int height) {
-    // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
     const bool changed = width != mEditorWidth || height != mEditorHeight;
-    SetEditorSize(width, height);
     if (!changed || mResizeRequestInFlight) return;
     if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
         mHostGui->request_hide && mHostGui->closed) {
+        // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
+        const int oldWidth = mEditorWidth, oldHeight = mEditorHeight;
+        SetEditorSize(width, height);
         mResizeRequestInFlight = true;
-        mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        const bool accepted =
+            mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         mResizeRequestInFlight = false;
+        if (accepted)
+            OnParentWindowResize(width, height);
+        else if (mEditorWidth == width && mEditorHeight == height)
+            SetEditorSize(oldWidth, oldHeight);
     } else if (mHostGui) {
         hostMisbehaving("clap_host_gui is partially implemented");
     }

@@ -35,13 +35,22 @@ protected:
         (void)width, (void)height;
         return false;
     }
+    // The host sized the editor's window (set_size), or accepted a size the editor asked for.
     virtual void OnParentWindowResize(int width, int height) { (void)width, (void)height; }
+    // gui create: the moment to learn the screen's scale, before the host asks for a size.
+    virtual void guiOnCreate() {}
+    // The host's scale for the screen the editor is on; false if it cannot be applied.
+    virtual bool guiSetScale(double scale) {
+        (void)scale;
+        return false;
+    }
 
-    // The editor size reported to the host.
+    // The editor size reported to the host, in physical pixels.
     void SetEditorSize(int width, int height) { mEditorWidth = width, mEditorHeight = height; }
     int GetEditorWidth() const { return mEditorWidth; }
     int GetEditorHeight() const { return mEditorHeight; }
-    // The editor resized itself: ask the host to follow, and report the new size from now on.
+    // The editor wants another size: asks the host, and applies it (OnParentWindowResize) once the
+    // host accepts; a refused size leaves everything as it was.
     void EditorResizeFromUI(int width, int height) override;
     // Closes the editor if one is open; the editor-closed hook runs either way.
     void CloseEditor();

@@ -53,7 +53,7 @@ TEST(OrvaneGui, SizeAndResizePolicy) {
         uint32_t w, h, adjustedW, adjustedH;
     };
     const Case cases[] = {
-        {2800, 1000, 1538, 1000}, {400, 300, 910, 592},    {700, 700, 910, 592},
+        {2800, 1000, 1539, 1000}, {400, 300, 910, 592},    {700, 700, 910, 592},
         {2800, 1820, 2100, 1365}, {1000, 1000, 1000, 650}, {1400, 2000, 1400, 910},
         {1400, 910, 1400, 910},   {0, 0, 910, 592},        {100000, 100000, 2100, 1365},
     };
@@ -70,7 +70,7 @@ TEST(OrvaneGui, CallsWithoutAWindowAreHarmless) {
     Rig rig;
     const auto* gui = rig.inst.gui();
     const clap_plugin_t* p = rig.inst.clap();
-    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "no editor applies a host scale";
+    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "no gui created to apply a host scale to";
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(gui->get_size(p, &w, &h));
     EXPECT_EQ(w, 1400u);

@@ -72,8 +72,8 @@ TEST(ResizeGrip, DragScalesWithinTheLimitsAndDoubleClickReturnsTo100Percent) {
     const struct {
         float dx, dy;  // pointer travel in unscaled window units
         float scale;
-    } cases[] = {{140, 0, 1.1f},  {0, 91, 1.1f},         {140, 182, 1.2f}, {-280, -182, 0.8f},
-                 {2000, 0, 1.5f}, {-2000, -2000, 0.65f}, {-2000, 0, 1.f}};
+    } cases[] = {{140, 0, 1.1f},        {0, 91, 1.1f},     {140, 182, 1.2f}, {-280, -182, 0.8f}, {2000, 0, 1.5f},
+                 {-2000, -2000, 0.65f}, {-2000, 0, 0.65f}, {0, -91, 0.9f},   {-140, 0, 0.9f},    {140, -182, 0.8f}};
     for (const auto& c : cases) {
         FrameFixture f;
         f.g->OnMouseDown(1390, 900, Left());
@@ -110,8 +110,8 @@ TEST(ResizeGrip, AsksTheHostForTheNewWindowSize) {
     f.g->OnMouseUp(0, 0, Left());
     f.g->OnMouseDblClick(1395, 905, Left());
     f.g->OnMouseUp(1395, 905, Left());
-    // 1400 x 0.65 in single precision lies just below 910 and is truncated.
-    const std::vector<std::pair<int, int>> expected = {{1540, 1001}, {909, 591}, {1400, 910}};
+    // The pixel buffer's size, rounded: 910 x 592 at the smallest scale.
+    const std::vector<std::pair<int, int>> expected = {{1540, 1001}, {910, 592}, {1400, 910}};
     EXPECT_EQ(f.host.resizeRequests, expected);
 }
 

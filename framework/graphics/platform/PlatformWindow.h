@@ -44,6 +44,8 @@ public:
     virtual void OnFocusLost() = 0;
     // Part of the window needs its pixels again (exposure).
     virtual void OnExpose(int x, int y, int w, int h) = 0;
+    // The window moved to a screen of another scale (relative to 96 dpi).
+    virtual void OnScreenScaleChanged(float scale) { (void)scale; }
 };
 
 // Pixels to show: premultiplied 0xAARRGGBB, rows of stride pixels.
@@ -75,6 +77,10 @@ public:
     // A descriptor that becomes readable when events are pending, or -1 where the system has none.
     virtual int EventFileDescriptor() const = 0;
 };
+
+// The screen scale relative to 96 dpi before any window is open (X11: the display's Xft.dpi; Win32:
+// the system dpi); 1 when the system cannot tell.
+float SystemScreenScale();
 
 // Opens a child window of the host's native window, or returns null (with the reason in error).
 std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,

@@ -35,6 +35,17 @@ UINT WindowDpi(HWND window) {
     return dpi ? dpi : 96;
 }
 
+UINT SystemDpi() {
+    using GetDpiForSystemFn = UINT(WINAPI*)();
+    static const auto getDpi = reinterpret_cast<GetDpiForSystemFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
+    const UINT dpi = getDpi ? getDpi() : 0;
+    return dpi ? dpi : 96;
+}
+
+// Top-level windows hear of a new monitor dpi first, their children after them.
+constexpr UINT kDpiChanged = 0x02E0, kDpiChangedAfterParent = 0x02E3;
+
 Key KeyFromVirtualKey(WPARAM vk) {
     switch (vk) {
         case VK_BACK:
@@ -456,6 +467,10 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 listener_.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
             return 0;
         }
+        case kDpiChanged:
+        case kDpiChangedAfterParent:
+            listener_.OnScreenScaleChanged(static_cast<float>(WindowDpi(hwnd_)) / 96.f);
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // the surface covers everything: no flash of the class background
         case WM_SIZE:
@@ -477,6 +492,10 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+float SystemScreenScale() {
+    return static_cast<float>(SystemDpi()) / 96.f;
+}
 
 std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
                                         std::string& error) {

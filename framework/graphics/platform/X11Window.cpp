@@ -76,6 +76,14 @@ unsigned ButtonBit(unsigned button) {
 
 }  // namespace
 
+float SystemScreenScale() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1.f;
+    const float scale = ScaleFromResources(display);
+    XCloseDisplay(display);
+    return scale;
+}
+
 std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
                                         std::string& error) {
     return X11Window::Open(parent, width, height, listener, error);

@@ -333,12 +333,11 @@ TEST_F(EditorWindowTest, HostResizesTheWindowToSizesOfThePolicy) {
         const Snapshot expected = RenderOffscreen(c.scale);
         uint32_t reportedW = 0, reportedH = 0;
         ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
-        // The window has the policy's size; the recorded size is the truncated product of design size
-        // and scale, which may fall a pixel short of it (909 x 591 at the smallest scale).
+        // The window, get_size and adjust_size agree on the policy's size.
         EXPECT_EQ(expected.width, w);
         EXPECT_EQ(expected.height, h);
-        EXPECT_LE(w - reportedW, 1u);
-        EXPECT_LE(h - reportedH, 1u);
+        EXPECT_EQ(reportedW, w);
+        EXPECT_EQ(reportedH, h);
         EXPECT_TRUE(Shows(expected));
     }
 }
@@ -364,12 +363,14 @@ TEST_F(EditorWindowTest, GripDragAsksForALargerSizeAndDoubleClickRestoresTheDesi
     ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
     EXPECT_EQ(reportedW, request.a);
     EXPECT_EQ(reportedH, request.b);
-    // The recorded size is the truncated product of design size and scale, the window the rounded one.
+    // The window has the size the host accepted, which adjust_size leaves as it is.
     const XWindowAttributes a = x->Attributes(Child());
-    EXPECT_LE(a.width - static_cast<int>(request.a), 1);
-    EXPECT_GE(a.width - static_cast<int>(request.a), 0);
-    EXPECT_LE(a.height - static_cast<int>(request.b), 1);
-    EXPECT_GE(a.height - static_cast<int>(request.b), 0);
+    EXPECT_EQ(a.width, static_cast<int>(request.a));
+    EXPECT_EQ(a.height, static_cast<int>(request.b));
+    uint32_t adjustedW = request.a, adjustedH = request.b;
+    ASSERT_TRUE(gui()->adjust_size(p(), &adjustedW, &adjustedH));
+    EXPECT_EQ(adjustedW, request.a);
+    EXPECT_EQ(adjustedH, request.b);
 
     // A double click on the grip, now in the larger window's corner.
     mark = Mark();

@@ -1,0 +1,241 @@
+// The editor's size on screens of every scale, as hosts meet it: an X server whose Xft.dpi says the
+// scale (set in the root window's resource database, as `xrdb -merge` does), the built plug-in loaded
+// through its entry, and hosts that size their frame from get_size alone.
+#include <gtest/gtest.h>
+
+// Before the X11 headers, whose macros (None, Bool) clash with names of the host kit.
+#include "editor/EditorSizePolicy.h"
+#include "orvane_rig.h"
+
+#include "x11_test_host.h"
+#include "xvfb_server.h"
+
+#include <X11/Xatom.h>
+#include <poll.h>
+
+#include <memory>
+#include <string>
+
+using namespace orvane_test;
+
+namespace {
+
+XvfbServer* scaleServer = nullptr;
+
+struct Size {
+    uint32_t w, h;
+    bool operator==(const Size& o) const { return w == o.w && h == o.h; }
+};
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << s.w << "x" << s.h;
+}
+
+// A screen scale, the Xft.dpi that announces it, and the editor's sizes there: at draw scale 1, at
+// the smallest (0.65) and the largest (1.5) draw scale.
+struct Screen {
+    float scale;
+    int dpi;
+    Size design, smallest, largest;
+};
+constexpr Screen kScreens[] = {
+    {1.f, 96, {1400, 910}, {910, 592}, {2100, 1365}},
+    {1.25f, 120, {1750, 1138}, {1138, 740}, {2625, 1706}},
+    {1.5f, 144, {2100, 1365}, {1365, 887}, {3150, 2048}},
+    {2.f, 192, {2800, 1820}, {1820, 1183}, {4200, 2730}},
+};
+
+class EditorScreenScaleTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { scaleServer = new XvfbServer("3000x2000x24"); }
+    static void TearDownTestSuite() {
+        delete scaleServer;
+        scaleServer = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_FALSE(scaleServer->Name().empty()) << scaleServer->Error();
+        x = std::make_unique<X11TestHost>();
+        ASSERT_NE(x->display(), nullptr);
+    }
+    void TearDown() override {
+        if (rig) {
+            rig->inst.gui()->destroy(rig->inst.clap());
+            for (const hostkit::LogEntry& e : rig->host.logs())
+                if (e.severity >= CLAP_LOG_WARNING) ADD_FAILURE() << "plug-in log: " << e.message;
+        }
+        rig.reset();
+        if (frame) XDestroyWindow(x->display(), frame);
+        SetDpi(0);
+        x.reset();
+    }
+
+    // The server's resource database holds only Xft.dpi (none for 0).
+    void SetDpi(int dpi) {
+        const Atom resources = XInternAtom(x->display(), "RESOURCE_MANAGER", False);
+        if (dpi) {
+            const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+            XChangeProperty(x->display(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        } else {
+            XDeleteProperty(x->display(), x->Root(), resources);
+        }
+        XSync(x->display(), False);
+    }
+
+    const clap_plugin_t* p() const { return rig->inst.clap(); }
+    const clap_plugin_gui_t* gui() const { return rig->inst.gui(); }
+
+    Size GetSize() {
+        Size s{0, 0};
+        EXPECT_TRUE(gui()->get_size(p(), &s.w, &s.h));
+        return s;
+    }
+    Size Adjust(Size s) {
+        EXPECT_TRUE(gui()->adjust_size(p(), &s.w, &s.h));
+        return s;
+    }
+
+    // As a host that knows nothing but get_size: a frame of exactly that size, the editor inside it.
+    bool OpenInFrameOfGetSize() {
+        if (!gui()->create(p(), CLAP_WINDOW_API_X11, false)) return false;
+        const Size s = GetSize();
+        frame = x->MakeTopLevel(0, 0, static_cast<int>(s.w), static_cast<int>(s.h));
+        clap_window_t window{};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = frame;
+        return gui()->set_parent(p(), &window) && gui()->show(p());
+    }
+
+    ::Window Child() {
+        ::Window root = 0, up = 0, *children = nullptr;
+        unsigned n = 0;
+        XQueryTree(x->display(), frame, &root, &up, &children, &n);
+        const ::Window child = n == 1 ? children[0] : 0;
+        if (children) XFree(children);
+        return child;
+    }
+    Size ChildSize() {
+        const XWindowAttributes a = x->Attributes(Child());
+        return {static_cast<uint32_t>(a.width), static_cast<uint32_t>(a.height)};
+    }
+
+    // A few turns of the host's loop: the editor's timers and main-thread callbacks.
+    void Run(int turns = 10) {
+        const auto* timers = rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        for (int i = 0; i < turns; ++i) {
+            XSync(x->display(), False);
+            for (const hostkit::HostCall& c : rig->host.calls())
+                if (c.name == "timer.register") timers->on_timer(p(), static_cast<clap_id>(c.b));
+            rig->inst.run_main_thread_callbacks();
+            poll(nullptr, 0, 5);
+        }
+    }
+    size_t ResizeRequests() const {
+        size_t n = 0;
+        for (const hostkit::HostCall& c : rig->host.calls()) n += c.name == "gui.request_resize";
+        return n;
+    }
+
+    std::unique_ptr<X11TestHost> x;
+    std::unique_ptr<Rig> rig;
+    ::Window frame = 0;
+};
+
+// Every size question answered in physical pixels of the screen's scale, the answers agreeing with
+// each other and with the window, which never resizes itself.
+TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE("Xft.dpi " + std::to_string(screen.dpi));
+        SetDpi(screen.dpi);
+        rig = std::make_unique<Rig>();
+        ASSERT_TRUE(OpenInFrameOfGetSize());
+        EXPECT_EQ(GetSize(), screen.design);
+        Run();
+        EXPECT_EQ(ChildSize(), screen.design) << "the child fills the frame the host made from get_size";
+        EXPECT_EQ(x->Attributes(Child()).x, 0);
+        EXPECT_EQ(x->Attributes(Child()).y, 0);
+        EXPECT_EQ(ResizeRequests(), 0u) << "nothing to ask when the size was right from the start";
+
+        EXPECT_TRUE(gui()->can_resize(p()));
+        clap_gui_resize_hints_t hints{};
+        ASSERT_TRUE(gui()->get_resize_hints(p(), &hints));
+        EXPECT_TRUE(hints.preserve_aspect_ratio);
+        EXPECT_EQ(static_cast<uint64_t>(hints.aspect_ratio_width) * 13, static_cast<uint64_t>(hints.aspect_ratio_height) * 20);
+
+        // The scale limits, at this screen's scale.
+        EXPECT_EQ(Adjust({1, 1}), screen.smallest);
+        EXPECT_EQ(Adjust({100000, 100000}), screen.largest);
+        EXPECT_EQ(Adjust(screen.design), screen.design);
+
+        // Whatever a host proposes, the answer comes back unchanged from adjust_size, and from
+        // get_size and the window after set_size.
+        const Size proposals[] = {{909, 591}, {1000, 800}, {1400, 600}, {1537, 1000}, {2222, 1111},
+                                  {3000, 3000}, screen.smallest, screen.largest, screen.design};
+        for (const Size& proposal : proposals) {
+            SCOPED_TRACE(::testing::PrintToString(proposal));
+            const Size adjusted = Adjust(proposal);
+            EXPECT_LE(adjusted.w, std::max(proposal.w, screen.smallest.w));
+            EXPECT_EQ(Adjust(adjusted), adjusted);
+            ASSERT_TRUE(gui()->set_size(p(), adjusted.w, adjusted.h));
+            EXPECT_EQ(GetSize(), adjusted);
+            Run(2);
+            EXPECT_EQ(ChildSize(), adjusted);
+        }
+        Run();
+        EXPECT_EQ(ResizeRequests(), 0u) << "the window followed the host and never resized itself";
+        EXPECT_EQ(ChildSize(), screen.design);
+        rig.reset();
+        XDestroyWindow(x->display(), frame);
+        frame = 0;
+    }
+}
+
+// Every width adjust_size can answer is a fixed point, at every scale: a host that re-reads and
+// re-adjusts never loops.
+TEST_F(EditorScreenScaleTest, AdjustedSizesAreFixedPoints) {
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE("Xft.dpi " + std::to_string(screen.dpi));
+        SetDpi(screen.dpi);
+        rig = std::make_unique<Rig>();
+        ASSERT_TRUE(gui()->create(p(), CLAP_WINDOW_API_X11, false));
+        for (uint32_t w = screen.smallest.w - 2; w <= screen.largest.w + 2; ++w) {
+            const Size byWidth = Adjust({w, 100000}), byHeight = Adjust({100000, w * 13 / 20});
+            ASSERT_EQ(Adjust(byWidth), byWidth) << w;
+            ASSERT_EQ(Adjust(byHeight), byHeight) << w;
+        }
+        rig.reset();
+    }
+}
+
+// A host's scale wins over the window system's: get_size answers in it at once, and an open editor
+// asks the host for its new size.
+TEST_F(EditorScreenScaleTest, HostScaleIsUsed) {
+    SetDpi(96);
+    rig = std::make_unique<Rig>();
+    ASSERT_TRUE(gui()->create(p(), CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(gui()->set_scale(p(), 2.0));
+    EXPECT_EQ(GetSize(), (Size{2800, 1820}));
+    EXPECT_EQ(Adjust({1400, 910}), (Size{1820, 1183})) << "the smallest size on a 2x screen";
+    EXPECT_FALSE(gui()->set_scale(p(), 0.0));
+    EXPECT_FALSE(gui()->set_scale(p(), std::nan("")));
+    EXPECT_EQ(GetSize(), (Size{2800, 1820})) << "a refused scale changes nothing";
+
+    const Size frameSize = GetSize();
+    frame = x->MakeTopLevel(0, 0, static_cast<int>(frameSize.w), static_cast<int>(frameSize.h));
+    clap_window_t window{};
+    window.api = CLAP_WINDOW_API_X11;
+    window.x11 = frame;
+    ASSERT_TRUE(gui()->set_parent(p(), &window));
+    ASSERT_TRUE(gui()->show(p()));
+    Run();
+    EXPECT_EQ(ChildSize(), frameSize);
+
+    // The editor moved to a 1.5x screen: the same draw scale, asked of the host, which accepts.
+    EXPECT_TRUE(gui()->set_scale(p(), 1.5));
+    Run();
+    ASSERT_EQ(ResizeRequests(), 1u);
+    EXPECT_EQ(GetSize(), (Size{2100, 1365}));
+    EXPECT_EQ(ChildSize(), (Size{2100, 1365}));
+}
+
+}  // namespace
