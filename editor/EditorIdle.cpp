@@ -18,7 +18,19 @@ void RefreshEditor(const IdleContext& c) {
         }
     }
 
+    const int32_t countBefore = c.history->count;
+    const orvane::MeterSnapshot newestBefore =
+        countBefore > 0 ? c.history->records[countBefore - 1] : orvane::MeterSnapshot{};
     const bool changed = orvane::DrainMeterQueue(*c.queue, *c.history);
+    // While the compressor is out, no gain reduction is applied: the records of this tick say so, as
+    // the needle does. Records from before the switch keep what was applied then.
+    if (changed && c.active < 0.5) {
+        for (int32_t i = c.history->count - 1; i >= 0; --i) {
+            orvane::MeterSnapshot& r = c.history->records[i];
+            if (countBefore > 0 && r.epoch == newestBefore.epoch && r.sampleIndex <= newestBefore.sampleIndex) break;
+            r.gainReductionDb = 0.0;
+        }
+    }
     if (!c.ui) return;
 
     if (changed)

@@ -38,8 +38,8 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
     g->SetScaleConstraints(editor_size::kMinScale, editor_size::kMaxScale);
 
     g->AttachControl(new Panel(background, IRECT(0, 0, 1400, 910)));
-    g->AttachControl(new Button(plates, IRECT(980, 41, 1128, 105), model.modeParam, "CLEAN", 0));
-    g->AttachControl(new Button(plates, IRECT(1140, 41, 1288, 105), model.modeParam, "GLUE", 1));
+    g->AttachControl(new Button(plates, IRECT(980, 41, 1128, 105), model.modeParam, "CLEAN", 0, kCleanTooltip));
+    g->AttachControl(new Button(plates, IRECT(1140, 41, 1288, 105), model.modeParam, "GLUE", 1, kGlueTooltip));
     g->AttachControl(new HistoryView(IRECT(56, 137, 970, 368), model.history), kCtrlTagHistory);
     g->AttachControl(new GRNeedle(IRECT(990, 137, 1344, 368), model.needleClock), kCtrlTagGRNeedle);
     for (int i = 0; i < 9; ++i) {
@@ -48,9 +48,10 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
         g->AttachControl(
             new Knob(face, cx, large ? 516.f : 731.f, large ? 75.f : 30.f, model.knobParams[i], kKnobLabels[i]));
     }
-    g->AttachControl(new Button(plates, IRECT(77, 814, 295, 872), model.activeParam, "ACTIVE", -1));
+    g->AttachControl(new Button(plates, IRECT(77, 814, 295, 872), model.activeParam, "ACTIVE", -1, kActiveTooltip));
     g->AttachControl(new Delta(plates, IRECT(578, 814, 822, 872), model.setDeltaHeld), kCtrlTagDelta);
-    g->AttachControl(new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1));
+    g->AttachControl(
+        new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1, kLevelMatchTooltip));
     g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);
 }
 

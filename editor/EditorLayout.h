@@ -15,6 +15,16 @@ namespace orvane_editor {
 
 using iplug::igraphics::IGraphics;
 
+// What the switches do, shown when the pointer rests on them.
+inline constexpr const char* kCleanTooltip =
+    "CLEAN: peak detection with one attack/release follower. Precise and transparent.";
+inline constexpr const char* kGlueTooltip =
+    "GLUE: RMS detection with a program-dependent release. Smooth, cohesive bus compression.";
+inline constexpr const char* kActiveTooltip =
+    "Switches the compressor in or out with a click-free crossfade. Off passes the signal unchanged.";
+inline constexpr const char* kLevelMatchTooltip =
+    "Makes up the level the compression takes away, to compare at equal loudness.";
+
 // Controls the idle refresh finds again.
 enum ECtrlTags { kCtrlTagHistory = 100, kCtrlTagDelta = 101, kCtrlTagGRNeedle = 102 };
 

@@ -4,11 +4,14 @@
 
 namespace orvane_ui {
 
-Button::Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue)
+Button::Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue,
+               const char* tooltip)
     : ISwitchControlBase(bounds, paramIdx, nullptr, 2),
       atlas(atlas),
       label(label ? label : ""),
-      radioValue(radioValue) {}
+      radioValue(radioValue) {
+    if (tooltip) SetTooltip(tooltip);
+}
 
 bool Button::IsOn() const {
     const double v = GetValue();

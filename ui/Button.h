@@ -13,7 +13,8 @@ using iplug::igraphics::ISwitchControlBase;
 class Button : public ISwitchControlBase {
 public:
     /// radioValue -1: the button toggles its parameter; 0 or more: the parameter value it selects.
-    Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue);
+    Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue,
+           const char* tooltip = nullptr);
 
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void Draw(IGraphics& g) override;

@@ -17,7 +17,7 @@ const IColor kInk(255, 49, 39, 28);
 const IColor kNeedle(255, 165, 44, 28);
 const IColor kNeedleShadow(90, 50, 35, 20);
 const IColor kHubCentre(255, 125, 103, 68);
-constexpr float kPivotY = 324.f;
+constexpr float kPivotY = GRNeedle::kPivotY;
 
 int64_t SteadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -99,10 +99,11 @@ void GRNeedle::Draw(IGraphics& g) {
         const float nx = cx + 130.f * s, ny = kPivotY - 130.f * c;
         g.DrawText(numbers, buf, IRECT(nx - 16.f, ny - 12.f, nx + 16.f, ny + 12.f));
     }
-    g.DrawText(ThemeText(17.f, kInk, EAlign::Center), "dB", IRECT(cx - 35.f, 250.f, cx + 35.f, 274.f));
+    // The unit under the scale's "0" end, beyond the needle's reach and sweep.
+    g.DrawText(ThemeText(17.f, kInk, EAlign::Center), "dB", UnitRect(cx));
 
     const float th = ScaleRadians(displayDb);
-    const float tipX = cx + 116.f * std::sin(th), tipY = kPivotY - 116.f * std::cos(th);
+    const float tipX = cx + kNeedleLength * std::sin(th), tipY = kPivotY - kNeedleLength * std::cos(th);
     g.DrawLine(kNeedleShadow, cx + 2.f, kPivotY + 2.f, tipX + 2.f, tipY + 2.f, nullptr, 3.f);
     g.DrawLine(kNeedle, cx, kPivotY, tipX, tipY, nullptr, 2.2f);
     g.FillCircle(kInk, cx, kPivotY, 7.f);
@@ -110,7 +111,7 @@ void GRNeedle::Draw(IGraphics& g) {
 
     char readout[24];
     std::snprintf(readout, sizeof readout, "%.1f dB", displayDb);
-    g.DrawText(ThemeText(20.f, kInk, EAlign::Center), readout, IRECT(cx - 90.f, 337.f, cx + 90.f, 361.f));
+    g.DrawText(ThemeText(20.f, kInk, EAlign::Center), readout, ReadoutRect(cx));
 }
 
 }  // namespace orvane_ui

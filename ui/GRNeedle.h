@@ -35,6 +35,12 @@ public:
     /// 20 and more to the left).
     static double AngleFor(double db);
 
+    /// Geometry of the dial, in design units, for a dial centred on x = cx.
+    static constexpr float kPivotY = 324.f;
+    static constexpr float kNeedleLength = 116.f;
+    static IRECT ReadoutRect(float cx) { return IRECT(cx - 90.f, 334.f, cx + 90.f, 358.f); }
+    static IRECT UnitRect(float cx) { return IRECT(cx + 95.f, 271.f, cx + 131.f, 295.f); }
+
 private:
     Clock clock;
     double displayDb = 0.0;

@@ -47,9 +47,10 @@ void HistoryView::Draw(IGraphics& g) {
         std::snprintf(label, sizeof label, "%d", d);
         DrawShadowedText(g, label, IRECT(70, y - 10.f, 113, y + 10.f), 18.f, kCream, EAlign::Center);
     }
-    DrawShadowedText(g, "dBFS", IRECT(70, 184, 129, 207), 17.f, kCream, EAlign::Center);
+    DrawShadowedText(g, "dBFS", LevelUnitRect(), 17.f, kCream, EAlign::Center);
     g.DrawLine(kMuted, kPlotLeft, 308.f, kPlotRight, 308.f, nullptr, 1.f);
-    DrawShadowedText(g, "GR 0 / 24 dB", IRECT(70, 306, 180, 332), 16.f, kCream, EAlign::Center);
+    // Under the plot, between the time marks: the gain-reduction trace can reach every row of its band.
+    DrawShadowedText(g, "GR 0 / 24 dB", GainReductionCaptionRect(), 16.f, kCream, EAlign::Center);
     g.DrawText(ThemeText(18.f, kMuted, EAlign::Near), "-4 s", IRECT(125, 339, 205, 362));
     g.DrawText(ThemeText(18.f, kMuted, EAlign::Far), "NOW", IRECT(856, 339, 936, 362));
 
@@ -69,6 +70,9 @@ void HistoryView::Draw(IGraphics& g) {
         g.DrawLine(kAmber, x0, LevelY(a.outputPeak), x1, LevelY(b.outputPeak), nullptr, 2.f);
         g.DrawLine(kGainReduction, x0, GainReductionY(a.gainReductionDb), x1, GainReductionY(b.gainReductionDb),
                    nullptr, 2.f);
+        // Over 0 dBFS the level scale ends: the stretch on its top line turns the warning colour.
+        if (a.inputPeak > 1.0 || b.inputPeak > 1.0) g.DrawLine(kWarning, x0, kOverY, x1, kOverY, nullptr, 4.f);
+        if (a.outputPeak > 1.0 || b.outputPeak > 1.0) g.DrawLine(kWarning, x0, kOverY, x1, kOverY, nullptr, 2.f);
     }
 }
 

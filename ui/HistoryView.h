@@ -19,6 +19,11 @@ public:
 
     static constexpr float kPlotLeft = 125.f;
     static constexpr float kPlotRight = 936.f;
+    /// y of 0 dBFS, where levels above it are drawn, marked in the warning colour.
+    static constexpr float kOverY = 209.f;
+    /// Where the gain-reduction scale's caption and the level scale's unit are written.
+    static IRECT GainReductionCaptionRect() { return IRECT(440, 338, 620, 364); }
+    static IRECT LevelUnitRect() { return IRECT(70, 181, 129, 204); }
     /// x of a record of the given sample index and rate when the newest record has newestIndex.
     static float XFor(uint64_t newestIndex, uint64_t sampleIndex, double sampleRate);
     /// y on the level scale of a linear peak level.

@@ -33,13 +33,17 @@ Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int 
     SetTooltip(kTooltip);
 }
 
+// Captions clear the value arc's outer edge (radius + 20) by a few units at every scale.
 IRECT Knob::LabelRect() const {
     const float r = radius;
-    return IRECT(centreX - r - 45, centreY - r - 43, centreX + r + 45, centreY - r - 9);
+    return IRECT(centreX - r - 45, centreY - r - 47, centreX + r + 45, centreY - r - 13);
 }
 
+// A small knob's value sits right under its open arc, above the divider that parts the knobs from
+// the buttons, so it reads as the knob's and not as a button's caption.
 IRECT Knob::ValueRect() const {
     const float r = radius;
+    if (!IsLarge()) return IRECT(centreX - r - 30, centreY + r + 1, centreX + r + 30, centreY + r + 47);
     return IRECT(centreX - r - 30, centreY + r + 19, centreX + r + 30, centreY + r + 65);
 }
 
@@ -95,8 +99,9 @@ void Knob::DrawValueText(IGraphics& g) {
     if (p->GetDisplay(p->Value(), display, sizeof display) < 0) display[0] = '\0';
     char text[2 * iplug::IParam::kMaxTextLen + 2];
     const char* unit = p->GetLabel();
+    // A ratio's ":1" joins its number ("2.0:1"); units are set apart ("-18.0 dB").
     if (unit && *unit)
-        std::snprintf(text, sizeof text, "%s %s", display, unit);
+        std::snprintf(text, sizeof text, unit[0] == ':' ? "%s%s" : "%s %s", display, unit);
     else
         std::snprintf(text, sizeof text, "%s", display);
     DrawShadowedText(g, text, ValueRect(), IsLarge() ? 29.f : 24.f, kAmber, EAlign::Center);

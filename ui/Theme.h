@@ -19,6 +19,7 @@ inline constexpr IColor kCream{255, 237, 226, 207};
 inline constexpr IColor kAmber{255, 255, 181, 41};
 inline constexpr IColor kMuted{255, 190, 179, 158};
 inline constexpr IColor kShadow{225, 0, 0, 0};
+inline constexpr IColor kWarning{255, 236, 72, 46};
 
 /// Font id under which the editor registers its one typeface.
 inline constexpr const char* kFontId = "OrvaneFont";

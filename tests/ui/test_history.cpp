@@ -56,7 +56,8 @@ TEST(HistoryView, TracesLieOnTheirScalesAtEveryDrawScale) {
             // Mid-segment, away from the joints of consecutive segments.
             const float xProbe = 936.f - 116.5f * 2.0275f;
             // Where input and output coincide, the thinner output lies on top, the input beside it.
-            EXPECT_TRUE(ColourNear(*f.g, xProbe, yOut, kAmber)) << "scale " << scale;
+            // An over lies on the 0 dBFS line in the warning colour.
+            EXPECT_TRUE(ColourNear(*f.g, xProbe, yOut, c.output > 1.0 ? kWarning : kAmber)) << "scale " << scale;
             // (The input's visible band is one unit wide: a whole pixel row only from scale 1 up.)
             if (scale >= 1.f) {
                 EXPECT_TRUE(ColourNear(*f.g, xProbe, yIn + 1.5f, kCream, 45, 0)) << "scale " << scale;
@@ -66,6 +67,19 @@ TEST(HistoryView, TracesLieOnTheirScalesAtEveryDrawScale) {
             EXPECT_FALSE(ColourNear(*f.g, xProbe, yOut + 6.f, kAmber)) << "scale " << scale;
             EXPECT_FALSE(ColourNear(*f.g, xProbe, yGr - 6.f, kGainReductionColour)) << "scale " << scale;
         }
+}
+
+TEST(HistoryView, OversAreMarkedOnTheTopLineOnlyWhereTheyAre) {
+    for (float scale : {0.65f, 1.f, 2.f}) {
+        HistoryFixture f(scale);
+        // The first two seconds at exactly 0 dBFS, the last two 6 dB over.
+        Fill(f.history, 400, 1.0, 1.0, 0);
+        for (int i = 200; i < 400; ++i) f.history.records[i].inputPeak = f.history.records[i].outputPeak = 2.0;
+        f.Render();
+        EXPECT_TRUE(ColourNear(*f.g, 800, HistoryView::kOverY, kWarning)) << "scale " << scale;
+        EXPECT_TRUE(ColourNear(*f.g, 300, HistoryView::kOverY, kAmber)) << "scale " << scale;
+        EXPECT_FALSE(ColourNear(*f.g, 800, HistoryView::kOverY + 6.f, kWarning)) << "the scale is unchanged";
+    }
 }
 
 TEST(HistoryView, NewestRecordIsAtNowAndRecordsArePlacedBySampleIndex) {

@@ -91,10 +91,10 @@ TEST(KnobGeometry, RectanglesFollowCentreAndRadius) {
     KnobFixture large(true), small(false);
     EXPECT_EQ(large.knob->GetRECT(), IRECT(114, 396, 334, 661));
     EXPECT_EQ(large.knob->ValueRect(), IRECT(119, 610, 329, 656));
-    EXPECT_EQ(large.knob->LabelRect(), IRECT(104, 398, 344, 432));
+    EXPECT_EQ(large.knob->LabelRect(), IRECT(104, 394, 344, 428));
     EXPECT_EQ(large.knob->GetKnobDragBounds(), IRECT(149, 441, 299, 591));
     EXPECT_EQ(small.knob->GetRECT(), IRECT(125, 656, 255, 831));
-    EXPECT_EQ(small.knob->ValueRect(), IRECT(130, 780, 250, 826));
+    EXPECT_EQ(small.knob->ValueRect(), IRECT(130, 762, 250, 808));
     EXPECT_STREQ(large.knob->GetTooltip(), Knob::kTooltip);
     EXPECT_TRUE(Knob(IBitmap(), 0, 0, 50, 0, "").IsLarge() == false);
 }

@@ -22,7 +22,8 @@ inline constexpr int kCellOrigins[4][2] = {{15, 188}, {902, 188}, {15, 478}, {90
 inline constexpr int kPlateL = 4, kPlateT = 2, kPlateR = 854, kPlateB = 232;
 /// Recessed display window in the background: columns [37, 1510), rows [140, 406).
 inline constexpr int kWindowL = 37, kWindowT = 140, kWindowR = 1510, kWindowB = 406;
-inline constexpr int kDividerRow = 860;
+// Divider groove between the small knobs' values and the bottom buttons (design row 800).
+inline constexpr int kDividerRow = 889;
 /// Knob disc: centre and radius in continuous pixel coordinates (columns and rows 66 to 1170).
 inline constexpr float kDiscCentre = 618.5f, kDiscRadius = 552.5f;
 /// Shadow below the disc: offset and outer radius (it ends at row 1190).

@@ -203,7 +203,7 @@ Image8 MakeBackground() {
                 }
             }
 
-            // Divider groove at row 860, and a slightly darker bottom strip beneath it.
+            // Divider groove at kDividerRow, and a slightly darker bottom strip beneath it.
             {
                 const float dy = py - (kDividerRow + 0.5f);
                 const float span = Smooth(22.f, 60.f, px) * Smooth(W - 22.f, W - 60.f, px);

@@ -160,7 +160,8 @@ TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
         clap_gui_resize_hints_t hints{};
         ASSERT_TRUE(gui()->get_resize_hints(p(), &hints));
         EXPECT_TRUE(hints.preserve_aspect_ratio);
-        EXPECT_EQ(static_cast<uint64_t>(hints.aspect_ratio_width) * 13, static_cast<uint64_t>(hints.aspect_ratio_height) * 20);
+        EXPECT_EQ(static_cast<uint64_t>(hints.aspect_ratio_width) * 13,
+                  static_cast<uint64_t>(hints.aspect_ratio_height) * 20);
 
         // The scale limits, at this screen's scale.
         EXPECT_EQ(Adjust({1, 1}), screen.smallest);
@@ -169,7 +170,7 @@ TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
 
         // Whatever a host proposes, the answer comes back unchanged from adjust_size, and from
         // get_size and the window after set_size.
-        const Size proposals[] = {{909, 591}, {1000, 800}, {1400, 600}, {1537, 1000}, {2222, 1111},
+        const Size proposals[] = {{909, 591},   {1000, 800},     {1400, 600},    {1537, 1000}, {2222, 1111},
                                   {3000, 3000}, screen.smallest, screen.largest, screen.design};
         for (const Size& proposal : proposals) {
             SCOPED_TRACE(::testing::PrintToString(proposal));
