@@ -13,8 +13,11 @@ void RefreshEditor(const IdleContext& c) {
             if (!held) c.deltaHeld->store(false);
         }
         if (auto* delta = c.ui->GetControlWithTag(kCtrlTagDelta)) {
-            delta->SetValue(c.deltaHeld->load() ? 1.0 : 0.0);
-            delta->SetDirty(false);
+            const double held = c.deltaHeld->load() ? 1.0 : 0.0;
+            if (delta->GetValue() != held) {
+                delta->SetValue(held);
+                delta->SetDirty(false);
+            }
         }
     }
 

@@ -76,10 +76,18 @@ void GRNeedle::UpdateNeedle(double targetDb, bool newData, bool historyEmpty, ui
     }
 
     if (displayDb < 0.001) displayDb = 0.0;
-    SetDirty(false);
+    // Redrawn only when it shows something else: the readout's text, or the tip moved a visible bit.
+    const double moved = std::fabs(AngleFor(displayDb) - AngleFor(drawnDb)) * (3.14159265358979 / 180.0) *
+                         static_cast<double>(kNeedleLength);
+    if (moved > kLeastVisibleMove || std::lround(displayDb * 10.0) != std::lround(drawnDb * 10.0)) SetDirty(false);
 }
 
 void GRNeedle::Draw(IGraphics& g) {
+    DrawStatic(g);
+    DrawDynamic(g);
+}
+
+void GRNeedle::DrawStatic(IGraphics& g) {
     const IRECT& r = mRECT;
     const float cx = r.MW();
     g.FillRoundRect(kBezel, r, 14.f);
@@ -101,6 +109,11 @@ void GRNeedle::Draw(IGraphics& g) {
     }
     // The unit under the scale's "0" end, beyond the needle's reach and sweep.
     g.DrawText(ThemeText(17.f, kInk, EAlign::Center), "dB", UnitRect(cx));
+}
+
+void GRNeedle::DrawDynamic(IGraphics& g) {
+    const float cx = mRECT.MW();
+    drawnDb = displayDb;
 
     const float th = ScaleRadians(displayDb);
     const float tipX = cx + kNeedleLength * std::sin(th), tipY = kPivotY - kNeedleLength * std::cos(th);

@@ -29,6 +29,16 @@ public:
     /// the tick changed the history. An empty history or a new epoch or stamp drops the needle to 0.
     void UpdateNeedle(double targetDb, bool newData, bool historyEmpty, uint64_t epoch, uint64_t stamp);
     void Draw(IGraphics& g) override;
+    bool HasStaticLayer() const override { return true; }
+    /// The dial: bezel, face, title, scale with its ticks and numbers.
+    void DrawStatic(IGraphics& g) override;
+    /// The needle, its hub and the readout.
+    void DrawDynamic(IGraphics& g) override;
+    /// The needle's sweep with its shadow, the hub and the readout.
+    IRECT GetDynamicRECT() const override {
+        const float cx = mRECT.MW();
+        return IRECT(cx - 106.f, kPivotY - kNeedleLength - 4.f, cx + 106.f, ReadoutRect(cx).B);
+    }
 
     double GetDisplayDb() const { return displayDb; }
     /// Needle angle in degrees clockwise from 12 o'clock for a gain reduction in dB (0 to the right,
@@ -44,6 +54,9 @@ public:
 private:
     Clock clock;
     double displayDb = 0.0;
+    // The value last drawn, and the least move of the tip, in design units, worth a redraw.
+    double drawnDb = 0.0;
+    static constexpr double kLeastVisibleMove = 0.05;
     double sinceData = 0.0;
     uint64_t seenEpoch = 0;
     uint64_t seenStamp = 0;

@@ -35,6 +35,11 @@ float HistoryView::GainReductionY(double db) {
 }
 
 void HistoryView::Draw(IGraphics& g) {
+    DrawStatic(g);
+    DrawDynamic(g);
+}
+
+void HistoryView::DrawStatic(IGraphics& g) {
     g.FillRoundRect(kBackground, mRECT, 14.f);
     DrawShadowedText(g, "ENVELOPE HISTORY", IRECT(81, 149, 495, 182), 22.f, kCream, EAlign::Near);
     DrawShadowedText(g, "INPUT", IRECT(550, 149, 670, 182), 22.f, kCream, EAlign::Center);
@@ -53,11 +58,18 @@ void HistoryView::Draw(IGraphics& g) {
     DrawShadowedText(g, "GR 0 / 24 dB", GainReductionCaptionRect(), 16.f, kCream, EAlign::Center);
     g.DrawText(ThemeText(18.f, kMuted, EAlign::Near), "-4 s", IRECT(125, 339, 205, 362));
     g.DrawText(ThemeText(18.f, kMuted, EAlign::Far), "NOW", IRECT(856, 339, 936, 362));
+}
 
+void HistoryView::DrawDynamic(IGraphics& g) {
     if (!history) return;
     auto count = [this] { return std::clamp<int32_t>(history->count, 0, orvane::MeterHistory::kCapacity); };
     if (count() < 2) return;
     const uint64_t newest = history->records[count() - 1].sampleIndex;
+    // Each trace is filled at once from its segments; the overs' stretches on the top line likewise.
+    for (auto* t : {&input, &output, &gainReduction, &inputOver, &outputOver}) t->clear();
+    const auto add = [](std::vector<float>& t, float x0, float y0, float x1, float y1) {
+        t.insert(t.end(), {x0, y0, x1, y1});
+    };
     for (int i = 1; i < count(); ++i) {
         const orvane::MeterSnapshot& a = history->records[i - 1];
         const orvane::MeterSnapshot& b = history->records[i];
@@ -66,14 +78,19 @@ void HistoryView::Draw(IGraphics& g) {
         if (!(x0 >= kPlotLeft)) continue;
         const float x1 = XFor(newest, b.sampleIndex, b.sampleRate);
         if (!std::isfinite(x1)) continue;
-        g.DrawLine(kCream, x0, LevelY(a.inputPeak), x1, LevelY(b.inputPeak), nullptr, 4.f);
-        g.DrawLine(kAmber, x0, LevelY(a.outputPeak), x1, LevelY(b.outputPeak), nullptr, 2.f);
-        g.DrawLine(kGainReduction, x0, GainReductionY(a.gainReductionDb), x1, GainReductionY(b.gainReductionDb),
-                   nullptr, 2.f);
+        add(input, x0, LevelY(a.inputPeak), x1, LevelY(b.inputPeak));
+        add(output, x0, LevelY(a.outputPeak), x1, LevelY(b.outputPeak));
+        add(gainReduction, x0, GainReductionY(a.gainReductionDb), x1, GainReductionY(b.gainReductionDb));
         // Over 0 dBFS the level scale ends: the stretch on its top line turns the warning colour.
-        if (a.inputPeak > 1.0 || b.inputPeak > 1.0) g.DrawLine(kWarning, x0, kOverY, x1, kOverY, nullptr, 4.f);
-        if (a.outputPeak > 1.0 || b.outputPeak > 1.0) g.DrawLine(kWarning, x0, kOverY, x1, kOverY, nullptr, 2.f);
+        if (a.inputPeak > 1.0 || b.inputPeak > 1.0) add(inputOver, x0, kOverY, x1, kOverY);
+        if (a.outputPeak > 1.0 || b.outputPeak > 1.0) add(outputOver, x0, kOverY, x1, kOverY);
     }
+    const auto lines = [](const std::vector<float>& t) { return static_cast<int>(t.size() / 4); };
+    g.DrawLines(kCream, input.data(), lines(input), nullptr, 4.f);
+    g.DrawLines(kAmber, output.data(), lines(output), nullptr, 2.f);
+    g.DrawLines(kGainReduction, gainReduction.data(), lines(gainReduction), nullptr, 2.f);
+    g.DrawLines(kWarning, inputOver.data(), lines(inputOver), nullptr, 4.f);
+    g.DrawLines(kWarning, outputOver.data(), lines(outputOver), nullptr, 2.f);
 }
 
 }  // namespace orvane_ui

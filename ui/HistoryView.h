@@ -7,6 +7,8 @@
 #include "framework/graphics/IControl.h"
 #include "ui/Theme.h"
 
+#include <vector>
+
 namespace orvane_ui {
 
 using iplug::igraphics::IControl;
@@ -16,6 +18,13 @@ public:
     HistoryView(const IRECT& bounds, const orvane::MeterHistory* history);
 
     void Draw(IGraphics& g) override;
+    bool HasStaticLayer() const override { return true; }
+    /// Background, titles, grid and scale labels.
+    void DrawStatic(IGraphics& g) override;
+    /// The traces.
+    void DrawDynamic(IGraphics& g) override;
+    /// The traces' band: the plot's width, from above the 0 dBFS line to below the 24 dB line.
+    IRECT GetDynamicRECT() const override { return IRECT(kPlotLeft - 3.f, 205.f, kPlotRight + 3.f, 337.f); }
 
     static constexpr float kPlotLeft = 125.f;
     static constexpr float kPlotRight = 936.f;
@@ -33,6 +42,8 @@ public:
 
 private:
     const orvane::MeterHistory* history;
+    // The traces' segments of the frame being drawn, kept to draw without allocating.
+    std::vector<float> input, output, gainReduction, inputOver, outputOver;
 };
 
 }  // namespace orvane_ui

@@ -36,7 +36,7 @@ void BM_FullFrame(benchmark::State& state) {
 BENCHMARK(BM_FullFrame)->Args({100, 1})->Args({65, 1})->Args({150, 1})->Args({100, 2})->Unit(benchmark::kMillisecond);
 
 void BM_NeedleAndHistoryFrame(benchmark::State& state) {
-    ControlScene s(static_cast<float>(state.range(0)) / 100.f);
+    ControlScene s(static_cast<float>(state.range(0)) / 100.f, static_cast<float>(state.range(1)));
     Prepare(s);
     IGraphics& g = s.Graphics();
     g.DrawAll();
@@ -54,7 +54,12 @@ void BM_NeedleAndHistoryFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(g.GetCanvas().pixels);
     }
 }
-BENCHMARK(BM_NeedleAndHistoryFrame)->Arg(100)->Arg(65)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeedleAndHistoryFrame)
+    ->Args({100, 1})
+    ->Args({65, 1})
+    ->Args({150, 1})
+    ->Args({100, 2})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FirstFrameWithEmptyCaches(benchmark::State& state) {
     for (auto _ : state) {

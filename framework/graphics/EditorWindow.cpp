@@ -166,10 +166,13 @@ void EditorWindow::Pump() {
 }
 
 void EditorWindow::PresentDrawn() {
-    const raster::PixelRect r = mGraphics->TakeDrawnRegion();
-    if (r.Empty() || !mWindow) return;
+    const std::vector<raster::PixelRect> rects = mGraphics->TakeDrawnRegions();
+    if (!mWindow) return;
     const raster::Canvas& canvas = mGraphics->GetCanvas();
-    mWindow->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    for (const raster::PixelRect& r : rects)
+        if (!r.Empty())
+            mWindow->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0,
+                             r.y1 - r.y0);
 }
 
 void EditorWindow::FollowBuffer() {

@@ -64,6 +64,16 @@ public:
     virtual void OnTextEntryCompletion(const char* str, int valIdx);
 
     virtual void Draw(IGraphics& g) = 0;
+    /// A control whose look starts with a part that stays the same from frame to frame draws that
+    /// part in DrawStatic and what moves in DrawDynamic (Draw does both). The surface keeps the
+    /// pixels of its rectangle after DrawStatic (with everything under it) and, while nothing under
+    /// the control changes, puts them back instead of drawing them again: the same pixels for less.
+    virtual bool HasStaticLayer() const { return false; }
+    /// Where DrawDynamic draws, inside the control's rectangle: all that a redraw of the control
+    /// over its kept layer touches and presents.
+    virtual IRECT GetDynamicRECT() const { return mRECT; }
+    virtual void DrawStatic(IGraphics& g) { (void)g; }
+    virtual void DrawDynamic(IGraphics& g) { (void)g; }
 
     // ---- Values: normalised 0..1, one per linked parameter (or unlinked).
     int NVals() const { return static_cast<int>(mVals.size()); }

@@ -337,6 +337,11 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
     FillPath(color, pBlend);
 }
 
+void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend, float thickness) {
+    for (int i = 0; i < nLines; ++i, coords += 4)
+        DrawLine(color, coords[0], coords[1], coords[2], coords[3], pBlend, thickness);
+}
+
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,
                         float thickness) {
     mPath.Clear();

@@ -116,6 +116,10 @@ public:
     /// Line with butt ends.
     void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend = nullptr,
                   float thickness = 1.f);
+    /// Many lines of one colour and thickness, each as DrawLine draws it, in order. Four floats
+    /// (x1, y1, x2, y2) per line.
+    void DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend = nullptr,
+                   float thickness = 1.f);
     /// Arc of radius r from a1 clockwise to a2 (a2 < a1 wraps round; a sweep of 360 or more draws the
     /// whole circle), stroked with butt ends.
     void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr,
@@ -257,6 +261,9 @@ public:
     bool IsDirty() const;
     /// The pixels drawn since the last call, which a window must present; empty when none.
     raster::PixelRect TakeDrawnRegion();
+    /// The same as separate rectangles (overlapping ones merged), so that a window presents only
+    /// what changed; empties the drawn region.
+    std::vector<raster::PixelRect> TakeDrawnRegions();
     /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
     void Draw();
     /// Redraws every control.
@@ -332,6 +339,20 @@ private:
     IRECT mTooltipRect;
     bool mTooltipDirty = false;
     raster::PixelRect mDrawn;
+    std::vector<raster::PixelRect> mDrawnRects;
+
+    // Kept pixels of controls with a static layer: the control's pixel rectangle after its static part.
+    struct StaticLayer {
+        const IControl* control = nullptr;
+        raster::PixelRect rect;
+        std::vector<uint32_t> pixels;
+        bool valid = false;
+    };
+    std::vector<StaticLayer> mStaticLayers;
+    StaticLayer* LayerOf(const IControl* control);
+    void KeepLayer(StaticLayer& layer);
+    void RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part);
+    void InvalidateLayers();
 };
 
 }  // namespace iplug::igraphics

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace iplug::igraphics {
 
@@ -66,6 +67,7 @@ void IGraphics::RemoveAllControls() {
     mInteraction = EInteraction::None;
     mControls.clear();
     mCornerResizer.reset();
+    mStaticLayers.clear();
     mAllDirty = true;
 }
 
@@ -88,6 +90,7 @@ void IGraphics::OnScaleChanged() {
     mTooltipDirty = false;
     for (auto& c : mControls) c->OnRescale();
     if (mCornerResizer) mCornerResizer->OnRescale();
+    InvalidateLayers();
     mAllDirty = true;
 }
 
@@ -306,8 +309,20 @@ bool IGraphics::IsDirty() const {
 }
 
 void IGraphics::DrawControls() {
+    const raster::PixelRect full = mClip;
     for (auto& c : mControls) {
-        c->Draw(*this);
+        if (c->HasStaticLayer()) {
+            // The control's own rectangle only, as a redraw of it alone clips; the rest of the
+            // surface is drawn anyway.
+            StaticLayer* layer = LayerOf(c.get());
+            PathClipRegion(c->GetRECT());
+            c->DrawStatic(*this);
+            if (layer) KeepLayer(*layer);
+            c->DrawDynamic(*this);
+            mClip = full;
+        } else {
+            c->Draw(*this);
+        }
         c->ClearDirty();
     }
     if (mCornerResizer) {
@@ -319,11 +334,69 @@ void IGraphics::DrawControls() {
     DrawTooltip();
 }
 
+IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
+    for (StaticLayer& l : mStaticLayers)
+        if (l.control == control) return &l;
+    if (!control || !control->HasStaticLayer()) return nullptr;
+    mStaticLayers.push_back(StaticLayer{control, {}, {}, false});
+    return &mStaticLayers.back();
+}
+
+void IGraphics::KeepLayer(StaticLayer& layer) {
+    layer.rect = mClip;
+    const int w = mClip.x1 - mClip.x0;
+    layer.pixels.resize(static_cast<size_t>(std::max(w, 0)) * std::max(mClip.y1 - mClip.y0, 0));
+    for (int y = mClip.y0; y < mClip.y1; ++y)
+        std::memcpy(&layer.pixels[static_cast<size_t>(y - mClip.y0) * w], mCanvas.Row(y) + mClip.x0,
+                    sizeof(uint32_t) * static_cast<size_t>(w));
+    layer.valid = !mClip.Empty();
+}
+
+void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
+    const raster::PixelRect& r = layer.rect;
+    const int w = r.x1 - r.x0;
+    for (int y = part.y0; y < part.y1; ++y)
+        std::memcpy(mCanvas.Row(y) + part.x0, &layer.pixels[static_cast<size_t>(y - r.y0) * w + (part.x0 - r.x0)],
+                    sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0));
+}
+
+void IGraphics::InvalidateLayers() {
+    for (StaticLayer& l : mStaticLayers) l.valid = false;
+}
+
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
     AddDrawnRegion(mClip);
-    for (auto& c : mControls)
-        if (!c->GetRECT().Intersect(area).Empty()) c->Draw(*this);
+    // A control with a kept layer redrawn alone: its layer stands for everything up to its static part.
+    size_t first = 0;
+    for (size_t i = 0; i < mControls.size(); ++i) {
+        IControl& c = *mControls[i];
+        if (!c.HasStaticLayer() || !(c.GetDynamicRECT() == area)) continue;
+        StaticLayer* layer = LayerOf(&c);
+        if (layer && layer->valid && layer->rect.Intersect(mClip) == mClip) {
+            RestoreLayer(*layer, mClip);
+            c.DrawDynamic(*this);
+            first = i + 1;
+        }
+        break;
+    }
+    for (size_t i = first; i < mControls.size(); ++i) {
+        IControl& c = *mControls[i];
+        if (c.GetRECT().Intersect(area).Empty()) continue;
+        if (c.HasStaticLayer()) {
+            StaticLayer* layer = LayerOf(&c);
+            c.DrawStatic(*this);
+            // Kept only when the whole rectangle was drawn; a part drawn over something else that
+            // changed leaves the kept pixels stale.
+            if (layer && c.GetRECT() == area)
+                KeepLayer(*layer);
+            else if (layer)
+                layer->valid = false;
+            c.DrawDynamic(*this);
+        } else {
+            c.Draw(*this);
+        }
+    }
     if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
     if (mTextEntry && !mTextEntry->GetRECT().Intersect(area).Empty()) mTextEntry->Draw(*this);
     if (IsTooltipShown() && !TooltipBounds(mTooltipRect, mDrawScale).Intersect(area).Empty()) DrawTooltip();
@@ -340,6 +413,22 @@ void IGraphics::DrawAll() {
 
 void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
     if (r.Empty()) return;
+    raster::PixelRect merged = r;
+    // Overlapping rectangles become one, so no pixel is presented twice.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < mDrawnRects.size(); ++i) {
+            const raster::PixelRect& d = mDrawnRects[i];
+            if (d.x0 < merged.x1 && merged.x0 < d.x1 && d.y0 < merged.y1 && merged.y0 < d.y1) {
+                merged = {std::min(d.x0, merged.x0), std::min(d.y0, merged.y0), std::max(d.x1, merged.x1),
+                          std::max(d.y1, merged.y1)};
+                mDrawnRects.erase(mDrawnRects.begin() + static_cast<std::ptrdiff_t>(i));
+                again = true;
+                break;
+            }
+        }
+    }
+    mDrawnRects.push_back(merged);
     if (mDrawn.Empty()) {
         mDrawn = r;
         return;
@@ -351,7 +440,15 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
 raster::PixelRect IGraphics::TakeDrawnRegion() {
     const raster::PixelRect r = mDrawn;
     mDrawn = {};
+    mDrawnRects.clear();
     return r;
+}
+
+std::vector<raster::PixelRect> IGraphics::TakeDrawnRegions() {
+    std::vector<raster::PixelRect> rects;
+    rects.swap(mDrawnRects);
+    mDrawn = {};
+    return rects;
 }
 
 // ---- Tooltip ------------------------------------------------------------------------------------------
@@ -404,8 +501,12 @@ void IGraphics::Draw() {
         return;
     }
     std::vector<IRECT> areas;
-    for (auto& c : mControls)
-        if (c->IsDirty()) areas.push_back(c->GetRECT());
+    for (auto& c : mControls) {
+        if (!c->IsDirty()) continue;
+        // Over a kept layer only the moving part is drawn again.
+        const StaticLayer* layer = c->HasStaticLayer() ? LayerOf(c.get()) : nullptr;
+        areas.push_back(layer && layer->valid ? c->GetDynamicRECT() : c->GetRECT());
+    }
     if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
     if (mTextEntryDirty && mTextEntry) areas.push_back(mTextEntry->GetRECT());
     if (mTooltipDirty) areas.push_back(TooltipBounds(mTooltipRect, mDrawScale));

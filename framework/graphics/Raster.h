@@ -32,6 +32,7 @@ struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     PixelRect Intersect(const PixelRect& o) const;
+    bool operator==(const PixelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };
 
 /// A 32-bit pixel buffer: premultiplied alpha, each pixel 0xAARRGGBB in a native uint32_t

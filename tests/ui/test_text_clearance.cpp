@@ -81,12 +81,12 @@ struct Case {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    cases.push_back({"needle readout / dial border",
-                     Text("20.0 dB", GRNeedle::ReadoutRect(kDialX), 20.f, false),
-                     [](IGraphics& g) { g.DrawRoundRect(kCream, IRECT(990, 137, 1344, 368).GetInset(11.f), 8.f, nullptr, 2.f); }});
+    cases.push_back(
+        {"needle readout / dial border", Text("20.0 dB", GRNeedle::ReadoutRect(kDialX), 20.f, false),
+         [](IGraphics& g) { g.DrawRoundRect(kCream, IRECT(990, 137, 1344, 368).GetInset(11.f), 8.f, nullptr, 2.f); }});
     for (double db = 0.0; db <= 20.0; db += 0.5)
-        cases.push_back({Name("dial unit / needle at %.1f dB", db),
-                         Text("dB", GRNeedle::UnitRect(kDialX), 17.f, false), NeedleAt(db)});
+        cases.push_back({Name("dial unit / needle at %.1f dB", db), Text("dB", GRNeedle::UnitRect(kDialX), 17.f, false),
+                         NeedleAt(db)});
     {
         const float th = static_cast<float>(GRNeedle::AngleFor(0.0) * 3.14159265358979 / 180.0);
         const float nx = kDialX + 130.f * std::sin(th), ny = GRNeedle::kPivotY - 130.f * std::cos(th);
@@ -98,8 +98,7 @@ std::vector<Case> Cases() {
     for (float gr = 0.f; gr <= 24.f; gr += 1.f) {
         const float y = HistoryView::GainReductionY(gr);
         cases.push_back({Name("GR caption / trace at %.0f dB", gr),
-                         Text("GR 0 / 24 dB", HistoryView::GainReductionCaptionRect(), 16.f),
-                         [y](IGraphics& g) {
+                         Text("GR 0 / 24 dB", HistoryView::GainReductionCaptionRect(), 16.f), [y](IGraphics& g) {
                              g.DrawLine(kCream, HistoryView::kPlotLeft, y, HistoryView::kPlotRight, y, nullptr, 2.f);
                          }});
     }
