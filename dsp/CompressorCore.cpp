@@ -31,7 +31,7 @@ void CompressorCore::UseVectorPath(VectorPath path) {
 
 void CompressorCore::SetSampleRate(double fs) {
     state.sampleRate = fs;
-    state.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * kSmoothingSeconds));
+    state.smoothingCoeff = 1.0 - Exponential(-1.0 / (fs * kSmoothingSeconds));
     state.rampStep = 1.0 / (fs * kRampSeconds);
 }
 

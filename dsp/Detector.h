@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/CommonLogarithms.h"
 #include "dsp/FiniteValue.h"
 
 namespace orvane {
@@ -42,11 +43,11 @@ inline double PeakDetector(double peakHold, double h, double r) {
 }
 
 inline double RmsLevelDb(double meanSquare) {
-    return 10 * std::log10(std::max(meanSquare, 1e-30));
+    return 10 * CommonLogarithm(std::max(meanSquare, 1e-30));
 }
 
 inline double PeakLevelDb(double peakHold) {
-    return 20 * std::log10(std::max(peakHold, 1e-15));
+    return 20 * CommonLogarithm(std::max(peakHold, 1e-15));
 }
 
 }  // namespace orvane

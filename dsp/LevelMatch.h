@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/CommonLogarithms.h"
+#include "dsp/Exponentials.h"
+
 namespace orvane {
 
 // The largest sample magnitude the power sums count: its square stays far from overflow.
@@ -34,7 +37,8 @@ inline double LevelMatchClamp(double correctionDb) {
 }
 
 inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower) {
-    if (LevelMatchGateOpen(dryPower, wetPower, gatePower)) return LevelMatchClamp(10 * std::log10(dryPower / wetPower));
+    if (LevelMatchGateOpen(dryPower, wetPower, gatePower))
+        return LevelMatchClamp(10 * CommonLogarithm(dryPower / wetPower));
     return 0.0;
 }
 
@@ -54,7 +58,7 @@ inline double TrackCorrection(double matchDb, double target, double slow) {
 
 // Applied level-match gain: the correction scaled by the Level Match switch.
 inline double LevelMatchGain(double matchDb, double levelMatch) {
-    return std::pow(10.0, matchDb * levelMatch / 20.0);
+    return PowerOfTen(matchDb * levelMatch / 20.0);
 }
 
 }  // namespace orvane

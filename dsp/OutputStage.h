@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dsp/Exponentials.h"
 #include "dsp/FiniteValue.h"
 
 namespace orvane {
@@ -14,7 +15,7 @@ inline double OutputGainExponent(double outputDb) {
 }
 
 inline double OutputGain(double outputDb) {
-    return std::pow(10.0, OutputGainExponent(outputDb));
+    return PowerOfTen(OutputGainExponent(outputDb));
 }
 
 // x: sanitised dry sample, w: wet sample, gm: level-match gain, go: output

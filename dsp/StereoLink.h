@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "dsp/Exponentials.h"
+
 namespace orvane {
 
 // Strongest reduction of the frame; with one channel, channel 0's.
@@ -18,7 +20,7 @@ inline double LinkReduction(double reduction, double strongest, double link) {
 
 // Linear gain for a reduction in dB: 10^(-G/20).
 inline double ReductionToGain(double reductionDb) {
-    return std::pow(10.0, -reductionDb / 20.0);
+    return PowerOfTen(-reductionDb / 20.0);
 }
 
 }  // namespace orvane

@@ -121,7 +121,7 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
     if constexpr (Kernel)
         CommonLogarithms(x, x, count);
     else
-        for (int i = 0; i < count; ++i) x[i] = std::log10(x[i]);
+        for (int i = 0; i < count; ++i) x[i] = CommonLogarithm(x[i]);
 }
 
 // A detector's levels in dB, scale log10(argument(value)). Only the values not below the knee bound
