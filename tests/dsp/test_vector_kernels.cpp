@@ -53,6 +53,43 @@ TEST(VectorKernels, RunsGiveTheScalarKernelsBits) {
     }
 }
 
+// Inputs made from random bits with the basic operations alone, which every platform rounds alike, over
+// each kernel's whole range; the results' hash is recorded, so every platform and path must give the
+// same bits (the aarch64 and Windows builds run this test too).
+uint64_t HashOfResults(const Case& c, double low, double high) {
+    uint64_t state = 0x9e3779b97f4a7c15ull, hash = 0xcbf29ce484222325ull;
+    std::vector<double> v(300'000);
+    for (double& x : v) {
+        state += 0x9e3779b97f4a7c15ull;
+        uint64_t z = (state ^ (state >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        const double u = static_cast<double>(z >> 11) * 0x1p-53;
+        x = low + (high - low) * u;
+        // Every binade: the product by a power of two is exact.
+        if (z & 1) x *= std::bit_cast<double>(static_cast<uint64_t>(1023 - static_cast<int>(z >> 1 & 511)) << 52);
+    }
+    c.run(v.data(), v.data(), static_cast<int>(v.size()));
+    for (double r : v) {
+        hash ^= std::bit_cast<uint64_t>(r);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+TEST(VectorKernels, ResultsAreTheRecordedBits) {
+    const struct {
+        const Case& c;
+        double low, high;
+        uint64_t recorded;
+    } runs[] = {
+        {kCases[0], -330.0, 310.0, 0xb80bdf0c95c3877dull},
+        {kCases[1], -746.0, 710.0, 0x6556af41f0e05be0ull},
+        {kCases[2], 0.0, 1e300, 0x3473899763cde5e9ull},
+    };
+    for (const auto& run : runs) EXPECT_EQ(HashOfResults(run.c, run.low, run.high), run.recorded) << run.c.name;
+}
+
 // The four-lane runs must not be left out unnoticed: where the processor has AVX2, they run.
 TEST(VectorKernels, RunWhereTheProcessorHasAvx2) {
 #if defined(__x86_64__)
