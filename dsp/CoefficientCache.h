@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "dsp/Coefficients.h"
+#include "dsp/Exponentials.h"
 #include "dsp/OutputStage.h"
 #include "dsp/StaticCurve.h"
 
@@ -41,8 +42,8 @@ struct CoefficientCache {
         kneeBits = Bits(kneeDb);
         const double edgeDb = thresholdDb - kneeDb / 2;
         const double marginDb = 1e-6 + 1e-9 * (std::fabs(thresholdDb) + std::fabs(kneeDb));
-        const double peak = std::pow(10.0, (edgeDb - marginDb) / 20);
-        const double rms = std::pow(10.0, (edgeDb - marginDb) / 10);
+        const double peak = PowerOfTen((edgeDb - marginDb) / 20);
+        const double rms = PowerOfTen((edgeDb - marginDb) / 10);
         peakBelowKnee = peak > 1e-15 ? peak : 0.0;
         rmsBelowKnee = rms > 1e-30 ? rms : 0.0;
     }

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "dsp/Exponentials.h"
+
 namespace orvane {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -43,32 +45,32 @@ inline double SlowReleaseExponent(double fs, double releaseMs) {
 }
 
 inline double HighPassCoefficient(double fs, double highPassHz) {
-    return std::exp(HighPassExponent(fs, highPassHz));
+    return Exponential(HighPassExponent(fs, highPassHz));
 }
 
 inline double RmsCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * kRmsWindowSeconds));
+    return Exponential(-1.0 / (fs * kRmsWindowSeconds));
 }
 
 // The peak detector's decay, which is also the followers' release.
 inline double ReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(ReleaseExponent(fs, releaseMs));
+    return Exponential(ReleaseExponent(fs, releaseMs));
 }
 
 inline double AttackCoefficient(double fs, double attackMs) {
-    return std::exp(AttackExponent(fs, attackMs));
+    return Exponential(AttackExponent(fs, attackMs));
 }
 
 inline double SlowReleaseCoefficient(double fs, double releaseMs) {
-    return std::exp(SlowReleaseExponent(fs, releaseMs));
+    return Exponential(SlowReleaseExponent(fs, releaseMs));
 }
 
 inline double LevelMatchSlowCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * kLevelMatchSeconds));
+    return Exponential(-1.0 / (fs * kLevelMatchSeconds));
 }
 
 inline double LevelMatchGateCoefficient(double fs) {
-    return std::exp(-1.0 / (fs * kLevelMatchGateSeconds));
+    return Exponential(-1.0 / (fs * kLevelMatchGateSeconds));
 }
 
 // Detector (high-pass, RMS window, peak decay).

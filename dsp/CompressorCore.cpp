@@ -31,7 +31,7 @@ void CompressorCore::UseVectorPath(VectorPath path) {
 
 void CompressorCore::SetSampleRate(double fs) {
     state.sampleRate = fs;
-    state.smoothingCoeff = 1.0 - std::exp(-1.0 / (fs * kSmoothingSeconds));
+    state.smoothingCoeff = 1.0 - Exponential(-1.0 / (fs * kSmoothingSeconds));
     state.rampStep = 1.0 / (fs * kRampSeconds);
 }
 
@@ -122,7 +122,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
     // Gains and wet samples.
     double wet[N][kMax];
     for (int f = 0; f < count; ++f)
-        for (int c = 0; c < N; ++c) wet[c][f] = x[c][f] * PowerOfTen(-linked[c][f] / 20.0);  // ReductionToGain
+        for (int c = 0; c < N; ++c) wet[c][f] = x[c][f] * ReductionToGain(linked[c][f]);
 
     // Level match: dry and wet power sums (channel 0 first) and the running power means.
     double dryPower[kMax], wetPower[kMax], gatePower[kMax];
@@ -143,8 +143,7 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     double gm[kMax];
-    for (int f = 0; f < count; ++f)
-        gm[f] = PowerOfTen(matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0);  // LevelMatchGain
+    for (int f = 0; f < count; ++f) gm[f] = LevelMatchGain(matchDb[f], p.levelMatch[Moving ? f : 0]);
 
     // Output stage: mix, output gain, Delta and Active.
     for (int f = 0; f < count; ++f) {

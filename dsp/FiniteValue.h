@@ -3,16 +3,20 @@
 // something harmless. Written as v - v == 0 (an infinity or a NaN gives NaN) rather than std::isfinite
 // so that it stays free of branches and library calls and vectorises with the loops around it.
 
+#include "dsp/Lanewise.h"
+
 namespace orvane {
 
-// True for every finite value, false for infinities and NaN.
-inline bool IsFiniteValue(double v) {
-    return v - v == 0.0;
+// True for every finite value, false for infinities and NaN (lane by lane for vectors).
+template <class T>
+ORVANE_LANEWISE auto IsFiniteValue(T v) {
+    return v - v == Splat<T>(0.0);
 }
 
 // v where it is finite, else 0.
-inline double FiniteOrZero(double v) {
-    return IsFiniteValue(v) ? v : 0.0;
+template <class T>
+ORVANE_LANEWISE T FiniteOrZero(T v) {
+    return IsFiniteValue(v) ? v : Splat<T>(0.0);
 }
 
 }  // namespace orvane

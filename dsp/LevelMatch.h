@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/CommonLogarithms.h"
+#include "dsp/Exponentials.h"
+#include "dsp/Lanewise.h"
+
 namespace orvane {
 
 // The largest sample magnitude the power sums count: its square stays far from overflow.
@@ -18,9 +22,10 @@ constexpr double kSilentDryPower = 1e-10;
 constexpr double kSilentWetPower = 1e-12;
 
 // One channel's share of a frame's power sum: its clamped square over the channel count.
-inline double PowerSumTerm(double sample, int numChannels) {
-    const double m = std::min(std::fabs(sample), kLargestCountedSample);
-    return m * m / numChannels;
+template <class T>
+ORVANE_LANEWISE T PowerSumTerm(T sample, int numChannels) {
+    const T m = Min(Abs(sample), Splat<T>(kLargestCountedSample));
+    return m * m / static_cast<double>(numChannels);
 }
 
 // Correction target in dB: 10 log10(dry / wet) clamped to the correction range while the
@@ -34,17 +39,24 @@ inline double LevelMatchClamp(double correctionDb) {
 }
 
 inline double LevelMatchTarget(double dryPower, double wetPower, double gatePower) {
-    if (LevelMatchGateOpen(dryPower, wetPower, gatePower)) return LevelMatchClamp(10 * std::log10(dryPower / wetPower));
+    if (LevelMatchGateOpen(dryPower, wetPower, gatePower))
+        return LevelMatchClamp(10 * CommonLogarithm(dryPower / wetPower));
     return 0.0;
 }
 
 // The running power means of one frame: the slow dry and wet means and the silence gate's mean; slow
 // and gate are the LevelMatchCoefficients.
+// A running power mean's step, lane by lane for vectors of means.
+template <class T>
+ORVANE_LANEWISE T TrackPowerMean(T mean, Like<T> sum, Like<T> k) {
+    return k * mean + (1.0 - k) * sum;
+}
+
 inline void TrackPowerMeans(double& dryPower, double& wetPower, double& gatePower, double drySum, double wetSum,
                             double slow, double gate) {
-    dryPower = slow * dryPower + (1 - slow) * drySum;
-    wetPower = slow * wetPower + (1 - slow) * wetSum;
-    gatePower = gate * gatePower + (1 - gate) * drySum;
+    dryPower = TrackPowerMean(dryPower, drySum, slow);
+    wetPower = TrackPowerMean(wetPower, wetSum, slow);
+    gatePower = TrackPowerMean(gatePower, drySum, gate);
 }
 
 // The correction moves towards its target with the slow time constant.
@@ -53,8 +65,13 @@ inline double TrackCorrection(double matchDb, double target, double slow) {
 }
 
 // Applied level-match gain: the correction scaled by the Level Match switch.
+// 10 to this power.
+inline double LevelMatchExponent(double matchDb, double levelMatch) {
+    return matchDb * levelMatch / 20.0;
+}
+
 inline double LevelMatchGain(double matchDb, double levelMatch) {
-    return std::pow(10.0, matchDb * levelMatch / 20.0);
+    return PowerOfTen(LevelMatchExponent(matchDb, levelMatch));
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "dsp/Exponentials.h"
 #include "dsp/FiniteValue.h"
 
 namespace orvane {
@@ -14,23 +15,19 @@ inline double OutputGainExponent(double outputDb) {
 }
 
 inline double OutputGain(double outputDb) {
-    return std::pow(10.0, OutputGainExponent(outputDb));
+    return PowerOfTen(OutputGainExponent(outputDb));
 }
 
 // x: sanitised dry sample, w: wet sample, gm: level-match gain, go: output
 // gain, M: mix, D: delta, A: active. Active exactly 0 passes x unchanged; a
 // non-finite result is written as 0.
-inline double OutputSample(double x, double w, double gm, double go, double M, double D, double A) {
-    double y;
-    if (A == 0) {
-        y = x;
-    } else {
-        const double mixed = x + M * (gm * w - x);
-        const double processed = go * mixed;
-        const double deltaSignal = x - w;
-        const double auditioned = processed + D * (deltaSignal - processed);
-        y = x + A * (auditioned - x);
-    }
+template <class T>
+ORVANE_LANEWISE T OutputSample(T x, Like<T> w, Like<T> gm, Like<T> go, Like<T> M, Like<T> D, Like<T> A) {
+    const T mixed = x + M * (gm * w - x);
+    const T processed = go * mixed;
+    const T deltaSignal = x - w;
+    const T auditioned = processed + D * (deltaSignal - processed);
+    const T y = A == Splat<T>(0.0) ? x : x + A * (auditioned - x);
     return FiniteOrZero(y);
 }
 

@@ -5,15 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/CommonLogarithms.h"
 #include "dsp/Detector.h"
+#include "dsp/Exponentials.h"
 
 namespace orvane {
-
-// 10^v. 10^(+-0) is exactly 1, so the call is skipped there: for every gain of a channel that does
-// not reduce, and for the level-match gain while Level Match is off (its exponent is +-0).
-inline double PowerOfTen(double v) {
-    return v == 0.0 ? 1.0 : std::pow(10.0, v);
-}
 
 // Levels below the detectors' floors are the floors' levels; their logarithms are taken once.
 const double kRmsFloorDb = RmsLevelDb(0.0);
@@ -21,12 +17,12 @@ const double kPeakFloorDb = PeakLevelDb(0.0);
 
 // RmsLevelDb: std::max(meanSquare, 1e-30) is the floor exactly when meanSquare < 1e-30.
 inline double RmsLevel(double meanSquare) {
-    return meanSquare < 1e-30 ? kRmsFloorDb : 10 * std::log10(meanSquare);
+    return meanSquare < 1e-30 ? kRmsFloorDb : 10 * CommonLogarithm(meanSquare);
 }
 
 // PeakLevelDb, likewise.
 inline double PeakLevel(double peakHold) {
-    return peakHold < 1e-15 ? kPeakFloorDb : 20 * std::log10(peakHold);
+    return peakHold < 1e-15 ? kPeakFloorDb : 20 * CommonLogarithm(peakHold);
 }
 
 // The values whose logarithms give those levels: RmsLevel(v) is 10 log10(RmsLogArgument(v)) and

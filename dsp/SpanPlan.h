@@ -81,7 +81,7 @@ struct SpanPlan {
             if (kernels)
                 Exponentials(exponent + first, out + first, n);
             else
-                for (int f = first; f < end; ++f) out[f] = std::exp(exponent[f]);
+                for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
         };
         auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
         const double* releaseMs = inputs[CompressorCore::kCtlRelease];

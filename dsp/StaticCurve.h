@@ -7,7 +7,9 @@
 //   max(S * o, 0)            otherwise
 // with the slope S = 1 - 1/R.
 
-#include <algorithm>
+#include "dsp/Lanewise.h"
+
+#include <type_traits>
 
 namespace orvane {
 
@@ -15,17 +17,23 @@ inline double CurveSlope(double ratio) {
     return 1 - 1 / ratio;
 }
 
-// Plain branches: the region an overshoot falls in changes only as fast as
-// the detectors move, so they predict well, and above the knee the division
-// stays off the signal's dependency chain (faster here than a branch-free
-// select of both pieces).
-inline double StaticCurve(double overshoot, double slope, double knee) {
-    const double o = overshoot;
-    const double S = slope;
-    const double K = knee;
-    if (K > 0 && -K / 2 < o && o < K / 2) return S * ((o + K / 2) * (o + K / 2)) / (2 * K);
-    if (o <= -K / 2) return 0.0;
-    return std::max(S * o, 0.0);
+// The three pieces are selected, lane by lane for vectors.
+template <class T>
+ORVANE_LANEWISE T StaticCurve(T overshoot, Like<T> slope, Like<T> knee) {
+    const T o = overshoot;
+    const T S = slope;
+    const T K = knee;
+    const T zero = Splat<T>(0.0);
+    const T halfKnee = K / 2.0;
+    const T negHalfKnee = -K / 2.0;
+    const T t = o + halfKnee;
+    const T inKneePiece = S * (t * t) / (2.0 * K);
+    const T above = Max(S * o, zero);
+    const T belowOrAbove = o <= negHalfKnee ? zero : above;
+    if constexpr (std::is_same_v<T, double>)
+        return (K > 0 && negHalfKnee < o && o < halfKnee) ? inKneePiece : belowOrAbove;
+    else
+        return ((K > zero) & (negHalfKnee < o) & (o < halfKnee)) ? inKneePiece : belowOrAbove;
 }
 
 }  // namespace orvane

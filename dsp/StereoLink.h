@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "dsp/Exponentials.h"
+#include "dsp/Lanewise.h"
+
 namespace orvane {
 
 // Strongest reduction of the frame; with one channel, channel 0's.
@@ -12,13 +15,19 @@ inline double StrongestReduction(const double* reduction, int numChannels) {
 }
 
 // Linked reduction: link 0 keeps the channel's own, link 1 takes the strongest.
-inline double LinkReduction(double reduction, double strongest, double link) {
+template <class T>
+ORVANE_LANEWISE T LinkReduction(T reduction, Like<T> strongest, Like<T> link) {
     return reduction + (strongest - reduction) * link;
 }
 
-// Linear gain for a reduction in dB: 10^(-G/20).
+// Linear gain for a reduction in dB: 10^(-G/20), 10 to this power.
+template <class T>
+ORVANE_LANEWISE T ReductionExponent(T reductionDb) {
+    return -reductionDb / 20.0;
+}
+
 inline double ReductionToGain(double reductionDb) {
-    return std::pow(10.0, -reductionDb / 20.0);
+    return PowerOfTen(ReductionExponent(reductionDb));
 }
 
 }  // namespace orvane

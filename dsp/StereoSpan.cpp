@@ -1,14 +1,18 @@
 #include "dsp/StereoSpan.h"
 
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
+#include "dsp/Ballistics.h"
 #include "dsp/CommonLogarithms.h"
 #include "dsp/Detector.h"
 #include "dsp/Exponentials.h"
+#include "dsp/Lanewise.h"
 #include "dsp/LevelMatch.h"
+#include "dsp/OutputStage.h"
 #include "dsp/SignalCalls.h"
+#include "dsp/StaticCurve.h"
+#include "dsp/StereoLink.h"
 
 // The stages are written once with the compiler's generic vector types and compiled twice, for the
 // baseline instruction set and for AVX2, by inlining them into two entry points with different target
@@ -17,20 +21,11 @@
 // stay ordinary functions of the baseline instruction set. Lane-wise IEEE arithmetic with the scalar
 // code's operand order gives the scalar code's bits; -ffp-contract=off keeps multiply and add apart.
 
-// The vector helpers take and return 32-byte vectors but are always inlined and internal, so the
-// calling convention the compiler warns about never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace orvane {
 namespace {
 
 using Core = CompressorCore;
 constexpr int kMax = Core::kMaxSpan;
-
-typedef double V4 __attribute__((vector_size(32)));
-typedef double V2 __attribute__((vector_size(16)));
-typedef long long M4 __attribute__((vector_size(32)));
-typedef long long M2 __attribute__((vector_size(16)));
 
 #define ORVANE_VECTOR_INLINE inline __attribute__((always_inline))
 
@@ -51,29 +46,10 @@ ORVANE_VECTOR_INLINE void Store2(double* p, V2 v) {
     std::memcpy(p, &v, sizeof v);
 }
 ORVANE_VECTOR_INLINE V4 Splat4(double v) {
-    return V4{v, v, v, v};
+    return Splat<V4>(v);
 }
 ORVANE_VECTOR_INLINE V2 Splat2(double v) {
-    return V2{v, v};
-}
-constexpr long long kMagnitude = 0x7fffffffffffffffll;  // all bits but the sign
-ORVANE_VECTOR_INLINE V4 Abs4(V4 v) {
-    return (V4)((M4)v & M4{kMagnitude, kMagnitude, kMagnitude, kMagnitude});
-}
-ORVANE_VECTOR_INLINE V2 Abs2(V2 v) {
-    return (V2)((M2)v & M2{kMagnitude, kMagnitude});
-}
-
-// std::max(a, b) and std::min(a, b) lane by lane, NaN and signed zeros included: max is b where a < b,
-// else a; min is b where b < a, else a.
-ORVANE_VECTOR_INLINE V4 Max4(V4 a, V4 b) {
-    return a < b ? b : a;
-}
-ORVANE_VECTOR_INLINE V2 Max2(V2 a, V2 b) {
-    return a < b ? b : a;
-}
-ORVANE_VECTOR_INLINE V4 Min4(V4 a, V4 b) {
-    return b < a ? b : a;
+    return Splat<V2>(v);
 }
 
 // Samples are interleaved: lanes 0 and 1 hold channels 0 and 1 of a frame, lanes 2 and 3 the next frame's.
@@ -93,19 +69,6 @@ ORVANE_VECTOR_INLINE V4 PairOf(const double* values, int f) {
         return Splat4(values[0]);
 }
 
-// StaticCurve, lane by lane: the knee region, below the knee, above it.
-ORVANE_VECTOR_INLINE V4 Curve4(V4 o, V4 S, V4 K) {
-    const V4 zero = Splat4(0.0);
-    const V4 halfKnee = K / 2.0;
-    const V4 negHalfKnee = -K / 2.0;
-    const M4 inKnee = (K > zero) & (negHalfKnee < o) & (o < halfKnee);
-    const V4 t = o + halfKnee;
-    const V4 knee = S * (t * t) / (2.0 * K);
-    const V4 so = S * o;
-    const V4 above = so < zero ? zero : so;
-    return inKnee ? knee : (o <= negHalfKnee ? zero : above);
-}
-
 // Powers of ten and common logarithms in place, by the scalar calls or by the four-lane kernels; both
 // give the same bits.
 template <bool Kernel>
@@ -121,7 +84,7 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
     if constexpr (Kernel)
         CommonLogarithms(x, x, count);
     else
-        for (int i = 0; i < count; ++i) x[i] = std::log10(x[i]);
+        for (int i = 0; i < count; ++i) x[i] = CommonLogarithm(x[i]);
 }
 
 // A detector's levels in dB, scale log10(argument(value)). Only the values not below the knee bound
@@ -192,12 +155,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     if (count & 1) x[samples] = x[samples + 1] = 0.0;
     for (int i = 0; i < pairs; ++i) {
         const V4 raw = Load4(x + 4 * i);
-        const V4 s = (raw - raw == zero) ? raw : zero;  // SanitiseSample: IsFiniteValue lane by lane
+        const V4 s = SanitiseSample(raw);
         Store4(x + 4 * i, s);
-        const V4 lo = Splat4(-kLargestDetectorInput), hi = Splat4(kLargestDetectorInput);
-        Store4(xd + 4 * i, s < lo ? lo : (hi < s ? hi : s));  // DetectorInput
-        const V4 a = Abs4(s);
-        const V4 peak = Max4(Max4(zero, Channel0(a)), Channel1(a));
+        Store4(xd + 4 * i, DetectorInput(s));
+        const V4 a = Abs(s);
+        const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
         inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
     }
 
@@ -213,10 +175,10 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
             const V2 a = Splat2(p.highPass[pf]);
             const V2 r = Splat2(p.release[pf]);
             const V2 xv = Load2(xd + 2 * f);
-            lp = a * lp + (1.0 - a) * xv;
+            lp = DetectorLowpass(lp, xv, a);
             const V2 h = xv - lp;
-            ms = e * ms + (1.0 - e) * h * h;
-            ph = Max2(r * ph, Abs2(h));
+            ms = RmsDetector(ms, h, e);
+            ph = PeakDetector(ph, h, r);
             Store2(meanSquare + 2 * f, ms);
             Store2(peakHold + 2 * f, ph);
         }
@@ -237,8 +199,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         const V4 T = PairOf<Moving>(p.threshold, 2 * i);
         const V4 S = PairOf<Moving>(p.slope, 2 * i);
         const V4 K = PairOf<Moving>(p.knee, 2 * i);
-        Store4(peakReduction + 4 * i, Curve4(Load4(peakLevel + 4 * i) - T, S, K));
-        Store4(rmsReduction + 4 * i, Curve4(Load4(rmsLevel + 4 * i) - T, S, K));
+        Store4(peakReduction + 4 * i, StaticCurve(Load4(peakLevel + 4 * i) - T, S, K));
+        Store4(rmsReduction + 4 * i, StaticCurve(Load4(rmsLevel + 4 * i) - T, S, K));
     }
 
     // Envelopes: CLEAN and GLUE of both channels in one vector, the slow GLUE follower in another.
@@ -254,12 +216,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
             const V2 ca2 = Splat2(p.attack[pf]), cs2 = Splat2(p.slowRelease[pf]);
             const V2 pr = Load2(peakReduction + 2 * f), rr = Load2(rmsReduction + 2 * f);
             const V4 v = {pr[0], pr[1], rr[0], rr[1]};
-            // FollowEnvelope. Both the attack and the release step are taken and one is kept, so that
-            // the comparison is not on the recursion's chain of dependent operations.
-            const V4 attacked = ca * y + (1.0 - ca) * v, released = cr * y + (1.0 - cr) * v;
-            y = v > y ? attacked : released;
-            const V2 slowAttacked = ca2 * slow + (1.0 - ca2) * rr, slowReleased = cs2 * slow + (1.0 - cs2) * rr;
-            slow = rr > slow ? slowAttacked : slowReleased;
+            y = FollowEnvelope(y, v, ca, cr);
+            slow = FollowEnvelope(slow, rr, ca2, cs2);
             clean[2 * f] = y[0], clean[2 * f + 1] = y[1];
             glue[2 * f] = y[2], glue[2 * f + 1] = y[3];
             Store2(glueSlow + 2 * f, slow);
@@ -275,14 +233,14 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     alignas(32) double exponent[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 cl = Load4(clean + 4 * i);
-        const V4 glueReduction = 0.7 * Load4(glue + 4 * i) + 0.3 * Load4(glueSlow + 4 * i);
-        const V4 reduction = cl + (glueReduction - cl) * PairOf<Moving>(p.mode, 2 * i);
+        const V4 reduction =
+            BlendModes(cl, GlueReduction(Load4(glue + 4 * i), Load4(glueSlow + 4 * i)), PairOf<Moving>(p.mode, 2 * i));
         const V4 r0 = Channel0(reduction), r1 = Channel1(reduction);
         const V4 strongest = r1 > r0 ? r1 : r0;
-        const V4 linked = reduction + (strongest - reduction) * PairOf<Moving>(p.link, 2 * i);
-        const V4 peak = Max4(Max4(zero, Channel0(linked)), Channel1(linked));
+        const V4 linked = LinkReduction(reduction, strongest, PairOf<Moving>(p.link, 2 * i));
+        const V4 peak = Max(Max(zero, Channel0(linked)), Channel1(linked));
         reductionPeak[2 * i] = peak[0], reductionPeak[2 * i + 1] = peak[2];
-        Store4(exponent + 4 * i, -linked / 20.0);
+        Store4(exponent + 4 * i, ReductionExponent(linked));
     }
 
     // Gains.
@@ -299,9 +257,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         const V4 xv = Load4(x + 4 * i);
         const V4 w = xv * Load4(gain + 4 * i);
         Store4(wet + 4 * i, w);
-        const V4 limit = Splat4(kLargestCountedSample);
-        const V4 mx = Min4(Abs4(xv), limit), mw = Min4(Abs4(w), limit);  // PowerSumTerm
-        const V4 tx = mx * mx / 2.0, tw = mw * mw / 2.0;
+        const V4 tx = PowerSumTerm(xv, 2), tw = PowerSumTerm(w, 2);
         const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
         const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
         drySum[2 * i] = dry[0], drySum[2 * i + 1] = dry[2];
@@ -313,9 +269,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     {
         V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
-        const V4 oneMinusK = 1.0 - k;
         for (int f = 0; f < count; ++f) {
-            m = k * m + oneMinusK * V4{drySum[f], wetSum[f], drySum[f], 0.0};
+            m = TrackPowerMean(m, V4{drySum[f], wetSum[f], drySum[f], 0.0}, k);
             Store4(means + 4 * f, m);
         }
         state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
@@ -339,7 +294,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];
-    for (int f = 0; f < count; ++f) gm[f] = matchDb[f] * p.levelMatch[Moving ? f : 0] / 20.0;
+    for (int f = 0; f < count; ++f) gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
     Powers<Kernel>(gm, gm, count);
     if (count & 1) gm[count] = 1.0;
 
@@ -349,16 +304,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         const V4 xv = Load4(x + 4 * i);
         const V4 w = Load4(wet + 4 * i);
         const V4 g = {gm[2 * i], gm[2 * i], gm[2 * i + 1], gm[2 * i + 1]};
-        const V4 A = PairOf<Moving>(p.active, 2 * i);
-        const V4 mixed = xv + PairOf<Moving>(p.mix, 2 * i) * (g * w - xv);
-        const V4 processed = PairOf<Moving>(p.outputGain, 2 * i) * mixed;
-        const V4 deltaSignal = xv - w;
-        const V4 auditioned = processed + PairOf<Moving>(p.delta, 2 * i) * (deltaSignal - processed);
-        V4 yv = A == zero ? xv : xv + A * (auditioned - xv);
-        yv = Abs4(yv) <= Splat4(DBL_MAX) ? yv : zero;  // a result that is not finite is 0
+        const V4 yv = OutputSample(xv, w, g, PairOf<Moving>(p.outputGain, 2 * i), PairOf<Moving>(p.mix, 2 * i),
+                                   PairOf<Moving>(p.delta, 2 * i), PairOf<Moving>(p.active, 2 * i));
         Store4(y + 4 * i, yv);
-        const V4 a = Abs4(yv);
-        const V4 peak = Max4(Max4(zero, Channel0(a)), Channel1(a));
+        const V4 a = Abs(yv);
+        const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
         outputPeak[2 * i] = peak[0], outputPeak[2 * i + 1] = peak[2];
     }
     for (int f = 0; f < count; ++f) {

@@ -5,9 +5,9 @@ namespace {
 
 // Read once at load time, so that the audio thread only reads a constant.
 const bool kAvailable = [] {
-#ifdef ORVANE_VECTOR_KERNELS
+#ifdef ORVANE_FOUR_LANES
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return __builtin_cpu_supports("avx2") != 0;
 #else
     return false;
 #endif

@@ -1,16 +1,22 @@
 #pragma once
-// Where the signal path's four-lane kernels (PowersOfTen, CommonLogarithms) run: an x86-64 processor
-// with AVX2 and FMA, and glibc, whose pow and log error bounds the kernels rely on to give its results
-// bit for bit. Elsewhere the kernels make one scalar call per value.
+// Where the runs of the signal path's kernels (PowersOfTen, Exponentials, CommonLogarithms) go four
+// at a time: x86-64 processors with AVX2. The four-lane kernels give the scalar kernels' bits.
 
-#include <cstdint>  // defines __GLIBC__ where the C library is glibc
-
-#if defined(__x86_64__) && defined(__GLIBC__)
-#define ORVANE_VECTOR_KERNELS 1
+#if defined(__x86_64__)
+#define ORVANE_FOUR_LANES 1
 #endif
 
 namespace orvane {
 
 bool VectorKernelsAvailable();
+
+#ifdef ORVANE_FOUR_LANES
+namespace four_lanes {
+// The four-lane runs (dsp/FourLaneKernels.cpp); only where VectorKernelsAvailable().
+void PowersOfTen(const double* v, double* out, int count);
+void Exponentials(const double* x, double* out, int count);
+void CommonLogarithms(const double* x, double* out, int count);
+}  // namespace four_lanes
+#endif
 
 }  // namespace orvane

@@ -15,6 +15,10 @@ packages=(
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
   # the Windows build, cross-compiled, and its tests under wine
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
+  # the kernels' accuracy tests (correctly rounded references)
+  libmpfr-dev
+  # the aarch64 build of the core and its tests, run under qemu-user
+  g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -22,7 +23,7 @@ namespace {
 
 constexpr double kRate = 48000;
 constexpr uint32_t kBlock = 256;
-constexpr size_t kFrames = 48000;
+constexpr size_t kFrames = 24000;
 
 // Drum-bus-like bursts of noise with decaying envelopes, built only from integer steps and the four
 // basic operations, which every platform rounds alike: the input is the same bit for bit everywhere.
@@ -44,49 +45,75 @@ hostkit::Signal TestSignal() {
 }
 
 struct Setting {
-    const char* name;
-    const char* text;
+    std::string name;
+    std::string text;
 };
 
-// Both characters, the detector filter, knee, link, mix, level match and output gain.
-const std::vector<std::vector<Setting>> kCases = {
-    {{"Mode", "GLUE"},
-     {"Threshold", "-24"},
-     {"Ratio", "4"},
-     {"Attack", "10"},
-     {"Release", "300"},
-     {"Level Match", "on"},
-     {"Output", "-1.5"}},
-    {{"Mode", "CLEAN"},
-     {"Threshold", "-30"},
-     {"Ratio", "6"},
-     {"Attack", "1"},
-     {"Release", "50"},
-     {"Knee", "12"},
-     {"Detector HPF", "250"},
-     {"Stereo Link", "40"},
-     {"Mix", "60"}},
-    {{"Mode", "GLUE"}, {"Threshold", "-12"}, {"Ratio", "2"}, {"Knee", "0"}, {"Stereo Link", "0"}, {"Output", "6"}},
+struct Case {
+    double rate;
+    hostkit::SampleSize sampleSize;
+    std::vector<Setting> settings;
 };
+
+// Both characters at link 0, 50 and 100 with level match on, at 44.1 to 192 kHz, through 32- and 64-bit
+// buffers; and the detector filter, knee, mix and output gain.
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    const double rates[] = {44100, 48000, 96000, 192000};
+    int n = 0;
+    for (double rate : rates)
+        for (const char* mode : {"CLEAN", "GLUE"})
+            for (const char* link : {"0", "50", "100"})
+                cases.push_back({rate,
+                                 n++ % 2 ? hostkit::SampleSize::F32 : hostkit::SampleSize::F64,
+                                 {{"Mode", mode},
+                                  {"Threshold", "-24"},
+                                  {"Ratio", "4"},
+                                  {"Attack", "10"},
+                                  {"Release", "300"},
+                                  {"Stereo Link", link},
+                                  {"Level Match", "on"}}});
+    cases.push_back({48000,
+                     hostkit::SampleSize::F64,
+                     {{"Mode", "CLEAN"},
+                      {"Threshold", "-30"},
+                      {"Ratio", "6"},
+                      {"Attack", "1"},
+                      {"Release", "50"},
+                      {"Knee", "12"},
+                      {"Detector HPF", "250"},
+                      {"Stereo Link", "40"},
+                      {"Mix", "60"}}});
+    cases.push_back({96000,
+                     hostkit::SampleSize::F32,
+                     {{"Mode", "GLUE"},
+                      {"Threshold", "-12"},
+                      {"Ratio", "2"},
+                      {"Knee", "0"},
+                      {"Stereo Link", "0"},
+                      {"Level Match", "on"},
+                      {"Output", "6"}}});
+    return cases;
+}
 
 int Render(const std::string& plugin, const std::string& outPath) {
     hostkit::Library library(plugin);
     const hostkit::Signal input = TestSignal();
     std::vector<double> all;
-    for (const auto& settings : kCases) {
+    for (const Case& c : Cases()) {
         hostkit::TestHost host;
         hostkit::Instance inst(library, host);
         if (!inst.init()) throw hostkit::Error("init failed");
         hostkit::InputEvents events;
-        for (const Setting& s : settings) {
-            const auto info = inst.find_param(s.name);
-            const auto value = info ? inst.parse(info->id, s.text) : std::nullopt;
-            if (!value) throw hostkit::Error(std::string("cannot set ") + s.name + " to " + s.text);
+        for (const Setting& s : c.settings) {
+            const auto info = inst.find_param(s.name.c_str());
+            const auto value = info ? inst.parse(info->id, s.text.c_str()) : std::nullopt;
+            if (!value) throw hostkit::Error("cannot set " + s.name + " to " + s.text);
             events.param_value(info->id, *value);
         }
         inst.flush(events);
-        if (!inst.activate(kRate, 1, kBlock) || !inst.start_processing()) throw hostkit::Error("activation failed");
-        hostkit::AudioIO io(2, kBlock, hostkit::SampleSize::F64);
+        if (!inst.activate(c.rate, 1, kBlock) || !inst.start_processing()) throw hostkit::Error("activation failed");
+        hostkit::AudioIO io(2, kBlock, c.sampleSize);
         const hostkit::Signal out = hostkit::process_signal(inst, io, input, kBlock);
         for (size_t i = 0; i < kFrames; ++i)
             for (const auto& channel : out) all.push_back(channel[i]);
@@ -118,11 +145,12 @@ int Compare(const std::string& a, const std::string& b, double tolerance) {
     for (size_t i = 0; i < x.size(); ++i) {
         const double d = std::fabs(x[i] - y[i]);
         if (!(d <= worst)) worst = d, where = i;  // NaN counts as the worst
-        differing += x[i] != y[i];
+        differing += std::memcmp(&x[i], &y[i], sizeof(double)) != 0;
     }
     std::printf("%zu samples, %zu differ, largest difference %.3g at sample %zu (tolerance %.3g)\n", x.size(),
                 differing, worst, where, tolerance);
-    return worst <= tolerance ? 0 : 1;
+    // Tolerance 0: the same bits, signed zeros included.
+    return worst <= tolerance && (tolerance > 0 || differing == 0) ? 0 : 1;
 }
 
 }  // namespace

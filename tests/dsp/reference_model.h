@@ -1,18 +1,36 @@
 #pragma once
 // A second, monolithic transcription of the compressor's per-frame arithmetic,
-// written as one straight-line function without the core's stage helpers. The
-// core must match it bit for bit; it guards every refactoring or optimisation
-// of the core against changing a single output bit.
+// written as one straight-line function without the core's stage helpers. With
+// the core's own kernels (OwnMath) the core must match it bit for bit; it guards
+// every refactoring or optimisation of the core against changing a single output
+// bit. With the C library's functions (LibraryMath) it is the core as first
+// written, which the core must stay close to.
 
 #include <cmath>
 
+#include "dsp/CommonLogarithms.h"
+#include "dsp/Exponentials.h"
+
 namespace orvane_test {
+
+struct OwnMath {
+    static double Exp(double x) { return orvane::Exponential(x); }
+    static double Log10(double x) { return orvane::CommonLogarithm(x); }
+    static double PowerOfTen(double v) { return orvane::PowerOfTen(v); }
+};
+
+struct LibraryMath {
+    static double Exp(double x) { return std::exp(x); }
+    static double Log10(double x) { return std::log10(x); }
+    static double PowerOfTen(double v) { return std::pow(10.0, v); }
+};
 
 struct RefChannel {
     double lp = 0, ms = 0, pk = 0, ec = 0, eg = 0, es = 0;
 };
 
-struct RefModel {
+template <class Math>
+struct RefModelWith {
     RefChannel ch[2];
     double tgt[13] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
     double sm[13] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
@@ -44,14 +62,14 @@ struct RefModel {
         }
         const double T = sm[0], R = sm[1], att = sm[2], rel = sm[3], K = sm[4], fc = sm[5];
         const double L = sm[6], M = sm[7], outDb = sm[8], m = sm[9], A = sm[10], LM = sm[11], D = sm[12];
-        const double a = std::exp(-6.283185307179586 * fc / fs);
-        const double e = std::exp(-1 / (fs * 0.01));
-        const double r = std::exp(-1 / (fs * rel * 0.001));
-        const double ca = std::exp(-1 / (fs * att * 0.001));
-        const double cr = std::exp(-1 / (fs * rel * 0.001));
-        const double cs = std::exp(-1 / (fs * rel * 0.004));
-        const double f = std::exp(-1 / (fs * 3.0));
-        const double q = std::exp(-1 / (fs * 0.05));
+        const double a = Math::Exp(-6.283185307179586 * fc / fs);
+        const double e = Math::Exp(-1 / (fs * 0.01));
+        const double r = Math::Exp(-1 / (fs * rel * 0.001));
+        const double ca = Math::Exp(-1 / (fs * att * 0.001));
+        const double cr = Math::Exp(-1 / (fs * rel * 0.001));
+        const double cs = Math::Exp(-1 / (fs * rel * 0.004));
+        const double f = Math::Exp(-1 / (fs * 3.0));
+        const double q = Math::Exp(-1 / (fs * 0.05));
         double inPk = 0, outPk = 0, gr = 0;
         double x[2] = {0, 0}, G[2] = {0, 0};
         for (int c = 0; c < n; ++c) {
@@ -66,8 +84,8 @@ struct RefModel {
             const double h = xd - s.lp;
             s.ms = e * s.ms + (1 - e) * h * h;
             s.pk = r * s.pk > std::fabs(h) ? r * s.pk : std::fabs(h);
-            const double rmsDb = 10 * std::log10(s.ms > 1e-30 ? s.ms : 1e-30);
-            const double pkDb = 20 * std::log10(s.pk > 1e-15 ? s.pk : 1e-15);
+            const double rmsDb = 10 * Math::Log10(s.ms > 1e-30 ? s.ms : 1e-30);
+            const double pkDb = 20 * Math::Log10(s.pk > 1e-15 ? s.pk : 1e-15);
             const double S = 1 - 1 / R;
             const double pRed = Curve(pkDb - T, S, K);
             const double rRed = Curve(rmsDb - T, S, K);
@@ -86,7 +104,7 @@ struct RefModel {
         for (int c = 0; c < n; ++c) {
             const double Gl = G[c] + (Gmax - G[c]) * L;
             if (Gl > gr) gr = Gl;
-            w[c] = x[c] * std::pow(10.0, -Gl / 20.0);
+            w[c] = x[c] * Math::PowerOfTen(-Gl / 20.0);
             double ax = std::fabs(x[c]);
             if (ax > 1e12) ax = 1e12;
             double aw = std::fabs(w[c]);
@@ -99,13 +117,13 @@ struct RefModel {
         gateP = q * gateP + (1 - q) * drySum;
         double t = 0;
         if (gateP > 1e-10 && dryP > 1e-10 && wetP > 1e-12) {
-            t = 10 * std::log10(dryP / wetP);
+            t = 10 * Math::Log10(dryP / wetP);
             if (t < -12) t = -12;
             if (t > 12) t = 12;
         }
         mdb = f * mdb + (1 - f) * t;
-        const double gm = std::pow(10.0, mdb * LM / 20.0);
-        const double go = std::pow(10.0, outDb / 20.0);
+        const double gm = Math::PowerOfTen(mdb * LM / 20.0);
+        const double go = Math::PowerOfTen(outDb / 20.0);
         for (int c = 0; c < n; ++c) {
             double y;
             if (A == 0) {
@@ -126,5 +144,8 @@ struct RefModel {
         meters[2] = gr;
     }
 };
+
+using RefModel = RefModelWith<OwnMath>;
+using LibraryRefModel = RefModelWith<LibraryMath>;
 
 }  // namespace orvane_test

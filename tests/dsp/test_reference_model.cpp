@@ -1,11 +1,15 @@
 // Bit-exact comparison of CompressorCore with the monolithic reference
 // transcription, across signals, parameter sweeps, sample rates and channel
-// counts. Any change to the core's arithmetic order shows up here.
+// counts. Any change to the core's arithmetic order shows up here. And the
+// distance of the core from the same transcription through the C library's
+// functions: the core's own kernels change the sound by no more than rounding.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -46,6 +50,52 @@ void RandomTargets(Noise& rng, double* t) {
     t[C::kCtlDelta] = rng.Next() > 0.7 ? 1.0 : 0.0;
 }
 
+// Drum-like bursts over low noise, occasional silence, DC and garbage.
+void ScenarioInput(Noise& rng, double& env, int64_t k, double* in) {
+    if (k % 6000 == 0) env = 0.5 + 0.5 * (rng.Next() + 1);
+    env *= 0.9995;
+    in[0] = env * rng.Next() + 0.01 * rng.Next();
+    in[1] = env * rng.Next() * 0.6 + 0.3 * in[0];
+    const int64_t phase = k % 50000;
+    if (phase > 40000 && phase < 44000) in[0] = in[1] = 0.0;
+    if (phase > 46000 && phase < 47000) in[1] = 0.25;
+    if (k % 10007 == 0) in[0] = std::numeric_limits<double>::quiet_NaN();
+    if (k % 15013 == 0) in[1] = 1e15;
+}
+
+// The largest distance over the scenario between the core's output and that of the transcription
+// through the C library, in units of full scale; the samples beyond full scale (the garbage frames
+// pass at their own value) in units of their own magnitude.
+double DistanceFromLibrary(const Scenario& sc, int64_t frames) {
+    C core;
+    Prepare(core, sc.fs);
+    LibraryRefModel ref;
+    ref.fs = core.Export().sampleRate;
+    ref.sc = core.Export().smoothingCoeff;
+    ref.rs = core.Export().rampStep;
+    Noise rng;
+    rng.state = sc.seed;
+    double env = 0;
+    double in[2], out[2] = {0, 0}, refOut[2] = {0, 0}, refMeters[3];
+    double distance = 0;
+    for (int64_t k = 0; k < frames; ++k) {
+        if (k % 4096 == 1000) {
+            double t[13];
+            RandomTargets(rng, t);
+            for (int i = 0; i < 13; ++i) {
+                core.SetTarget(Slot(i), t[i]);
+                ref.tgt[i] = t[i];
+            }
+        }
+        ScenarioInput(rng, env, k, in);
+        core.ProcessFrame(in, out, sc.channels);
+        ref.Frame(in, refOut, sc.channels, refMeters);
+        for (int c = 0; c < 2; ++c)
+            distance = std::max(distance, std::fabs(out[c] - refOut[c]) / std::max(1.0, std::fabs(refOut[c])));
+    }
+    return distance;
+}
+
 void RunScenario(const Scenario& sc, int64_t frames) {
     C core;
     Prepare(core, sc.fs);
@@ -66,16 +116,7 @@ void RunScenario(const Scenario& sc, int64_t frames) {
                 ref.tgt[i] = t[i];
             }
         }
-        // Drum-like bursts over low noise, occasional silence, DC and garbage.
-        if (k % 6000 == 0) env = 0.5 + 0.5 * (rng.Next() + 1);
-        env *= 0.9995;
-        in[0] = env * rng.Next() + 0.01 * rng.Next();
-        in[1] = env * rng.Next() * 0.6 + 0.3 * in[0];
-        const int64_t phase = k % 50000;
-        if (phase > 40000 && phase < 44000) in[0] = in[1] = 0.0;
-        if (phase > 46000 && phase < 47000) in[1] = 0.25;
-        if (k % 10007 == 0) in[0] = std::numeric_limits<double>::quiet_NaN();
-        if (k % 15013 == 0) in[1] = 1e15;
+        ScenarioInput(rng, env, k, in);
         out[0] = out[1] = -7;
         refOut[0] = refOut[1] = -7;
         const FrameMeters m = core.ProcessFrame(in, out, sc.channels);
@@ -109,6 +150,26 @@ TEST(ReferenceModel, MonoAt96k) {
 TEST(ReferenceModel, ChannelCountClamped) {
     RunScenario({"count0", 48000, 0, 4}, 50000);
     RunScenario({"count7", 48000, 7, 5}, 50000);
+}
+
+// The same scenarios as above against the C library's functions: within 1e-10 of full scale.
+TEST(ReferenceModel, WithinATenBillionthOfTheLibraryFunctions) {
+    const struct {
+        Scenario scenario;
+        int64_t frames;
+    } runs[] = {
+        {{"stereo48k", 48000, 2, 1}, 300000},
+        {{"stereo44k1", 44100, 2, 2}, 200000},
+        {{"mono96k", 96000, 1, 3}, 200000},
+        {{"count7", 48000, 7, 5}, 50000},
+    };
+    double largest = 0;
+    for (const auto& run : runs) {
+        const double d = DistanceFromLibrary(run.scenario, run.frames);
+        EXPECT_LE(d, 1e-10) << run.scenario.name;
+        largest = std::max(largest, d);
+    }
+    std::printf("largest distance from the C library's functions: %.3g of full scale\n", largest);
 }
 
 TEST(ReferenceModel, DefaultsWithoutTargetChanges) {

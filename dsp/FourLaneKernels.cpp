@@ -1,0 +1,41 @@
+// The kernels four lanes at a time; this file alone is built for AVX2 (see CMakeLists.txt).
+
+#include <immintrin.h>
+
+#include "dsp/ExponentialKernel.h"
+#include "dsp/FourLanes.h"
+#include "dsp/LogarithmKernel.h"
+#include "dsp/VectorKernels.h"
+
+namespace orvane::four_lanes {
+namespace {
+
+// out[i] = kernel(in[i]): whole vectors, then the last few lanes padded with an input every kernel
+// takes.
+template <class Kernel>
+inline void Run(Kernel kernel, const double* in, double* out, int count) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) _mm256_storeu_pd(out + i, kernel(kernels::Four(_mm256_loadu_pd(in + i))).v);
+    if (i < count) {
+        alignas(32) double lanes[4] = {1.0, 1.0, 1.0, 1.0};
+        for (int j = 0; i + j < count; ++j) lanes[j] = in[i + j];
+        _mm256_store_pd(lanes, kernel(kernels::Four(_mm256_load_pd(lanes))).v);
+        for (int j = 0; i + j < count; ++j) out[i + j] = lanes[j];
+    }
+}
+
+}  // namespace
+
+void PowersOfTen(const double* v, double* out, int count) {
+    Run([](kernels::Four a) { return kernels::PowerOfTen(a); }, v, out, count);
+}
+
+void Exponentials(const double* x, double* out, int count) {
+    Run([](kernels::Four a) { return kernels::Exp(a); }, x, out, count);
+}
+
+void CommonLogarithms(const double* x, double* out, int count) {
+    Run([](kernels::Four a) { return kernels::CommonLogarithm(a); }, x, out, count);
+}
+
+}  // namespace orvane::four_lanes

@@ -1,0 +1,92 @@
+#pragma once
+// Four doubles in an AVX2 register as the lane type of the kernels (dsp/ExponentialKernel.h,
+// dsp/LogarithmKernel.h): each operation is the scalar one, lane by lane, so the kernels give the same
+// bits as with a double. Only for translation units built for AVX2.
+
+#ifndef __AVX2__
+#error "dsp/FourLanes.h needs a translation unit built for AVX2"
+#endif
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace orvane::kernels {
+
+struct Four {
+    __m256d v;
+    Four() = default;
+    Four(__m256d a) : v(a) {}
+    explicit Four(double a) : v(_mm256_set1_pd(a)) {}
+};
+
+struct FourBits {
+    __m256i v;
+};
+
+struct FourMask {
+    __m256d v;
+};
+
+inline Four operator+(Four a, Four b) {
+    return _mm256_add_pd(a.v, b.v);
+}
+inline Four operator-(Four a, Four b) {
+    return _mm256_sub_pd(a.v, b.v);
+}
+inline Four operator*(Four a, Four b) {
+    return _mm256_mul_pd(a.v, b.v);
+}
+inline FourMask operator<(Four a, Four b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ)};
+}
+inline FourMask operator>(Four a, Four b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ)};
+}
+inline FourMask operator==(Four a, Four b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ)};
+}
+inline FourMask operator!=(Four a, Four b) {
+    return {_mm256_cmp_pd(a.v, b.v, _CMP_NEQ_UQ)};
+}
+
+inline Four Select(FourMask condition, Four a, Four b) {
+    return _mm256_blendv_pd(b.v, a.v, condition.v);
+}
+
+inline FourBits Bits(Four a) {
+    return {_mm256_castpd_si256(a.v)};
+}
+inline Four FromBits(FourBits a) {
+    return _mm256_castsi256_pd(a.v);
+}
+inline FourBits operator&(FourBits a, uint64_t b) {
+    return {_mm256_and_si256(a.v, _mm256_set1_epi64x(static_cast<int64_t>(b)))};
+}
+inline FourBits operator|(FourBits a, uint64_t b) {
+    return {_mm256_or_si256(a.v, _mm256_set1_epi64x(static_cast<int64_t>(b)))};
+}
+inline FourBits operator|(FourBits a, FourBits b) {
+    return {_mm256_or_si256(a.v, b.v)};
+}
+inline FourBits operator^(FourBits a, uint64_t b) {
+    return {_mm256_xor_si256(a.v, _mm256_set1_epi64x(static_cast<int64_t>(b)))};
+}
+inline FourBits operator+(FourBits a, uint64_t b) {
+    return {_mm256_add_epi64(a.v, _mm256_set1_epi64x(static_cast<int64_t>(b)))};
+}
+inline FourBits operator<<(FourBits a, int n) {
+    return {_mm256_slli_epi64(a.v, n)};
+}
+inline FourBits operator>>(FourBits a, int n) {
+    return {_mm256_srli_epi64(a.v, n)};
+}
+
+// Four scalar loads: faster than a gather on many processors.
+inline Four Gather(const double* table, FourBits index) {
+    alignas(32) uint64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
+    return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
+}
+
+}  // namespace orvane::kernels
