@@ -49,13 +49,17 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
 }
 
 int Orvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
-    deltaHeld.store(false);
+    int end;
     if (chunk.Size() - startPos == kStateBytesBeforeLevelMatch) {
         iplug::IByteChunk migrated = chunk;
         if (!migrated.PutDouble(0.0)) return -1;
-        return UnserializeParams(migrated, startPos);
+        end = UnserializeParams(migrated, startPos);
+    } else {
+        end = UnserializeParams(chunk, startPos);
     }
-    return UnserializeParams(chunk, startPos);
+    // A restore releases Delta; a chunk that fails to restore changes nothing.
+    if (end >= 0) deltaHeld.store(false);
+    return end;
 }
 
 void Orvane::OnRestoreState() {

@@ -60,7 +60,8 @@ protected:
     const void* extension(const char* id) override;
 
 private:
-    void SetCoreTargets(const double (&values)[kNumParams]);
+    // The core's targets for these parameter values; without glide the controls jump there.
+    void SetCoreTargets(const double (&values)[kNumParams], bool glide);
 
     // Host parameter changes by frame offset, sized at activation to the largest block.
     std::vector<ParamEvent> paramEvents;

@@ -133,7 +133,7 @@ const void* TestHost::get_extension(const clap_host_t* host, const char* id) {
 }
 
 void TestHost::record(std::string name, uint32_t a, uint32_t b) {
-    HostCall call{std::move(name), a, b, is_main_thread(), is_audio_thread()};
+    HostCall call{std::move(name), a, b, is_main_thread(), is_audio_thread(), inInit_.load()};
     std::function<void(const HostCall&)> observer;
     {
         std::lock_guard lock(mutex_);

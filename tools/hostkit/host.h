@@ -49,6 +49,7 @@ struct HostCall {
     uint32_t b = 0;    // second argument (height, flags...)
     bool on_main_thread = false;
     bool on_audio_thread = false;
+    bool during_init = false;  // made from inside the plug-in's init()
 };
 
 // The host side of the CLAP ABI for tests and tools. The main thread is the thread that built it;
@@ -65,6 +66,8 @@ public:
 
     void mark_audio_thread(std::thread::id id = std::this_thread::get_id()) { audioThread_.store(id); }
     void clear_audio_thread() { audioThread_.store(std::thread::id{}); }
+    // Instance::init brackets the plug-in's init() with these, so that calls made inside it show.
+    void set_in_init(bool inInit) { inInit_.store(inInit); }
     bool is_main_thread() const { return std::this_thread::get_id() == mainThread_; }
     bool is_audio_thread() const { return std::this_thread::get_id() == audioThread_.load(); }
 
@@ -95,6 +98,7 @@ private:
     std::thread::id mainThread_;
     std::atomic<std::thread::id> audioThread_{};
     std::atomic<bool> callbackRequested_{false};
+    std::atomic<bool> inInit_{false};
 
     mutable std::mutex mutex_;
     std::vector<LogEntry> logs_;
