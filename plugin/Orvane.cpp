@@ -10,6 +10,7 @@
 #include "framework/plug/HostCallGuard.h"
 #include "plugin/EditorParameters.h"
 #include "plugin/EditorSnapshot.h"
+#include "plugin/RemoteControls.h"
 
 namespace {
 
@@ -205,10 +206,16 @@ constexpr orvane_editor_snapshot_t kEditorSnapshot = {
     [](const clap_plugin_t* p) noexcept { iplug::GuardHostCall([&] { OrvaneOf(p)->CloseWindow(); }); },
 };
 
+constexpr clap_plugin_gain_adjustment_metering_t kGainAdjustmentMetering = {
+    [](const clap_plugin_t* p) noexcept { return OrvaneOf(p)->GainChangeDb(); }};
+
 }  // namespace
 
 const void* Orvane::extension(const char* id) {
     if (!std::strcmp(id, ORVANE_EXT_EDITOR_SNAPSHOT)) return &kEditorSnapshot;
+    if (!std::strcmp(id, CLAP_EXT_GAIN_ADJUSTMENT_METERING)) return &kGainAdjustmentMetering;
+    if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
+        return &kRemoteControls;
     return IPlugCLAP::extension(id);
 }
 

@@ -38,6 +38,10 @@ public:
     // Read-only views for checks from outside the audio thread while nothing is processed: the
     // compressor core's targets and smoothed controls, and the editor's envelope history.
     const orvane::CompressorCore& Core() const { return core; }
+
+    // Audio thread, after process: the compressor's gain change at the last frame of the last block,
+    // in dB, negative while it reduces; 0 while bypassed or while Delta plays the removed part.
+    double GainChangeDb() const { return gainChangeDb.load(std::memory_order_relaxed); }
     const orvane::MeterHistory& History() const { return meterHistory; }
 
     // Editor window hooks (main thread).
@@ -73,6 +77,7 @@ private:
     PublishedParams publishedParams;
     orvane::CompressorCore core;
     std::atomic<bool> deltaHeld{false};
+    std::atomic<double> gainChangeDb{0.0};
     orvane::MeterQueue meterQueue;
     orvane::MeterHistory meterHistory;
 

@@ -68,6 +68,7 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     static constexpr double kSilence[Core::kMaxSpan] = {};
     double unused[2][Core::kMaxSpan];
     orvane::FrameMeters meters[Core::kMaxSpan];
+    double lastReductionDb = 0.0;
     for (int k = 0; k < nFrames;) {
         if (k < eventFrames && paramEvents[k].flags != 0) {
             ParamEvent& event = paramEvents[k];
@@ -94,11 +95,19 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
         core.ProcessSpan(in, out, n, count, meters);
         for (int c = 0; c < n; ++c)
             for (int f = 0; f < count; ++f) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
+        if (count > 0) lastReductionDb = meters[count - 1].gainReductionDb;
         for (int f = 0; f < count; ++f) {
             meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
                                 meters[f].gainReductionDb, hostRate);
         }
         k = end;
+    }
+
+    // The host's gain meter shows a change of what is heard: none while bypassed, and none while Delta
+    // plays the removed part, which is no gain applied to the input.
+    if (nFrames > 0) {
+        const bool heard = core.Smoothed(Core::kCtlActive) > 0.0 && core.Smoothed(Core::kCtlDelta) == 0.0;
+        gainChangeDb.store(heard ? 0.0 - lastReductionDb : 0.0, std::memory_order_relaxed);
     }
 
     // Outputs past the two channels processed are silent, never what the host's buffer held.
@@ -121,6 +130,7 @@ void Orvane::OnReset() {
     core.Reset();
     SetLatency(0);
     meterQueue.Restart();
+    gainChangeDb.store(0.0, std::memory_order_relaxed);
     // Sized at activation; a reset may run on the audio thread and must not allocate.
     for (ParamEvent& event : paramEvents) event.flags = 0;
     pendingEventEnd = 0;
@@ -135,6 +145,7 @@ void Orvane::OnActivate(bool active) {
     deltaHeld.store(false);
     core.Reset();
     meterQueue.Restart();
+    gainChangeDb.store(0.0, std::memory_order_relaxed);
     if (!active) return;
     // One record per frame of the largest block the host will send.
     paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));

@@ -21,8 +21,9 @@ TEST(OrvaneTool, InfoReportsTheWholePlugin) {
     for (const char* text : {
              "  id:           \"org.Halvendt.Orvane\"\n",
              "  features:     \"audio-effect\" \"compressor\" \"stereo\" \"mono\"\n",
-             "  extensions:   clap.audio-ports clap.audio-ports-config clap.gui clap.latency clap.params "
-             "clap.posix-fd-support clap.render clap.state clap.tail clap.timer-support\n",
+             "  extensions:   clap.audio-ports clap.audio-ports-config clap.gain-adjustment-metering/0 clap.gui "
+             "clap.latency clap.params clap.posix-fd-support clap.render clap.state clap.tail clap.timer-support "
+             "clap.remote-controls/2\n",
              "  parameters: 12\n",
              "    [5] \"Detector HPF\"\n        flags:   0x8020 (automatable, requires-process)\n"
              "        range:   0 .. 1, default 0.2608695652173913\n        module:  \"\"\n"

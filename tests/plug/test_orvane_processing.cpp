@@ -252,3 +252,22 @@ TEST(OrvaneProcessing, MonoWritesOneChannel) {
 }
 
 }  // namespace
+
+TEST(OrvaneProcessing, GainMeterIsZeroWhileDeltaPlaysTheRemovedPart) {
+    // Delta makes what is heard the removed part, no gain change of the input: the host's meter shows 0.
+    PluginFixture f;
+    Orvane& p = *f.plugin;
+    p.GetParam(kThreshold)->Set(-30);
+    f.clap->reset(f.clap);
+    Audio loud(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_LT(p.GainChangeDb(), -3.0);
+    p.SetDeltaHeld(true);
+    loud.assign(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_EQ(p.GainChangeDb(), 0.0);
+    p.SetDeltaHeld(false);
+    loud.assign(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_LT(p.GainChangeDb(), -3.0);
+}
