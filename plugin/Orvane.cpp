@@ -216,6 +216,7 @@ const void* Orvane::extension(const char* id) {
     if (!std::strcmp(id, CLAP_EXT_GAIN_ADJUSTMENT_METERING)) return &kGainAdjustmentMetering;
     if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
         return &kRemoteControls;
+    if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT)) return &kPresetLoad;
     return IPlugCLAP::extension(id);
 }
 

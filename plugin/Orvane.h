@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "dsp/CompressorCore.h"
@@ -9,6 +10,9 @@
 #include "framework/plug/IPlugCLAP.h"
 #include "plugin/ParamEvent.h"
 #include "plugin/Parameters.h"
+
+// The preset-load extension's table.
+extern const clap_plugin_preset_load_t kPresetLoad;
 
 // The Orvane bus compressor: parameters, state migration, block processing and the editor hooks.
 class alignas(64) Orvane final : public iplug::IPlugCLAP {
@@ -44,6 +48,14 @@ public:
     double GainChangeDb() const { return gainChangeDb.load(std::memory_order_relaxed); }
     const orvane::MeterHistory& History() const { return meterHistory; }
 
+    // Presets (main thread). Loading moves each parameter it changes as an edit the host hears of,
+    // inside a gesture; a preset that cannot be read changes nothing and says why.
+    bool LoadFactoryPreset(const char* name, std::string& why);
+    bool LoadPresetFile(const char* path, std::string& why);
+    bool SaveUserPreset(const std::string& name, std::string& why);
+    // The preset-load extension's call: loads and tells the host's preset-load of the result.
+    bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
+
     // Editor window hooks (main thread).
     void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) override;
     bool EditorSupportsApi(const char* api) const override;
@@ -65,6 +77,7 @@ protected:
 
 private:
     // The core's targets for these parameter values; without glide the controls jump there.
+    void ApplyPreset(const double (&values)[kNumParams]);
     void SetCoreTargets(const double (&values)[kNumParams], bool glide);
 
     // Host parameter changes by frame offset, sized at activation to the largest block.

@@ -30,6 +30,7 @@ struct HostConfig {
     bool audio_ports_config = true;
     bool timer_support = true;
     bool posix_fd_support = true;
+    bool preset_load = true;
     // Also print each log message to stderr as it arrives (command-line use).
     bool echo_log = false;
 
@@ -50,6 +51,7 @@ struct HostCall {
     bool on_main_thread = false;
     bool on_audio_thread = false;
     bool during_init = false;  // made from inside the plug-in's init()
+    std::string text;          // a text argument where there is one (an error message, a location)
 };
 
 // The host side of the CLAP ABI for tests and tools. The main thread is the thread that built it;
@@ -90,7 +92,7 @@ public:
 private:
     static TestHost* self(const clap_host_t* host);
     static const void* get_extension(const clap_host_t* host, const char* id);
-    void record(std::string name, uint32_t a = 0, uint32_t b = 0);
+    void record(std::string name, uint32_t a = 0, uint32_t b = 0, std::string text = {});
     void log(clap_log_severity severity, const char* message);
 
     HostConfig config_;
@@ -118,6 +120,7 @@ private:
     clap_host_audio_ports_config_t audioPortsConfig_{};
     clap_host_timer_support_t timerSupport_{};
     clap_host_posix_fd_support_t posixFdSupport_{};
+    clap_host_preset_load_t presetLoad_{};
 };
 
 }  // namespace hostkit
