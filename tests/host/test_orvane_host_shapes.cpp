@@ -1,7 +1,8 @@
 // Orvane in the shapes of host met in practice: one that checks strictly what a plug-in calls during
 // init(), one without params, log or thread-check that starts processing on the main thread right
 // after activating with a minimum of one frame, one that never calls on_main_thread nor
-// stop_processing, one that gives no transport, and one that restarts the plug-in again and again.
+// stop_processing, one that gives no transport, and ones that restart, reset, add and remove the
+// plug-in again and again.
 // Every take of audio right after an activation or a reset starts at the settings, without a glide.
 #include "orvane_rig.h"
 
@@ -186,9 +187,8 @@ TEST(OrvaneHostShapes, HostWithoutTransport) {
     ASSERT_TRUE(rig.inst.load_state(heavy_settings()));
     rig.start(2, 44100, kBlock);
     AudioIO io(2, kBlock, SampleSize::F64);
-    const hostkit::Signal take = hostkit::process_signal(rig.inst, io, loud_stereo(8 * kBlock), kBlock);
-    for (const auto& channel : take)
-        for (double v : channel) ASSERT_TRUE(std::isfinite(v));
+    const hostkit::Signal input = loud_stereo(8 * kBlock);
+    expect_same_take(hostkit::process_signal(rig.inst, io, input, kBlock), settled_take(input, 44100, kBlock));
     for (const hostkit::HostCall& call : rig.host.calls()) EXPECT_FALSE(call.during_init) << call.name;
 }
 
@@ -228,6 +228,27 @@ TEST(OrvaneHostShapes, EveryRestartAndResetStartsAtTheSettings) {
             }
             expect_same_take(hostkit::process_signal(rig.inst, io, input, block), settled_take(input, rate, block));
         }
+    }
+}
+
+// Hosts that add and remove the plug-in again and again: each instance leaves nothing registered.
+TEST(OrvaneHostShapes, AddAndRemoveCyclesLeaveNothingRegistered) {
+    hostkit::Library library(ORVANE_CLAP_PATH);
+    AudioIO io(2, kBlock, SampleSize::F32);
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        hostkit::TestHost host(cycle % 2 ? carla_like() : HostConfig{});
+        {
+            hostkit::Instance inst(library, host);
+            ASSERT_TRUE(inst.init());
+            ASSERT_TRUE(inst.load_state(heavy_settings()));
+            ASSERT_TRUE(inst.activate(cycle % 3 ? 48000 : 44100, 1, kBlock));
+            ASSERT_TRUE(inst.start_processing());
+            hostkit::process_signal(inst, io, loud_stereo(4 * kBlock), kBlock);
+        }
+        EXPECT_EQ(host.call_count("timer.register"), 1u);
+        EXPECT_EQ(host.call_count("timer.unregister"), 1u);
+        EXPECT_EQ(host.call_count("posix_fd.register"), host.call_count("posix_fd.unregister"));
     }
 }
 
