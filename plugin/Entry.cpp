@@ -8,6 +8,7 @@
 #include "framework/clap/entry.h"
 #include "framework/clap/factory.h"
 #include "plugin/Orvane.h"
+#include "plugin/PresetDiscovery.h"
 
 #if defined(_WIN32)
 #define ORVANE_EXPORT __declspec(dllexport)
@@ -66,7 +67,12 @@ ORVANE_EXPORT extern const clap_plugin_factory_t clap_factory;
 const clap_plugin_factory_t clap_factory = {FactoryPluginCount, FactoryDescriptor, FactoryCreate};
 
 const void* EntryGetFactory(const char* factoryId) noexcept {
-    return factoryId && std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0 ? &clap_factory : nullptr;
+    if (!factoryId) return nullptr;
+    if (std::strcmp(factoryId, CLAP_PLUGIN_FACTORY_ID) == 0) return &clap_factory;
+    if (std::strcmp(factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp(factoryId, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return &kPresetDiscoveryFactory;
+    return nullptr;
 }
 
 ORVANE_EXPORT extern const clap_plugin_entry_t clap_entry;

@@ -10,6 +10,7 @@
 #include "framework/plug/HostCallGuard.h"
 #include "plugin/EditorParameters.h"
 #include "plugin/EditorSnapshot.h"
+#include "plugin/RemoteControls.h"
 
 namespace {
 
@@ -49,13 +50,17 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
 }
 
 int Orvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos) {
-    deltaHeld.store(false);
+    int end;
     if (chunk.Size() - startPos == kStateBytesBeforeLevelMatch) {
         iplug::IByteChunk migrated = chunk;
         if (!migrated.PutDouble(0.0)) return -1;
-        return UnserializeParams(migrated, startPos);
+        end = UnserializeParams(migrated, startPos);
+    } else {
+        end = UnserializeParams(chunk, startPos);
     }
-    return UnserializeParams(chunk, startPos);
+    // A restore releases Delta; a chunk that fails to restore changes nothing.
+    if (end >= 0) deltaHeld.store(false);
+    return end;
 }
 
 void Orvane::OnRestoreState() {
@@ -254,10 +259,17 @@ constexpr orvane_editor_snapshot_t kEditorSnapshot = {
     [](const clap_plugin_t* p) noexcept { iplug::GuardHostCall([&] { OrvaneOf(p)->CloseWindow(); }); },
 };
 
+constexpr clap_plugin_gain_adjustment_metering_t kGainAdjustmentMetering = {
+    [](const clap_plugin_t* p) noexcept { return OrvaneOf(p)->GainChangeDb(); }};
+
 }  // namespace
 
 const void* Orvane::extension(const char* id) {
     if (!std::strcmp(id, ORVANE_EXT_EDITOR_SNAPSHOT)) return &kEditorSnapshot;
+    if (!std::strcmp(id, CLAP_EXT_GAIN_ADJUSTMENT_METERING)) return &kGainAdjustmentMetering;
+    if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
+        return &kRemoteControls;
+    if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT)) return &kPresetLoad;
     return IPlugCLAP::extension(id);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "dsp/CompressorCore.h"
@@ -9,6 +10,9 @@
 #include "framework/plug/IPlugCLAP.h"
 #include "plugin/ParamEvent.h"
 #include "plugin/Parameters.h"
+
+// The preset-load extension's table.
+extern const clap_plugin_preset_load_t kPresetLoad;
 
 // The Orvane bus compressor: parameters, state migration, block processing and the editor hooks.
 class alignas(64) Orvane final : public iplug::IPlugCLAP {
@@ -38,7 +42,19 @@ public:
     // Read-only views for checks from outside the audio thread while nothing is processed: the
     // compressor core's targets and smoothed controls, and the editor's envelope history.
     const orvane::CompressorCore& Core() const { return core; }
+
+    // Audio thread, after process: the compressor's gain change at the last frame of the last block,
+    // in dB, negative while it reduces; 0 while bypassed or while Delta plays the removed part.
+    double GainChangeDb() const { return gainChangeDb.load(std::memory_order_relaxed); }
     const orvane::MeterHistory& History() const { return meterHistory; }
+
+    // Presets (main thread). Loading moves each parameter it changes as an edit the host hears of,
+    // inside a gesture; a preset that cannot be read changes nothing and says why.
+    bool LoadFactoryPreset(const char* name, std::string& why);
+    bool LoadPresetFile(const char* path, std::string& why);
+    bool SaveUserPreset(const std::string& name, std::string& why);
+    // The preset-load extension's call: loads and tells the host's preset-load of the result.
+    bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
 
     // Editor window hooks (main thread).
     void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) override;
@@ -62,7 +78,9 @@ protected:
     const void* extension(const char* id) override;
 
 private:
-    void SetCoreTargets(const double (&values)[kNumParams]);
+    // The core's targets for these parameter values; without glide the controls jump there.
+    void ApplyPreset(const double (&values)[kNumParams]);
+    void SetCoreTargets(const double (&values)[kNumParams], bool glide);
 
     // Host parameter changes by frame offset, sized at activation to the largest block.
     std::vector<ParamEvent> paramEvents;
@@ -74,6 +92,7 @@ private:
     PublishedParams publishedParams;
     orvane::CompressorCore core;
     std::atomic<bool> deltaHeld{false};
+    std::atomic<double> gainChangeDb{0.0};
     orvane::MeterQueue meterQueue;
     orvane::MeterHistory meterHistory;
 

@@ -19,20 +19,28 @@ using Core = orvane::CompressorCore;
 
 }  // namespace
 
-void Orvane::SetCoreTargets(const double (&values)[kNumParams]) {
-    core.SetTarget(Core::kCtlThreshold, values[kThreshold]);
-    core.SetTarget(Core::kCtlRatio, values[kRatio]);
-    core.SetTarget(Core::kCtlAttack, values[kAttack]);
-    core.SetTarget(Core::kCtlRelease, values[kRelease]);
-    core.SetTarget(Core::kCtlKnee, values[kKnee]);
-    core.SetTarget(Core::kCtlDetectorHpf, values[kDetectorHPF]);
-    core.SetTarget(Core::kCtlStereoLink, values[kStereoLink] * kFractionPerPercent);
-    core.SetTarget(Core::kCtlMix, values[kMix] * kFractionPerPercent);
-    core.SetTarget(Core::kCtlOutput, values[kOutput]);
-    core.SetTarget(Core::kCtlMode, values[kMode]);
-    core.SetTarget(Core::kCtlActive, values[kActive]);
-    core.SetTarget(Core::kCtlLevelMatch, values[kLevelMatch]);
-    core.SetTarget(Core::kCtlDelta, deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0);
+void Orvane::SetCoreTargets(const double (&values)[kNumParams], bool glide) {
+    const double delta = deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0;
+    double controls[Core::kNumControls];
+    controls[Core::kCtlThreshold] = values[kThreshold];
+    controls[Core::kCtlRatio] = values[kRatio];
+    controls[Core::kCtlAttack] = values[kAttack];
+    controls[Core::kCtlRelease] = values[kRelease];
+    controls[Core::kCtlKnee] = values[kKnee];
+    controls[Core::kCtlDetectorHpf] = values[kDetectorHPF];
+    controls[Core::kCtlStereoLink] = values[kStereoLink] * kFractionPerPercent;
+    controls[Core::kCtlMix] = values[kMix] * kFractionPerPercent;
+    controls[Core::kCtlOutput] = values[kOutput];
+    controls[Core::kCtlMode] = values[kMode];
+    controls[Core::kCtlActive] = values[kActive];
+    controls[Core::kCtlLevelMatch] = values[kLevelMatch];
+    controls[Core::kCtlDelta] = delta;
+    for (int c = 0; c < Core::kNumControls; ++c) {
+        if (glide)
+            core.SetTarget(static_cast<Core::Control>(c), controls[c]);
+        else
+            core.SetNow(static_cast<Core::Control>(c), controls[c]);
+    }
 }
 
 void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
@@ -51,7 +59,7 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     // Parameters with events in this block start where the previous block left them.
     for (int i = 0; i < kNumParams; ++i)
         if (blockStart.flags & (1u << i)) current[i] = blockStart.values[i];
-    SetCoreTargets(current);
+    SetCoreTargets(current, true);
 
     // Frames past the last recorded event carry no changes; the loop need not touch their records.
     const int eventFrames = pendingEventEnd;
@@ -60,13 +68,14 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
     static constexpr double kSilence[Core::kMaxSpan] = {};
     double unused[2][Core::kMaxSpan];
     orvane::FrameMeters meters[Core::kMaxSpan];
+    double lastReductionDb = 0.0;
     for (int k = 0; k < nFrames;) {
         if (k < eventFrames && paramEvents[k].flags != 0) {
             ParamEvent& event = paramEvents[k];
             for (int i = 0; i < kNumParams; ++i)
                 if (event.flags & (1u << i)) current[i] = event.values[i];
             event.flags = 0;
-            SetCoreTargets(current);
+            SetCoreTargets(current, true);
         }
         // The frames up to the next one with events share their targets and go to the core together.
         int end = std::min(nFrames, k + Core::kMaxSpan);
@@ -86,12 +95,23 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
         core.ProcessSpan(in, out, n, count, meters);
         for (int c = 0; c < n; ++c)
             for (int f = 0; f < count; ++f) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
+        if (count > 0) lastReductionDb = meters[count - 1].gainReductionDb;
         for (int f = 0; f < count; ++f) {
             meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
                                 meters[f].gainReductionDb, hostRate);
         }
         k = end;
     }
+
+    // The host's gain meter shows a change of what is heard: none while bypassed, and none while Delta
+    // plays the removed part, which is no gain applied to the input.
+    if (nFrames > 0) {
+        const bool heard = core.Smoothed(Core::kCtlActive) > 0.0 && core.Smoothed(Core::kCtlDelta) == 0.0;
+        gainChangeDb.store(heard ? 0.0 - lastReductionDb : 0.0, std::memory_order_relaxed);
+    }
+
+    // Outputs past the two channels processed are silent, never what the host's buffer held.
+    for (int c = n; c < NChannelsConnected(iplug::kOutput); ++c) std::fill_n(outputs[c], std::max(nFrames, 0), 0.0);
 
     // A host event past the end of this block would otherwise fire inside a later, longer block; its
     // value is already live and reaches the next block from its first frame.
@@ -110,18 +130,22 @@ void Orvane::OnReset() {
     core.Reset();
     SetLatency(0);
     meterQueue.Restart();
+    gainChangeDb.store(0.0, std::memory_order_relaxed);
     // Sized at activation; a reset may run on the audio thread and must not allocate.
     for (ParamEvent& event : paramEvents) event.flags = 0;
     pendingEventEnd = 0;
     blockStart.flags = 0;
     for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = GetParam(i)->Value();
     publishedParams.lastSequence = publishedParams.sequence.load();
+    // No earlier audio to be continuous with: the controls start at the settings, without a glide.
+    SetCoreTargets(blockStart.values, false);
 }
 
 void Orvane::OnActivate(bool active) {
     deltaHeld.store(false);
     core.Reset();
     meterQueue.Restart();
+    gainChangeDb.store(0.0, std::memory_order_relaxed);
     if (!active) return;
     // One record per frame of the largest block the host will send.
     paramEvents.resize(static_cast<std::size_t>(std::max(1, GetBlockSize())));

@@ -63,6 +63,13 @@ bool Plugin::clapInit(const clap_plugin_t* plugin) noexcept {
     self->mHostAudioPortsConfig = self->hostExtension<clap_host_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
     self->mHostTimerSupport = self->hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     self->mHostPosixFdSupport = self->hostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+    self->mHostPresetLoad = self->hostExtension<clap_host_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    if (!self->mHostPresetLoad)
+        self->mHostPresetLoad = self->hostExtension<clap_host_preset_load_t>(CLAP_EXT_PRESET_LOAD_COMPAT);
+    if (self->mHostPresetLoad && (!self->mHostPresetLoad->on_error || !self->mHostPresetLoad->loaded)) {
+        self->hostMisbehaving("clap_host_preset_load is partially implemented");
+        self->mHostPresetLoad = nullptr;
+    }
     if (self->mHostThreadCheck &&
         (!self->mHostThreadCheck->is_main_thread || !self->mHostThreadCheck->is_audio_thread)) {
         self->hostMisbehaving("clap_host_thread_check is partially implemented");

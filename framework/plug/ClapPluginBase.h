@@ -55,6 +55,7 @@ protected:
     const clap_host_audio_ports_config_t* mHostAudioPortsConfig = nullptr;
     const clap_host_timer_support_t* mHostTimerSupport = nullptr;
     const clap_host_posix_fd_support_t* mHostPosixFdSupport = nullptr;
+    const clap_host_preset_load_t* mHostPresetLoad = nullptr;
 
 private:
     enum class State { Created, Initialized, Active, Processing };

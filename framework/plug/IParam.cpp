@@ -164,7 +164,10 @@ int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, mDisplayPrecision);
     }
     if (result.ec != std::errc()) return -1;
-    return Emit(buffer, static_cast<std::size_t>(result.ptr - buffer), out, capacity);
+    const char* text = buffer;
+    // A tiny negative value rounds to zero: shown as "0.0", as it reads back, never "-0.0".
+    if (buffer[0] == '-' && std::all_of(buffer + 1, result.ptr, [](char c) { return c == '0' || c == '.'; })) ++text;
+    return Emit(text, static_cast<std::size_t>(result.ptr - text), out, capacity);
 }
 
 int IParam::GetDisplayWithLabel(double value, char* out, std::size_t capacity) const {

@@ -21,6 +21,14 @@ void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue
     QueueToHost({ParamChangeToHost::kValue, paramIdx, param->GetNormalized()});
 }
 
+void IPlugAPIBase::SendParameterPlainValueFromUI(int paramIdx, double plainValue) {
+    IParam* param = GetParam(paramIdx);
+    if (!param) return;
+    param->Set(plainValue);
+    OnParamChange(paramIdx, kUI, -1);
+    QueueToHost({ParamChangeToHost::kValue, paramIdx, param->GetNormalized()});
+}
+
 void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) {
     if (!GetParam(paramIdx)) return;
     QueueToHost({ParamChangeToHost::kEndGesture, paramIdx, 0.0});

@@ -21,6 +21,8 @@ public:
     void BeginInformHostOfParamChangeFromUI(int paramIdx);
     void SendParameterValueFromUI(int paramIdx, double normalizedValue);
     void EndInformHostOfParamChangeFromUI(int paramIdx);
+    // As SendParameterValueFromUI, with a plain value, which is stored exactly (a preset's row).
+    void SendParameterPlainValueFromUI(int paramIdx, double plainValue);
 
     // Called about every 20 ms on the main thread, with or without an editor.
     virtual void OnIdle() {}

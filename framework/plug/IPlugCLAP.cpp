@@ -184,13 +184,21 @@ constexpr uint32_t kFramePeriodMs = 16;
 
 bool IPlugCLAP::init() {
     mSelectedConfig = mDefaultConfig;
-    // The idle tick also delivers queued main-thread work: some hosts never call on_main_thread.
-    RegisterTimer(kIdlePeriodMs, mIdleTimer);
     return true;
+}
+
+// The idle tick also delivers queued main-thread work: some hosts never call on_main_thread. It is
+// registered at the first main-thread call after init(), never inside it: strict hosts read the
+// plug-in's timer extension only once init() has returned and end a plug-in that registers before.
+void IPlugCLAP::StartIdleTimer() {
+    if (mIdleTimerAsked) return;
+    mIdleTimerAsked = true;
+    RegisterTimer(kIdlePeriodMs, mIdleTimer);
 }
 
 bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
     (void)minFrames;
+    StartIdleTimer();
     // Checked here, on the main thread, so that a reset on the audio thread never has to report it.
     if (mHostLatency && !mHostLatency->changed) {
         hostMisbehaving("clap_host_latency is partially implemented");
@@ -228,9 +236,11 @@ void IPlugCLAP::reset() {
 void IPlugCLAP::onDestroy() {
     if (mGuiCreated) GuiDestroy();
     UnregisterTimer(mIdleTimer);
+    mIdleTimerAsked = true;  // the main-thread call that ends destroy registers nothing
 }
 
 void IPlugCLAP::onMainThread() {
+    StartIdleTimer();
     RunMainThreadTasks();
     if (mTickDue.exchange(false)) IdleTick();
 }
@@ -441,7 +451,10 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
         const int frames = static_cast<int>(std::min<uint32_t>(total - start, static_cast<uint32_t>(mScratchFrames)));
         double* inputs[kMaxChannels];
         double* outputs[kMaxChannels];
+        // Where a channel goes when the host's buffer is not the 64-bit one processed into: a host
+        // that breaks the sample-size contract still hears this block, never its buffer's old contents.
         float* outputs32[kMaxChannels] = {};
+        double* outputs64[kMaxChannels] = {};
         int c = 0;
         for (uint32_t b = 0; b < inputCount; ++b) {
             const clap_audio_buffer_t& buffer = process->audio_inputs[b];
@@ -468,7 +481,10 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
                     outputs[c] = buffer.data64[ch] + start;
                 } else {
                     outputs[c] = scratch;
-                    if (!use64 && buffer.data32 && buffer.data32[ch]) outputs32[c] = buffer.data32[ch] + start;
+                    if (buffer.data32 && buffer.data32[ch])
+                        outputs32[c] = buffer.data32[ch] + start;
+                    else if (buffer.data64 && buffer.data64[ch])
+                        outputs64[c] = buffer.data64[ch] + start;
                 }
             }
         }
@@ -476,9 +492,21 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
 
         ProcessBlock(inputs, outputs, frames);
 
-        for (c = 0; c < nOut; ++c)
+        for (c = 0; c < nOut; ++c) {
             if (outputs32[c])
                 for (int k = 0; k < frames; ++k) outputs32[c][k] = static_cast<float>(outputs[c][k]);
+            else if (outputs64[c])
+                std::copy(outputs[c], outputs[c] + frames, outputs64[c]);
+        }
+        // Channels past the most the plug-in processes are silent.
+        for (uint32_t b = 0, first = 0; b < outputCount; first += process->audio_outputs[b].channel_count, ++b) {
+            const clap_audio_buffer_t& buffer = process->audio_outputs[b];
+            for (uint32_t ch = 0; ch < buffer.channel_count; ++ch) {
+                if (first + ch < static_cast<uint32_t>(kMaxChannels)) continue;
+                if (buffer.data32 && buffer.data32[ch]) std::fill_n(buffer.data32[ch] + start, frames, 0.0f);
+                if (buffer.data64 && buffer.data64[ch]) std::fill_n(buffer.data64[ch] + start, frames, 0.0);
+            }
+        }
         if (total == 0) break;
         start += static_cast<uint32_t>(frames);
     }
@@ -600,6 +628,8 @@ bool IPlugCLAP::ParamTextToValue(clap_id id, const char* text, double* value) co
 }
 
 void IPlugCLAP::ParamsFlush(const clap_input_events_t* in, const clap_output_events_t* out) {
+    // Inactive, a flush comes from the main thread.
+    if (!isActive()) StartIdleTimer();
     ProcessInputEvents(in);
     EmitParamChangesToHost(out);
 }
@@ -607,6 +637,7 @@ void IPlugCLAP::ParamsFlush(const clap_input_events_t* in, const clap_output_eve
 // ---- state
 
 bool IPlugCLAP::StateSave(const clap_ostream_t* stream) {
+    StartIdleTimer();
     if (!stream || !stream->write) return false;
     IByteChunk chunk;
     if (!SerializeState(chunk)) return false;
@@ -623,14 +654,20 @@ bool IPlugCLAP::StateSave(const clap_ostream_t* stream) {
 }
 
 bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
+    StartIdleTimer();
     if (!stream || !stream->read) return false;
+    // Read to its end in bounded pieces, so that a failing stream fails the load, but only what the
+    // layout can use is kept: a longer stream's further bytes are skipped, never held in memory.
     IByteChunk chunk;
-    uint8_t buffer[256];
+    uint8_t buffer[4096];
+    const uint64_t wanted = static_cast<uint64_t>(std::max(StateBytesUsed(), 0));
     for (;;) {
         const int64_t read = stream->read(stream, buffer, sizeof buffer);
         if (read == 0) break;
         if (read < 0) return false;
-        if (!chunk.PutBytes(buffer, static_cast<std::size_t>(std::min<int64_t>(read, sizeof buffer)))) return false;
+        const uint64_t held = static_cast<uint64_t>(chunk.Size());
+        const uint64_t keep = std::min({static_cast<uint64_t>(read), uint64_t{sizeof buffer}, wanted - held});
+        if (keep > 0 && !chunk.PutBytes(buffer, static_cast<std::size_t>(keep))) return false;
     }
     if (UnserializeState(chunk, 0) < 0) return false;
     OnRestoreState();
@@ -654,6 +691,7 @@ bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
 
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
     if (!GuiIsApiSupported(api, isFloating)) return false;
+    StartIdleTimer();
     mGuiCreated = true;
     guiOnCreate();
     return true;

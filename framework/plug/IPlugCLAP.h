@@ -110,6 +110,7 @@ private:
     void OnFd(int fd);
     void StartEditorTicks();
     void StopEditorTicks();
+    void StartIdleTimer();
     bool RegisterTimer(uint32_t periodMs, clap_id& id);
     void UnregisterTimer(clap_id& id);
 
@@ -135,6 +136,7 @@ private:
     std::vector<double> mValuesShownInEditor;
 
     clap_id mIdleTimer;
+    bool mIdleTimerAsked = false;
     clap_id mFrameTimer;
     int mWatchedFd = -1;
     std::thread mTickThread;

@@ -1,5 +1,7 @@
 #include "framework/plug/IPluginBase.h"
 
+#include <cmath>
+
 namespace iplug {
 
 IPluginBase::IPluginBase(const Config& config)
@@ -12,11 +14,14 @@ bool IPluginBase::SerializeParams(IByteChunk& chunk) const {
 }
 
 int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos) {
+    // All or nothing: a chunk that ends early changes no parameter.
+    if (startPos < 0 || startPos > chunk.Size() || chunk.Size() - startPos < 8 * mNParams) return -1;
     int pos = startPos;
-    for (int i = 0; i < mNParams && pos >= 0; ++i) {
+    for (int i = 0; i < mNParams; ++i) {
         double value = 0.0;
         pos = chunk.GetDouble(&value, pos);
-        if (pos >= 0) mParams[i].Set(value);
+        // A value that is not finite takes the default, so the same bytes always give the same settings.
+        mParams[i].Set(std::isfinite(value) ? value : mParams[i].GetDefault());
     }
     for (int i = 0; i < mNParams; ++i) OnParamChange(i, kPresetRecall, -1);
     return pos;

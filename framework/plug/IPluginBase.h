@@ -19,11 +19,15 @@ public:
 
     // Appends every parameter's value, in index order; false only if the chunk cannot grow.
     bool SerializeParams(IByteChunk& chunk) const;
-    // Reads values from startPos; returns the position after the last one, or -1 if the chunk ends first.
+    // Reads every value from startPos; returns the position after the last one, or -1, changing
+    // nothing, if the chunk ends first. A value that is not finite sets the parameter's default.
     int UnserializeParams(const IByteChunk& chunk, int startPos);
 
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
+    // The most bytes of a stored state that UnserializeState reads; a longer state's further bytes
+    // (written by a later version) are left unread.
+    virtual int StateBytesUsed() const { return 8 * mNParams; }
 
     // Sends every parameter's normalised value to the editor, in index order.
     void SendCurrentParamValuesFromDelegate();

@@ -71,7 +71,7 @@ TEST(ConformanceLibrary, UnknownFactoryIdsGiveNull) {
     const clap_plugin_entry_t* entry = library->entry();
     for (const char* id :
          {"", "clap.plugin-factory ", "clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
-          "clap.plugin-factor", "CLAP.PLUGIN-FACTORY", "clap.preset-discovery-factory/2",
+          "clap.plugin-factor", "CLAP.PLUGIN-FACTORY", "clap.preset-discovery-factory/3",
           "clap.plugin-invalidation-factory/1", "clap.plugin-state-converter-factory/1"})
         EXPECT_EQ(entry->get_factory(id), nullptr) << '"' << id << '"';
     EXPECT_NE(entry->get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);

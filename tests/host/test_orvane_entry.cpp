@@ -45,7 +45,7 @@ TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
     EXPECT_EQ(e->get_factory("clap.plugin-factory"), lib.factory());
     EXPECT_EQ(lib.symbol("clap_factory"), lib.factory());
     for (const char* id : {"clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
-                           "CLAP.plugin-factory", "clap.preset-discovery-factory/2", ""})
+                           "CLAP.plugin-factory", "clap.preset-discovery-factory/3", ""})
         EXPECT_EQ(e->get_factory(id), nullptr) << id;
 
     hostkit::TestHost host;
@@ -93,7 +93,9 @@ TEST(OrvaneEntry, OffersExactlyItsExtensions) {
     orvane_test::Rig rig;
     for (const char* id :
          {CLAP_EXT_STATE, CLAP_EXT_RENDER, CLAP_EXT_LATENCY, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG,
-          CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT})
+          CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT,
+          CLAP_EXT_GAIN_ADJUSTMENT_METERING, CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT,
+          CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT})
         EXPECT_NE(rig.inst.extension(id), nullptr) << id;
     for (const char* id : {CLAP_EXT_NOTE_PORTS, CLAP_EXT_STATE_CONTEXT, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO,
                            "clap.state.draft/0", "clap.gui.x", "clap.param-indication/4", ""})

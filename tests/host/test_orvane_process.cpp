@@ -237,9 +237,9 @@ TEST(OrvaneProcess, ActivationRateSetsTheBypassRamp) {
     }
 }
 
-// A reset returns the smoothed controls to their defaults: with Active off, the output ramps from
-// fully processed back to the input again.
-TEST(OrvaneProcess, ResetRestartsTheControlsFromTheirDefaults) {
+// A reset starts the smoothed controls at the settings: with Active off, the output is the input
+// from the first frame after it, with no ramp from a processed default.
+TEST(OrvaneProcess, ResetStartsTheControlsAtTheSettings) {
     Rig rig;
     rig.set(kActive, 0);
     rig.start(1);
@@ -247,13 +247,11 @@ TEST(OrvaneProcess, ResetRestartsTheControlsFromTheirDefaults) {
     const auto input = square(0.9, 48, 512);
     io.set_input(0, input);
     rig.inst.process(io, 512);
-    EXPECT_EQ(io.output(0, 512)[300], input[300]);
+    for (size_t i = 0; i < 512; ++i) ASSERT_EQ(io.output(0, 512)[i], input[i]) << i;
     rig.inst.reset();
     rig.inst.process(io, 512);
     const auto out = io.output(0, 512);
-    EXPECT_NE(out[0], input[0]);
-    EXPECT_NE(out[200], input[200]);
-    for (size_t i = 240; i < 512; ++i) ASSERT_EQ(out[i], input[i]) << i;
+    for (size_t i = 0; i < 512; ++i) ASSERT_EQ(out[i], input[i]) << i;
 }
 
 TEST(OrvaneProcess, HostChangesAreNotEchoedAsOutputEvents) {
@@ -387,3 +385,65 @@ TEST(OrvaneHostGaps, PartialExtensionsAreReported) {
 }
 
 }  // namespace
+
+// Hosts that break the buffer contract: every output channel handed over is written, with the
+// processed audio where it can be carried and with silence elsewhere, never left with its old contents.
+TEST(OrvaneProcess, BrokenBufferContractsLeaveNoOutputUnwritten) {
+    constexpr uint32_t kFrames = 64;
+    constexpr double kMarker = 12345.0;
+    struct Case {
+        const char* name;
+        uint32_t inChannels, outChannels;
+        bool in32, in64, out32, out64;
+    };
+    const Case cases[] = {
+        {"64-bit input, 32-bit outputs", 2, 2, false, true, true, false},
+        {"32-bit input, 64-bit outputs", 2, 2, true, false, false, true},
+        {"input with neither buffer", 2, 2, false, false, false, true},
+        {"input with neither buffer, 32-bit outputs", 2, 2, false, false, true, false},
+        {"four channels on stereo ports", 4, 4, false, true, false, true},
+        {"ten output channels", 2, 10, true, false, true, false},
+        {"ten channels, 64-bit", 10, 10, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.start(2, 48000, kFrames);
+        std::vector<std::vector<float>> in32(c.inChannels, std::vector<float>(kFrames, 0.5f));
+        std::vector<std::vector<double>> in64(c.inChannels, std::vector<double>(kFrames, 0.5));
+        std::vector<std::vector<float>> out32(c.outChannels, std::vector<float>(kFrames, float(kMarker)));
+        std::vector<std::vector<double>> out64(c.outChannels, std::vector<double>(kFrames, kMarker));
+        std::vector<float*> in32p, out32p;
+        std::vector<double*> in64p, out64p;
+        for (auto& v : in32) in32p.push_back(v.data());
+        for (auto& v : in64) in64p.push_back(v.data());
+        for (auto& v : out32) out32p.push_back(v.data());
+        for (auto& v : out64) out64p.push_back(v.data());
+        clap_audio_buffer_t in{c.in32 ? in32p.data() : nullptr, c.in64 ? in64p.data() : nullptr, c.inChannels, 0, 0};
+        clap_audio_buffer_t out{c.out32 ? out32p.data() : nullptr, c.out64 ? out64p.data() : nullptr, c.outChannels, 0,
+                                0};
+        hostkit::InputEvents none;
+        hostkit::OutputEvents discard;
+        clap_process_t process{};
+        process.frames_count = kFrames;
+        process.audio_inputs = &in;
+        process.audio_outputs = &out;
+        process.audio_inputs_count = process.audio_outputs_count = 1;
+        process.in_events = none.clap();
+        process.out_events = discard.clap();
+        for (int call = 0; call < 3; ++call)
+            ASSERT_NE(rig.inst.clap()->process(rig.inst.clap(), &process), CLAP_PROCESS_ERROR);
+        for (uint32_t ch = 0; ch < c.outChannels; ++ch) {
+            for (uint32_t i = 0; i < kFrames; ++i) {
+                const double v = c.out32 ? double(out32[ch][i]) : out64[ch][i];
+                ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 2.0) << "channel " << ch << " frame " << i << ": " << v;
+                // The two processed channels carry audio when the input has any; the rest are silent.
+                if (ch >= 2) {
+                    ASSERT_EQ(v, 0.0) << "channel " << ch;
+                } else if (c.in32 || c.in64) {
+                    ASSERT_NE(v, 0.0) << "channel " << ch;
+                }
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 // Orvane's clap.state: the 96-byte chunk of twelve little-endian doubles, the 88-byte older layout,
 // short and failing streams, and what the host is told.
+#include <limits>
+
 #include "orvane_rig.h"
 
 namespace {
@@ -103,22 +105,71 @@ TEST_F(OrvaneState, StoredValuesAreConstrained) {
     EXPECT_EQ(s[kActive], 0);
 }
 
-// A chunk that ends early applies the values it holds, reports failure and tells the host nothing.
-TEST_F(OrvaneState, ShortChunksApplyWhatFitsAndFail) {
-    struct Case {
-        size_t bytes, applied;
+// Chunks and streams as hosts and damaged projects hand them over. A load either changes every value
+// it carries and asks the host to rescan, or fails and changes nothing; an instance's earlier
+// settings never show through.
+TEST(OrvaneStateLoads, ChangeAllOrNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
+    const std::vector<double> earlier = {-6, 5, 80, 500, 10, 200, 10, 30, -3, 0, 1, 1};
+    const std::vector<uint8_t> other = pack_doubles_le(kOther);
+    auto bytes = [&](size_t n) { return std::vector<uint8_t>(other.begin(), other.begin() + std::ptrdiff_t(n)); };
+    auto longer = [&](size_t extra) {
+        std::vector<uint8_t> b = other;
+        b.resize(b.size() + extra, 0xA5);
+        return b;
     };
-    for (const Case c : {Case{40, 5}, Case{0, 0}, Case{7, 0}, Case{95, 11}, Case{89, 11}, Case{8, 1}}) {
-        Rig fresh;
-        const std::vector<uint8_t> full = pack_doubles_le(kOther);
-        IStream in(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.bytes)));
-        EXPECT_FALSE(fresh.inst.state()->load(fresh.inst.clap(), in.clap())) << c.bytes;
-        OStream out;
-        ASSERT_TRUE(fresh.inst.state()->save(fresh.inst.clap(), out.clap()));
-        std::vector<double> expected = kDefaults;
-        std::copy(kOther.begin(), kOther.begin() + c.applied, expected.begin());
-        EXPECT_EQ(unpack_doubles_le(out.bytes()), expected) << c.bytes;
-        EXPECT_EQ(fresh.host.call_count("params.rescan"), 0u) << c.bytes;
+    std::vector<double> odd = kOther;
+    odd[kThreshold] = nan, odd[kRatio] = inf, odd[kMix] = -inf, odd[kMode] = -nan;
+    std::vector<double> oddLoaded = kOther;
+    oddLoaded[kThreshold] = kDefaults[kThreshold], oddLoaded[kRatio] = kDefaults[kRatio];
+    oddLoaded[kMix] = kDefaults[kMix], oddLoaded[kMode] = kDefaults[kMode];
+    std::vector<double> older(kOther.begin(), kOther.begin() + 11);
+    std::vector<double> olderLoaded = older;
+    olderLoaded.push_back(0);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> chunk;
+        size_t perRead;
+        std::optional<std::vector<double>> loaded;  // none: the load fails
+    };
+    const Case cases[] = {
+        {"empty", {}, hostkit::kUnlimited, std::nullopt},
+        {"7 bytes", bytes(7), hostkit::kUnlimited, std::nullopt},
+        {"one value", bytes(8), hostkit::kUnlimited, std::nullopt},
+        {"40 bytes", bytes(40), hostkit::kUnlimited, std::nullopt},
+        {"40 bytes, 3 a read", bytes(40), 3, std::nullopt},
+        {"87 bytes", bytes(87), hostkit::kUnlimited, std::nullopt},
+        {"89 bytes", bytes(89), hostkit::kUnlimited, std::nullopt},
+        {"95 bytes, 1 a read", bytes(95), 1, std::nullopt},
+        {"96 bytes", other, hostkit::kUnlimited, kOther},
+        {"96 bytes, 7 a read", other, 7, kOther},
+        {"96 bytes, 95 then 1", other, 95, kOther},
+        {"older 88 bytes, 13 a read", pack_doubles_le(older), 13, olderLoaded},
+        {"one byte more", longer(1), hostkit::kUnlimited, kOther},
+        {"a value more, 5 a read", longer(8), 5, kOther},
+        {"8 MB more, 4097 a read", longer(size_t(8) << 20), 4097, kOther},
+        {"8 MB more, 1000 a read", longer(size_t(8) << 20), 1000, kOther},
+        {"not finite", pack_doubles_le(odd), hostkit::kUnlimited, oddLoaded},
+        {"not finite, 3 a read", pack_doubles_le(odd), 3, oddLoaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::vector<double>& before : {kDefaults, earlier}) {
+            Rig rig;
+            if (before != kDefaults) {
+                ASSERT_TRUE(rig.inst.load_state(pack_doubles_le(before)));
+                rig.host.clear_records();
+            }
+            IStream in(c.chunk, c.perRead);
+            EXPECT_EQ(rig.inst.state()->load(rig.inst.clap(), in.clap()), c.loaded.has_value());
+            const std::vector<double> after = unpack_doubles_le(rig.inst.save_state().value());
+            EXPECT_EQ(after, c.loaded.value_or(before));
+            EXPECT_EQ(rig.host.call_count("params.rescan"), c.loaded ? 1u : 0u);
+            // What the host reads through clap.params agrees with what is saved.
+            for (clap_id i = 0; i < kNumParams; ++i)
+                EXPECT_NEAR(rig.value(i), host_value(i, after[i]), 1e-12) << kParams[i].name;
+        }
     }
 }
 

@@ -21,8 +21,9 @@ TEST(OrvaneTool, InfoReportsTheWholePlugin) {
     for (const char* text : {
              "  id:           \"org.Halvendt.Orvane\"\n",
              "  features:     \"audio-effect\" \"compressor\" \"stereo\" \"mono\"\n",
-             "  extensions:   clap.audio-ports clap.audio-ports-config clap.gui clap.latency clap.params "
-             "clap.posix-fd-support clap.render clap.state clap.tail clap.timer-support\n",
+             "  extensions:   clap.audio-ports clap.audio-ports-config clap.gain-adjustment-metering/0 clap.gui "
+             "clap.latency clap.params clap.posix-fd-support clap.render clap.state clap.tail clap.timer-support "
+             "clap.preset-load/2 clap.remote-controls/2\n",
              "  parameters: 12\n",
              "    [5] \"Detector HPF\"\n        flags:   0x8020 (automatable, requires-process)\n"
              "        range:   0 .. 1, default 0.2608695652173913\n        module:  \"\"\n"
@@ -62,9 +63,9 @@ TEST_F(OrvaneToolRender, BypassedRenderReturnsTheInput) {
     ASSERT_EQ(dst.signal.size(), 2u);
     ASSERT_EQ(dst.signal[0].size(), 48000u);
     EXPECT_EQ(dst.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-    // Settings apply from the first frame, and Active ramps in 5 ms from its reset state.
+    // Settings apply from the first frame: activation starts the controls at them, with no ramp.
     for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 240; i < 48000; ++i) ASSERT_EQ(dst.signal[c][i], src.signal[c][i]) << c << "," << i;
+        for (size_t i = 0; i < 48000; ++i) ASSERT_EQ(dst.signal[c][i], src.signal[c][i]) << c << "," << i;
 }
 
 TEST_F(OrvaneToolRender, SettingsByUnitsAndTextsCompress) {
@@ -171,6 +172,27 @@ TEST_F(OrvaneToolRender, SnapshotRefusesBadArgumentsAndLeavesNoFile) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(png)) << c.message;
     }
+}
+
+TEST_F(OrvaneToolRender, PresetsAreListedAndRenderAsTheirSettings) {
+    const host_test::UserDataFolder userData(dir.path());
+    const auto list = run_tool({"presets", ORVANE_CLAP_PATH});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("factory: Drum Bus Squash - "), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("location: User presets (" + dir.path() + "/Orvane/Presets)"), std::string::npos);
+
+    const auto preset = render({"--preset", "Drum Bus Squash"});
+    ASSERT_EQ(preset.status, 0) << preset.err;
+    EXPECT_NE(preset.err.find("preset = Drum Bus Squash\n"), std::string::npos) << preset.err;
+    const auto withPreset = read_wav(out);
+    const auto set = render({"--set", "Threshold=-28", "--set", "Ratio=6", "--set", "Attack=3", "--set", "Release=80",
+                             "--set", "Knee=3", "--set", "Detector HPF=60", "--set", "Mix=45", "--set", "Output=2"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(read_wav(out).signal, withPreset.signal);
+
+    const auto missing = render({"--preset", "Drum Bus"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no preset called 'Drum Bus'"), std::string::npos) << missing.err;
 }
 
 }  // namespace

@@ -171,17 +171,23 @@ TEST(OrvaneProcessing, ParameterDefaultsAreTheResetCoresTargets) {
         EXPECT_EQ(f.plugin->Core().Target(static_cast<Core::Control>(i)), Core::kDefaults[i]) << i;
 }
 
-TEST(OrvaneProcessing, ResetStartsFromDefaultsNotFromParameters) {
+TEST(OrvaneProcessing, ResetStartsAtTheParameters) {
+    // No earlier audio to be continuous with: every smoothed control starts where its parameter is.
     PluginFixture f;
     Orvane& p = *f.plugin;
     p.GetParam(kThreshold)->Set(-30);
     p.GetParam(kActive)->Set(0);
+    p.GetParam(kMix)->Set(40);
     f.clap->reset(f.clap);
-    EXPECT_EQ(p.Core().Smoothed(Core::kCtlThreshold), -18);
-    EXPECT_EQ(p.Core().Smoothed(Core::kCtlActive), 1);
-    auto audio = Silence(2, 240);  // 5 ms at 48 kHz
+    EXPECT_EQ(p.Core().Smoothed(Core::kCtlThreshold), -30);
+    EXPECT_EQ(p.Core().Smoothed(Core::kCtlActive), 0);
+    EXPECT_EQ(p.Core().Smoothed(Core::kCtlMix), 0.4);
+    auto audio = Silence(2, 240);
     f.Process(audio);
-    EXPECT_NEAR(p.Core().Smoothed(Core::kCtlActive), 0.0, 1e-12);
+    EXPECT_EQ(p.Core().Smoothed(Core::kCtlThreshold), -30);
+    // A change while running still glides.
+    f.Process(audio, {{0, kThreshold, 0.5}});
+    EXPECT_GT(p.Core().Smoothed(Core::kCtlThreshold), -30);
     EXPECT_LT(p.Core().Smoothed(Core::kCtlThreshold), -18);
 }
 
@@ -246,3 +252,22 @@ TEST(OrvaneProcessing, MonoWritesOneChannel) {
 }
 
 }  // namespace
+
+TEST(OrvaneProcessing, GainMeterIsZeroWhileDeltaPlaysTheRemovedPart) {
+    // Delta makes what is heard the removed part, no gain change of the input: the host's meter shows 0.
+    PluginFixture f;
+    Orvane& p = *f.plugin;
+    p.GetParam(kThreshold)->Set(-30);
+    f.clap->reset(f.clap);
+    Audio loud(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_LT(p.GainChangeDb(), -3.0);
+    p.SetDeltaHeld(true);
+    loud.assign(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_EQ(p.GainChangeDb(), 0.0);
+    p.SetDeltaHeld(false);
+    loud.assign(2, std::vector<double>(4800, 0.8));
+    f.Process(loud);
+    EXPECT_LT(p.GainChangeDb(), -3.0);
+}

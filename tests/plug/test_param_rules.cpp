@@ -117,9 +117,12 @@ TEST(ParamRules, DisplayTexts) {
         const char* display;
         const char* host;
     };
+    // What rounds to zero shows as "0.0", as it reads back, never "-0.0".
     const Row rows[] = {
         {kThreshold, -18, "-18.0", "-18.0 dB"},
-        {kThreshold, -0.04, "-0.0", "-0.0 dB"},
+        {kThreshold, -0.04, "0.0", "0.0 dB"},
+        {kOutput, -1e-12, "0.0", "0.0 dB"},
+        {kOutput, -0.06, "-0.1", "-0.1 dB"},
         {kOutput, 0.0, "0.0", "0.0 dB"},
         {kOutput, -0.0, "0.0", "0.0 dB"},
         {kRatio, 2, "2.0", "2.0 :1"},

@@ -5,6 +5,12 @@
 
 namespace hostkit {
 
+namespace {
+std::string or_empty(const char* s) {
+    return s ? s : "";
+}
+}  // namespace
+
 HostConfig HostConfig::bare() {
     HostConfig c;
     c.log = false;
@@ -18,6 +24,7 @@ HostConfig HostConfig::bare() {
     c.audio_ports_config = false;
     c.timer_support = false;
     c.posix_fd_support = false;
+    c.preset_load = false;
     return c;
 }
 
@@ -103,6 +110,13 @@ TestHost::TestHost(HostConfig config) : config_(config), mainThread_(std::this_t
         self(h)->record("posix_fd.modify", static_cast<uint32_t>(fd), f);
         return true;
     };
+    presetLoad_.on_error = [](const clap_host_t* h, uint32_t kind, const char*, const char*, int32_t os_error,
+                              const char* message) {
+        self(h)->record("preset_load.on_error", kind, static_cast<uint32_t>(os_error), or_empty(message));
+    };
+    presetLoad_.loaded = [](const clap_host_t* h, uint32_t kind, const char* location, const char* key) {
+        self(h)->record("preset_load.loaded", kind, 0, or_empty(location) + "|" + or_empty(key));
+    };
     posixFdSupport_.unregister_fd = [](const clap_host_t* h, int fd) {
         self(h)->record("posix_fd.unregister", static_cast<uint32_t>(fd));
         return true;
@@ -129,11 +143,12 @@ const void* TestHost::get_extension(const clap_host_t* host, const char* id) {
     if (is(CLAP_EXT_AUDIO_PORTS_CONFIG)) return c.audio_ports_config ? &t->audioPortsConfig_ : nullptr;
     if (is(CLAP_EXT_TIMER_SUPPORT)) return c.timer_support ? &t->timerSupport_ : nullptr;
     if (is(CLAP_EXT_POSIX_FD_SUPPORT)) return c.posix_fd_support ? &t->posixFdSupport_ : nullptr;
+    if (is(CLAP_EXT_PRESET_LOAD)) return c.preset_load ? &t->presetLoad_ : nullptr;
     return nullptr;
 }
 
-void TestHost::record(std::string name, uint32_t a, uint32_t b) {
-    HostCall call{std::move(name), a, b, is_main_thread(), is_audio_thread()};
+void TestHost::record(std::string name, uint32_t a, uint32_t b, std::string text) {
+    HostCall call{std::move(name), a, b, is_main_thread(), is_audio_thread(), inInit_.load(), std::move(text)};
     std::function<void(const HostCall&)> observer;
     {
         std::lock_guard lock(mutex_);

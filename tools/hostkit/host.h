@@ -30,6 +30,7 @@ struct HostConfig {
     bool audio_ports_config = true;
     bool timer_support = true;
     bool posix_fd_support = true;
+    bool preset_load = true;
     // Also print each log message to stderr as it arrives (command-line use).
     bool echo_log = false;
 
@@ -49,6 +50,8 @@ struct HostCall {
     uint32_t b = 0;    // second argument (height, flags...)
     bool on_main_thread = false;
     bool on_audio_thread = false;
+    bool during_init = false;  // made from inside the plug-in's init()
+    std::string text;          // a text argument where there is one (an error message, a location)
 };
 
 // The host side of the CLAP ABI for tests and tools. The main thread is the thread that built it;
@@ -65,6 +68,8 @@ public:
 
     void mark_audio_thread(std::thread::id id = std::this_thread::get_id()) { audioThread_.store(id); }
     void clear_audio_thread() { audioThread_.store(std::thread::id{}); }
+    // Instance::init brackets the plug-in's init() with these, so that calls made inside it show.
+    void set_in_init(bool inInit) { inInit_.store(inInit); }
     bool is_main_thread() const { return std::this_thread::get_id() == mainThread_; }
     bool is_audio_thread() const { return std::this_thread::get_id() == audioThread_.load(); }
 
@@ -87,7 +92,7 @@ public:
 private:
     static TestHost* self(const clap_host_t* host);
     static const void* get_extension(const clap_host_t* host, const char* id);
-    void record(std::string name, uint32_t a = 0, uint32_t b = 0);
+    void record(std::string name, uint32_t a = 0, uint32_t b = 0, std::string text = {});
     void log(clap_log_severity severity, const char* message);
 
     HostConfig config_;
@@ -95,6 +100,7 @@ private:
     std::thread::id mainThread_;
     std::atomic<std::thread::id> audioThread_{};
     std::atomic<bool> callbackRequested_{false};
+    std::atomic<bool> inInit_{false};
 
     mutable std::mutex mutex_;
     std::vector<LogEntry> logs_;
@@ -114,6 +120,7 @@ private:
     clap_host_audio_ports_config_t audioPortsConfig_{};
     clap_host_timer_support_t timerSupport_{};
     clap_host_posix_fd_support_t posixFdSupport_{};
+    clap_host_preset_load_t presetLoad_{};
 };
 
 }  // namespace hostkit

@@ -6,5 +6,6 @@
 #include "hostkit/host.h"
 #include "hostkit/instance.h"
 #include "hostkit/library.h"
+#include "hostkit/presets.h"
 #include "hostkit/stderr_capture.h"
 #include "hostkit/streams.h"

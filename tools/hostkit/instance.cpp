@@ -34,7 +34,10 @@ Instance::~Instance() {
 }
 
 bool Instance::init() {
-    return plugin_->init(plugin_);
+    host_.set_in_init(true);
+    const bool ok = plugin_->init(plugin_);
+    host_.set_in_init(false);
+    return ok;
 }
 
 bool Instance::activate(double sample_rate, uint32_t min_frames, uint32_t max_frames) {

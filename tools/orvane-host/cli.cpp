@@ -7,6 +7,7 @@ namespace orvane_host {
 const char* usage() {
     return "usage:\n"
            "  orvane-host info PLUGIN.clap\n"
+           "  orvane-host presets PLUGIN.clap\n"
            "  orvane-host process PLUGIN.clap IN.wav OUT.wav [options]\n"
            "  orvane-host snapshot PLUGIN.clap OUT.png [--scale S] [--set NAME=VALUE ...] [--audio IN.wav]\n"
            "\n"
@@ -17,6 +18,7 @@ const char* usage() {
            "  --block N          frames per process call (default 512)\n"
            "  --state-in FILE    load a saved plug-in state before rendering (--set values apply on top)\n"
            "  --state-out FILE   save the plug-in state after rendering\n"
+           "  --preset NAME      load a factory or user preset (after --state-in, before --set)\n"
            "\n"
            "snapshot options (the editor drawn offscreen after a few seconds of audio):\n"
            "  --scale S          draw scale of the editor, 0.65 to 1.5 (default 1)\n"
@@ -76,8 +78,8 @@ Command parse_command_line(const std::vector<std::string>& args) {
             cmd.kind = Command::Kind::Help;
             return cmd;
         }
-        const bool known = verb == "process"
-                               ? (arg == "--set" || arg == "--block" || arg == "--state-in" || arg == "--state-out")
+        const bool known = verb == "process"    ? (arg == "--set" || arg == "--block" || arg == "--state-in" ||
+                                                arg == "--state-out" || arg == "--preset")
                            : verb == "snapshot" ? (arg == "--set" || arg == "--scale" || arg == "--audio")
                                                 : false;
         if (!known) throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
@@ -101,6 +103,10 @@ Command parse_command_line(const std::vector<std::string>& args) {
             p.settings.push_back(parse_setting(value));
         else if (arg == "--block")
             p.block = parse_block(value);
+        else if (arg == "--preset" && value.empty())
+            throw UsageError("--preset needs a preset name");
+        else if (arg == "--preset")
+            p.preset = value;
         else if (value.empty())
             throw UsageError(arg + " needs a file name");
         else if (arg == "--state-in")
@@ -112,6 +118,12 @@ Command parse_command_line(const std::vector<std::string>& args) {
     if (verb == "info") {
         if (positional.size() != 1) throw UsageError("info takes exactly one plug-in path");
         cmd.kind = Command::Kind::Info;
+        cmd.info.plugin = positional[0];
+        return cmd;
+    }
+    if (verb == "presets") {
+        if (positional.size() != 1) throw UsageError("presets takes exactly one plug-in path");
+        cmd.kind = Command::Kind::Presets;
         cmd.info.plugin = positional[0];
         return cmd;
     }

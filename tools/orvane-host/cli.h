@@ -30,6 +30,7 @@ struct ProcessArgs {
     uint32_t block = 512;
     std::optional<std::string> stateIn;
     std::optional<std::string> stateOut;
+    std::optional<std::string> preset;  // a preset's name, loaded after the state and before the settings
 };
 
 struct SnapshotArgs {
@@ -41,8 +42,8 @@ struct SnapshotArgs {
 };
 
 struct Command {
-    enum class Kind { Help, Info, Process, Snapshot } kind = Kind::Help;
-    InfoArgs info;
+    enum class Kind { Help, Info, Presets, Process, Snapshot } kind = Kind::Help;
+    InfoArgs info;  // also the presets command's
     ProcessArgs process;
     SnapshotArgs snapshot;
 };

@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "hostkit/error.h"
 #include "info.h"
+#include "presets.h"
 #include "render.h"
 #include "snapshot.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
                 return 0;
             case Command::Kind::Info:
                 run_info(cmd.info, std::cout);
+                return 0;
+            case Command::Kind::Presets:
+                run_presets(cmd.info, std::cout);
                 return 0;
             case Command::Kind::Process:
                 run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);

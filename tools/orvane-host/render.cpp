@@ -7,6 +7,7 @@
 #include "files.h"
 #include "hostkit/hostkit.h"
 #include "levels.h"
+#include "presets.h"
 #include "settings.h"
 #include "wav_io.h"
 
@@ -121,6 +122,8 @@ void run_process(const ProcessArgs& args, std::ostream& out, std::ostream& err, 
     if (args.stateIn && !inst.load_state(stateIn))
         throw Error("the plug-in rejected the state in '" + *args.stateIn + "' (" + std::to_string(stateIn.size()) +
                     " bytes)");
+
+    if (args.preset) load_preset(library, inst, *args.preset, err);
 
     // Flushed before activation, on the main thread, so they are in force from the first frame.
     const std::vector<ResolvedSetting> settings = resolve_settings(inst, args.settings);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 #include <random>
@@ -11,6 +12,40 @@
 namespace host_test {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char* kUserDataVariable = "APPDATA";
+void set_variable(const char* name, const std::string& value) {
+    _putenv_s(name, value.c_str());
+}
+void clear_variable(const char* name) {
+    _putenv_s(name, "");
+}
+#else
+constexpr const char* kUserDataVariable = "XDG_DATA_HOME";
+void set_variable(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+}
+void clear_variable(const char* name) {
+    unsetenv(name);
+}
+#endif
+
+}  // namespace
+
+UserDataFolder::UserDataFolder(const std::string& path) {
+    if (const char* old = std::getenv(kUserDataVariable)) had_ = true, previous_ = old;
+    set_variable(kUserDataVariable, path);
+}
+
+UserDataFolder::~UserDataFolder() {
+    if (had_)
+        set_variable(kUserDataVariable, previous_);
+    else
+        clear_variable(kUserDataVariable);
+}
 
 TempDir::TempDir() {
     // create_directory reports whether it made the folder, so a name another process took is skipped.

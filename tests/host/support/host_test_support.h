@@ -22,6 +22,20 @@ private:
     std::string path_;
 };
 
+// Points the platform's user data folder ($XDG_DATA_HOME, %APPDATA% on Windows) at a folder while it
+// lives, and puts the previous setting back after.
+class UserDataFolder {
+public:
+    explicit UserDataFolder(const std::string& path);
+    ~UserDataFolder();
+    UserDataFolder(const UserDataFolder&) = delete;
+    UserDataFolder& operator=(const UserDataFolder&) = delete;
+
+private:
+    bool had_ = false;
+    std::string previous_;
+};
+
 std::vector<double> sine(double amplitude, double frequency, int rate, size_t frames);
 
 }  // namespace host_test

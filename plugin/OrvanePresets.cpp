@@ -1,0 +1,79 @@
+// Loading and saving presets in an instance, and the preset-load extension hosts call.
+#include <cstring>
+
+#include "framework/plug/HostCallGuard.h"
+#include "plugin/FactoryPresets.h"
+#include "plugin/Orvane.h"
+#include "plugin/PresetFiles.h"
+#include "plugin/PresetText.h"
+
+void Orvane::ApplyPreset(const double (&values)[kNumParams]) {
+    // As edits: the host's automation, project and undo see each change, at the next process call or
+    // through a parameter flush.
+    for (int i = 0; i < kNumParams; ++i) {
+        iplug::IParam* param = GetParam(i);
+        if (param->Constrain(values[i]) == param->Value()) continue;
+        BeginInformHostOfParamChangeFromUI(i);
+        SendParameterPlainValueFromUI(i, values[i]);
+        EndInformHostOfParamChangeFromUI(i);
+    }
+}
+
+bool Orvane::LoadFactoryPreset(const char* name, std::string& why) {
+    const FactoryPreset* preset = FindFactoryPreset(name);
+    if (!preset) {
+        why = std::string("no factory preset is called \"") + (name ? name : "") + "\"";
+        return false;
+    }
+    ApplyPreset(preset->values);
+    return true;
+}
+
+bool Orvane::LoadPresetFile(const char* path, std::string& why) {
+    const std::filesystem::path file(path ? path : "");
+    if (file.extension() != kPresetExtension) {
+        why = file.string() + " is not a " + kPresetExtension + " file";
+        return false;
+    }
+    std::string text;
+    double values[kNumParams];
+    if (!ReadPresetFile(file, text, why) || !ParsePreset(*this, text, values, why)) return false;
+    ApplyPreset(values);
+    return true;
+}
+
+bool Orvane::SaveUserPreset(const std::string& name, std::string& why) {
+    const std::optional<std::filesystem::path> path = UserPresetPath(UserPresetFolder(), name);
+    if (!path) {
+        why = "\"" + name + "\" cannot be a preset name";
+        return false;
+    }
+    double values[kNumParams];
+    for (int i = 0; i < kNumParams; ++i) values[i] = GetParam(i)->Value();
+    return WritePresetFile(*path, FormatPreset(*this, values), why);
+}
+
+bool Orvane::LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey) {
+    std::string why;
+    bool loaded = false;
+    if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
+        loaded = LoadFactoryPreset(loadKey, why);
+    else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE)
+        loaded = LoadPresetFile(location, why);
+    else
+        why = "unknown preset location kind " + std::to_string(kind);
+    if (mHostPresetLoad) {
+        if (loaded)
+            mHostPresetLoad->loaded(host(), kind, location, loadKey);
+        else
+            mHostPresetLoad->on_error(host(), kind, location, loadKey, 0, why.c_str());
+    }
+    return loaded;
+}
+
+const clap_plugin_preset_load_t kPresetLoad = {[](const clap_plugin_t* p, uint32_t kind, const char* location,
+                                                  const char* loadKey) noexcept {
+    return iplug::GuardHostCall(false, [&] {
+        return static_cast<Orvane*>(clap::helpers::Plugin::from(p))->LoadPresetFromLocation(kind, location, loadKey);
+    });
+}};
