@@ -36,6 +36,8 @@ void RefreshEditor(const IdleContext& c) {
     }
     if (!c.ui) return;
 
+    if (auto* presets = dynamic_cast<orvane_ui::PresetSelector*>(c.ui->GetControlWithTag(kCtrlTagPresets)))
+        presets->Refresh();
     if (changed)
         if (auto* view = c.ui->GetControlWithTag(kCtrlTagHistory)) view->SetDirty(false);
     auto* needle = dynamic_cast<orvane_ui::GRNeedle*>(c.ui->GetControlWithTag(kCtrlTagGRNeedle));

@@ -52,6 +52,8 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
     g->AttachControl(new Delta(plates, IRECT(578, 814, 822, 872), model.setDeltaHeld), kCtrlTagDelta);
     g->AttachControl(
         new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1, kLevelMatchTooltip));
+    // Last, so that its open list lies over every other control.
+    g->AttachControl(new PresetSelector(kPresetSelectorRect, model.presets), kCtrlTagPresets);
     g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);
 }
 

@@ -6,6 +6,7 @@
 #include "dsp/MeterHistory.h"
 #include "framework/graphics/IGraphics.h"
 #include "ui/GRNeedle.h"
+#include "ui/PresetSelector.h"
 
 namespace iplug {
 class IPlugAPIBase;
@@ -26,7 +27,10 @@ inline constexpr const char* kLevelMatchTooltip =
     "Makes up the level the compression takes away, to compare at equal loudness.";
 
 // Controls the idle refresh finds again.
-enum ECtrlTags { kCtrlTagHistory = 100, kCtrlTagDelta = 101, kCtrlTagGRNeedle = 102 };
+enum ECtrlTags { kCtrlTagHistory = 100, kCtrlTagDelta = 101, kCtrlTagGRNeedle = 102, kCtrlTagPresets = 103 };
+
+// The preset selector's place in the header, between the caption and the mode switches.
+inline constexpr iplug::igraphics::IRECT kPresetSelectorRect{630, 45, 960, 101};
 
 // What the controls are given of the plug-in.
 struct EditorModel {
@@ -42,6 +46,8 @@ struct EditorModel {
     std::function<void(bool)> setDeltaHeld;
     // The needle's clock; the steady clock when empty.
     orvane_ui::GRNeedle::Clock needleClock;
+    // The plug-in's presets, for the selector in the header.
+    orvane_ui::PresetActions presets;
 };
 
 // The drawing surface of the editor, for the plug-in whose parameters it edits.

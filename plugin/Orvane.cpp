@@ -42,6 +42,7 @@ Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
                        model.history = &meterHistory;
                        model.setDeltaHeld = [this](bool held) { deltaHeld.store(held); };
                        model.needleClock = [this] { return static_cast<int64_t>(std::llround(EditorSeconds() * 1e9)); };
+                       BindEditorPresets(model);
                        orvane_editor::LayoutEditor(g, model);
                    },
                    [this] { return EditorSeconds(); }) {

@@ -11,6 +11,10 @@
 #include "plugin/ParamEvent.h"
 #include "plugin/Parameters.h"
 
+namespace orvane_editor {
+struct EditorModel;
+}
+
 // The preset-load extension's table.
 extern const clap_plugin_preset_load_t kPresetLoad;
 
@@ -53,6 +57,15 @@ public:
     bool LoadFactoryPreset(const char* name, std::string& why);
     bool LoadPresetFile(const char* path, std::string& why);
     bool SaveUserPreset(const std::string& name, std::string& why);
+    // A factory or user preset by its name, as the editor's selector lists it.
+    bool LoadPresetByName(const std::string& name, bool factory, std::string& why);
+    // The preset the settings were last loaded from or saved as ("" for none), and whether a
+    // parameter has moved away from it since.
+    const std::string& CurrentPresetName() const { return currentPreset.name; }
+    bool CurrentPresetIsFactory() const { return currentPreset.factory; }
+    bool PresetModified() const;
+    // The preset operations the editor's selector calls.
+    void BindEditorPresets(orvane_editor::EditorModel& model);
     // The preset-load extension's call: loads and tells the host's preset-load of the result.
     bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
 
@@ -81,6 +94,14 @@ private:
     // The core's targets for these parameter values; without glide the controls jump there.
     void ApplyPreset(const double (&values)[kNumParams]);
     void SetCoreTargets(const double (&values)[kNumParams], bool glide);
+    void RememberPreset(std::string name, bool factory);
+
+    struct CurrentPreset {
+        std::string name;
+        bool factory = false;
+        double values[kNumParams] = {};
+    };
+    CurrentPreset currentPreset;
 
     // Host parameter changes by frame offset, sized at activation to the largest block.
     std::vector<ParamEvent> paramEvents;

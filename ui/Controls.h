@@ -7,5 +7,6 @@
 #include "ui/HistoryView.h"
 #include "ui/Knob.h"
 #include "ui/Panel.h"
+#include "ui/PresetSelector.h"
 #include "ui/ResizeGrip.h"
 #include "ui/Theme.h"

@@ -25,7 +25,7 @@ void Panel::Draw(IGraphics& g) {
     for (float x : {44.f, 1352.f})
         for (float y : {50.f, 860.f}) DrawScrew(g, x, y);
     DrawShadowedText(g, "O R V A N E", IRECT(91, 38, 420, 112), 49.f, kCream, EAlign::Near);
-    DrawShadowedText(g, "STEREO BUS COMPRESSOR", IRECT(430, 45, 920, 100), 22.f, kCream, EAlign::Center);
+    DrawShadowedText(g, "STEREO BUS COMPRESSOR", IRECT(360, 45, 615, 100), 22.f, kCream, EAlign::Center);
     DrawShadowedText(g, "ZERO LATENCY / CLEAN + GLUE", IRECT(350, 865, 1050, 899), 17.f, kAmber, EAlign::Center);
 }
 

@@ -250,7 +250,8 @@ public:
 
     // ---- Text entry ---------------------------------------------------------------------------------
 
-    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
+    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
+                         int maxLength = ITextEntry::kMaxLength);
     ITextEntry* GetTextEntry() const { return mTextEntry.get(); }
     /// Closes the text entry without changing anything.
     void CancelTextEntry();

@@ -272,9 +272,9 @@ void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
 
 // ---- Text entry -----------------------------------------------------------------------------------
 
-void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
-                                int valIdx) {
-    mTextEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx);
+void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
+                                int maxLength) {
+    mTextEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx, maxLength);
     mTextEntryDirty = true;
 }
 
@@ -367,6 +367,9 @@ void IGraphics::InvalidateLayers() {
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
     AddDrawnRegion(mClip);
+    // From blank, as a whole render starts: pixels the controls cover only in part (the last row at
+    // a fractional scale) then come out the same.
+    Clear(IColor(0, 0, 0, 0));
     // A control with a kept layer redrawn alone: its layer stands for everything up to its static part.
     size_t first = 0;
     for (size_t i = 0; i < mControls.size(); ++i) {

@@ -6,9 +6,15 @@
 
 namespace iplug::igraphics {
 
-ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx)
-    : mControl(&control), mStyle(style), mRECT(bounds), mText(text ? text : ""), mValIdx(valIdx) {
-    if (mText.size() > static_cast<size_t>(kMaxLength)) mText.resize(kMaxLength);
+ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
+                       int maxLength)
+    : mControl(&control),
+      mStyle(style),
+      mRECT(bounds),
+      mText(text ? text : ""),
+      mValIdx(valIdx),
+      mMaxLength(std::max(maxLength, 1)) {
+    if (mText.size() > static_cast<size_t>(mMaxLength)) mText.resize(static_cast<size_t>(mMaxLength));
     mCaret = static_cast<int>(mText.size());
 }
 
@@ -43,7 +49,7 @@ ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
     // Only single printable ASCII characters: every value text of the plug-in is ASCII.
     const char c = key.utf8[0];
     if (key.C || key.A || c < 0x20 || c > 0x7E || key.utf8[1] != '\0') return EResult::Ignored;
-    if (n >= kMaxLength) return EResult::Handled;
+    if (n >= mMaxLength) return EResult::Handled;
     mText.insert(static_cast<size_t>(mCaret++), 1, c);
     return EResult::Handled;
 }

@@ -39,8 +39,10 @@ public:
 
     enum class EResult { Handled, Commit, Cancel, Ignored };
 
-    /// An entry pre-filled with text (cut to kMaxLength), the caret at its end.
-    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx);
+    /// An entry pre-filled with text (cut to maxLength), the caret at its end. A value's text is
+    /// short; a name may take more.
+    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
+               int maxLength = kMaxLength);
 
     /// Edits the field with one key; Enter asks to commit, Escape to cancel.
     EResult OnKeyDown(const IKeyPress& key);
@@ -59,6 +61,7 @@ private:
     std::string mText;
     int mCaret = 0;
     int mValIdx = 0;
+    int mMaxLength = kMaxLength;
 };
 
 }  // namespace iplug::igraphics

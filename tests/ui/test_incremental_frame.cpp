@@ -22,13 +22,19 @@ TEST(IncrementalFrame, EqualsTheFullRenderAtEveryScale) {
         float drawScale, screenScale;
     } scales[] = {{1.f, 1.f}, {0.65f, 1.f}, {1.5f, 1.f}, {1.f, 2.f}, {0.8f, 1.25f}};
     // One idle tick of the running editor: two new records and a new needle target. A tooltip over
-    // the needle shows in one frame and goes in the next: it stays above the kept layer.
+    // the needle shows in one frame and goes in the next: it stays above the kept layer. The preset
+    // list opens over the history and the knobs, is drawn over their moving parts, and closes; the
+    // edited preset's mark comes and goes.
     const auto tick = [](orvane_scene::ControlScene& s, int t) {
         s.FillHistory(400, 48000 * 60 + 960 * static_cast<uint64_t>(t), 2.0 * t);
         s.historyView->SetDirty(false);
         s.StepNeedle(3.0 + 2.5 * t, true, 0.05);
         if (t == 3) s.Graphics().ShowTooltip("tooltip", 1100, 200);
         if (t == 4) s.Graphics().HideTooltip();
+        if (t == 5) s.presets->OpenList();
+        if (t == 7) s.presetStatus.modified = true;
+        if (t == 8) s.presets->CloseList();
+        s.presets->Refresh();
     };
     for (const auto& s : scales) {
         SCOPED_TRACE(std::to_string(s.drawScale) + " x " + std::to_string(s.screenScale));
@@ -36,7 +42,7 @@ TEST(IncrementalFrame, EqualsTheFullRenderAtEveryScale) {
         auto& g = running.Graphics();
         running.FillHistory(400, 48000 * 60, 0.0);
         g.DrawAll();
-        for (int t = 1; t <= 6; ++t) {
+        for (int t = 1; t <= 9; ++t) {
             tick(running, t);
             g.Draw();
             // A new editor that went through the same states, drawn whole once.

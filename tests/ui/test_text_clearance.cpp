@@ -2,7 +2,10 @@
 // neighbour are rendered alone, and their inked pixels may neither overlap nor touch.
 #include "control_fixture.h"
 
+#include "editor/EditorLayout.h"
+
 #include <functional>
+#include <tuple>
 
 namespace orvane_test {
 namespace {
@@ -112,6 +115,49 @@ std::vector<Case> Cases() {
         cases.push_back({value, Text(value, knee.ValueRect(), 24.f),
                          [](IGraphics& g) { g.FillRect(kCream, IRECT(60, 798, 1340, 802)); }});
     }
+    // The header: title, caption, the preset selector with a long name edited, and the mode switch.
+    const auto selector = [](const char* name, bool modified, const char* message) -> Drawing {
+        return [=](IGraphics& g) {
+            PresetActions a;
+            a.list = [=] { return std::vector<PresetEntry>{{name, true}}; };
+            a.status = [=] { return PresetStatus{{name, true}, modified}; };
+            PresetSelector s(orvane_editor::kPresetSelectorRect, a);
+            s.OnAttached();
+            if (message) s.OnTextEntryCompletion(message, 0);
+            s.Draw(g);
+        };
+    };
+    const Drawing title = Text("O R V A N E", IRECT(91, 38, 420, 112), 49.f);
+    const Drawing caption = Text("STEREO BUS COMPRESSOR", IRECT(360, 45, 615, 100), 22.f);
+    const Drawing clean = Text("CLEAN", IRECT(980, 41, 1128, 105), 24.f);
+    cases.push_back({"title / caption", title, caption});
+    for (const auto& [name, modified, message] :
+         {std::tuple<const char*, bool, const char*>{"Clean Peak Catcher", true, nullptr},
+          {"A user preset with a very long name indeed", true, nullptr},
+          {"Mix Bus Glue", false, "../x"}}) {
+        cases.push_back({std::string("caption / selector ") + name, caption, selector(name, modified, message)});
+        cases.push_back({std::string("CLEAN / selector ") + name, clean, selector(name, modified, message)});
+    }
+    // The name and the message stay between the arrows' dividers.
+    const IRECT box = orvane_editor::kPresetSelectorRect;
+    const Drawing dividers = [box](IGraphics& g) {
+        for (const float x : {box.L + 40.f, box.R - 40.f})
+            g.DrawLine(kCream, x, box.T + 10.f, x, box.B - 10.f, nullptr, 1.f);
+    };
+    const auto selectorText = [](const char* name, const char* message) -> Drawing {
+        return [=](IGraphics& g) {
+            PresetActions a;
+            a.list = [=] { return std::vector<PresetEntry>{{name, true}}; };
+            a.status = [=] { return PresetStatus{{name, true}, true}; };
+            PresetSelector s(orvane_editor::kPresetSelectorRect, a);
+            s.OnAttached();
+            if (message) s.OnTextEntryCompletion(message, 0);
+            s.DrawTexts(g);
+        };
+    };
+    cases.push_back(
+        {"long preset name / arrows", selectorText("A user preset with a very long name indeed", nullptr), dividers});
+    cases.push_back({"refused name message / arrows", selectorText("X", "../x"), dividers});
     return cases;
 }
 

@@ -45,10 +45,21 @@ ControlScene::ControlScene(float drawScale, float screenScale) {
     model.history = &history;
     model.setDeltaHeld = [this](bool held) { deltaHeld = held; };
     model.needleClock = [this] { return needleClockNs; };
+    // The plug-in's factory preset names and one user preset; loads and saves change nothing.
+    model.presets.list = [] {
+        std::vector<PresetEntry> entries;
+        for (const char* name :
+             {"Mix Bus Glue", "Drum Bus Squash", "Mastering Touch", "Clean Peak Catcher", "Acoustic Glue",
+              "Vocal Bus Smooth", "Low End Control", "Wide Stereo Bus", "Gentle Leveler", "Transient Keeper"})
+            entries.push_back({name, true});
+        entries.push_back({"My Drum Bus", false});
+        return entries;
+    };
+    model.presets.status = [this] { return presetStatus; };
     orvane_editor::LayoutEditor(&g, model);
 
     // Controls in attach order: panel, CLEAN, GLUE, history, needle, nine knobs, ACTIVE, DELTA,
-    // LEVEL MATCH.
+    // LEVEL MATCH, presets.
     panel = dynamic_cast<Panel*>(g.GetControl(0));
     clean = dynamic_cast<Button*>(g.GetControl(1));
     glue = dynamic_cast<Button*>(g.GetControl(2));
@@ -59,8 +70,9 @@ ControlScene::ControlScene(float drawScale, float screenScale) {
     delta = dynamic_cast<Delta*>(g.GetControlWithTag(orvane_editor::kCtrlTagDelta));
     levelMatch = dynamic_cast<Button*>(g.GetControl(16));
     grip = dynamic_cast<ResizeGrip*>(g.GetCornerResizer());
+    presets = dynamic_cast<PresetSelector*>(g.GetControlWithTag(orvane_editor::kCtrlTagPresets));
     ok = g.GetFont(kFontId) && panel && clean && glue && historyView && needle && active && delta && levelMatch &&
-         grip && g.NControls() == 17;
+         grip && presets && g.NControls() == 18;
     for (Knob* k : knobs) ok = ok && k;
     for (int i = 0; i < kNumParams; ++i) g.SetControlValueFromDelegate(i, host.GetParam(i)->GetNormalized());
 }

@@ -53,6 +53,9 @@ public:
     orvane_ui::Knob* knobs[9] = {};
     orvane_ui::Delta* delta = nullptr;
     orvane_ui::ResizeGrip* grip = nullptr;
+    orvane_ui::PresetSelector* presets = nullptr;
+    /// What the selector shows: the factory presets' names, a user preset, the current one.
+    orvane_ui::PresetStatus presetStatus{{"Mix Bus Glue", true}, false};
 
 private:
     std::unique_ptr<IGraphics> graphics;

@@ -2,11 +2,13 @@
 // artwork, in each of its states, at draw scales 0.65, 1 and 1.5. One row per scale, three editor
 // frames per row:
 //   A  knobs at 0, 1/4, 1/2 and 1 of their range; CLEAN lit, GLUE unlit under the pointer; ACTIVE lit;
-//      LEVEL MATCH and DELTA unlit; the needle at 5 dB; a full four-second history; the grip idle.
+//      LEVEL MATCH and DELTA unlit; the needle at 5 dB; a full four-second history; the grip idle; the
+//      preset selector on "Mix Bus Glue".
 //   B  knobs at their defaults with the value entry open on RATIO; GLUE lit; ACTIVE unlit; LEVEL MATCH
 //      lit; DELTA held; the needle parked at its 20 dB limit (readout 24.0 dB); a history filling from
-//      the right; the grip under the pointer.
-//   C  knobs at their maxima; DELTA unlit under the pointer; the needle at 0; an empty history.
+//      the right; the grip under the pointer; the preset list open, "Mix Bus Glue" current.
+//   C  knobs at their maxima; DELTA unlit under the pointer; the needle at 0; an empty history; the
+//      preset "Drum Bus Squash" marked as edited.
 #include "framework/graphics/Raster.h"
 #include "plugin/Parameters.h"
 #include "tools/control-scene/ControlScene.h"
@@ -64,6 +66,7 @@ void StateB(ControlScene& s) {
     g.OnKeyDown(IKeyPress::Char('3'));
     g.OnKeyDown(IKeyPress::Char('.'));
     g.OnKeyDown(IKeyPress::Char('5'));
+    s.presets->OpenList();
     g.OnMouseOver(1395, 905, IMouseMod());  // the grip
 }
 
@@ -72,6 +75,8 @@ void StateC(ControlScene& s) {
     SetKnobsTo(s, fractions);
     s.FillHistory(0, 0, 0.0);
     s.StepNeedle(0.0, true, 10.0);
+    s.presetStatus = {{"Drum Bus Squash", true}, true};
+    s.presets->Refresh();
     s.Graphics().OnMouseOver(700, 840, IMouseMod());  // DELTA
 }
 

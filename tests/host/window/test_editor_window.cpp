@@ -5,6 +5,7 @@
 
 // Before the X11 headers, whose macros (None, Bool) clash with names of the host kit.
 #include "editor/EditorSizePolicy.h"
+#include "host_test_support.h"
 #include "orvane_rig.h"
 #include "plugin/EditorSnapshot.h"
 
@@ -15,6 +16,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -33,6 +36,11 @@ struct Point {
     int x, y;
 };
 constexpr Point kThresholdKnob{224, 516}, kThresholdValue{224, 633};
+// The preset selector's name, and the rows of its open list (30 units each from 109).
+constexpr Point kPresetName{795, 73};
+constexpr Point PresetRow(int row) {
+    return {795, 124 + 30 * row};
+}
 constexpr Point kCleanButton{1054, 73}, kGlueButton{1214, 73}, kActiveButton{186, 843}, kDeltaButton{700, 843};
 
 XvfbServer* server = nullptr;
@@ -489,6 +497,111 @@ TEST_F(EditorWindowTest, ValueTypedIntoAKnobsEntrySetsItAndEscapeCancels) {
     const double last = ExpectOneGesture(FlushOutput(), kThreshold);
     EXPECT_NEAR(last, host_value(kThreshold, -24), 1e-12);
     EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.set(kThreshold, host_value(kThreshold, -24)); })));
+}
+
+// A preset chosen in the editor's list moves each parameter it changes as one edit the host hears
+// of; an edit from the host marks it modified; Save As writes the user's preset under a typed name
+// and refuses one that would leave the folder.
+TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
+    host_test::TempDir data;
+    host_test::UserDataFolder userData(data.path());
+    const std::filesystem::path folder = std::filesystem::path(data.path()) / "Orvane" / "Presets";
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    FlushOutput();
+    const auto click = [&](Point at) {
+        PointerTo(at);
+        x->Click(1, 600);
+        TickSome();
+    };
+    const auto loadFactory = [](Rig& r, const char* name) {
+        const auto* load = r.inst.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        ASSERT_NE(load, nullptr);
+        EXPECT_TRUE(load->from_location(r.inst.clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, name));
+    };
+    std::vector<double> before;
+    for (clap_id i = 0; i < kNumParams; ++i) before.push_back(Value(i));
+
+    // "Drum Bus Squash", the second factory preset.
+    const double squash[kNumParams] = {-28, 6.0, 3, 80, 3, 60, 100, 45, 2.0, 0, 1, 0};
+    click(kPresetName);
+    click(PresetRow(1));
+    ParkPointer();
+    ASSERT_TRUE(TickUntil([&] { return Value(kRatio) == host_value(kRatio, 6.0); }));
+    TickSome();
+    const std::vector<Output> events = FlushOutput();
+    size_t e = 0;
+    for (clap_id i = 0; i < kNumParams; ++i) {
+        EXPECT_NEAR(Value(i), host_value(i, squash[i]), 1e-12) << kParams[i].name;
+        if (Value(i) == before[i]) continue;
+        // Begin, value, end for each parameter the preset moves, in order.
+        ASSERT_LE(e + 3, events.size()) << kParams[i].name;
+        EXPECT_EQ(events[e].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+        EXPECT_EQ(events[e + 1].type, CLAP_EVENT_PARAM_VALUE);
+        EXPECT_NEAR(events[e + 1].value, Value(i), 1e-12);
+        EXPECT_EQ(events[e + 2].type, CLAP_EVENT_PARAM_GESTURE_END);
+        for (size_t k = e; k < e + 3; ++k) EXPECT_EQ(events[k].param, i) << kParams[i].name;
+        e += 3;
+    }
+    EXPECT_EQ(e, events.size());
+    const Snapshot loaded = RenderOffscreen(1.0, [&](Rig& r) { loadFactory(r, "Drum Bus Squash"); });
+    EXPECT_TRUE(Shows(loaded));
+    // The name shows: the same settings set one by one draw differently.
+    EXPECT_NE(loaded.rgb, RenderOffscreen(1.0, [&](Rig& r) {
+                              for (clap_id i = 0; i < kNumParams; ++i) r.set(i, host_value(i, squash[i]));
+                          }).rgb);
+
+    // An edit from the host marks the preset modified.
+    rig->set(kMix, host_value(kMix, 60));
+    const auto edited = [&](Rig& r) {
+        loadFactory(r, "Drum Bus Squash");
+        r.set(kMix, host_value(kMix, 60));
+    };
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, edited)));
+    // The mark is drawn: a user preset of the same name and the edited settings, loaded, looks otherwise.
+    {
+        std::string text;
+        for (clap_id i = 0; i < kNumParams; ++i)
+            text += std::string(kParams[i].name) + " = " +
+                    *rig->inst.text(i, host_value(i, i == kMix ? 60.0 : squash[i])) + "\n";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Drum Bus Squash.orvanepreset", std::ios::binary) << text;
+        const auto user = [&](Rig& r) {
+            const auto* load = r.inst.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+            const std::string file = (folder / "Drum Bus Squash.orvanepreset").string();
+            EXPECT_TRUE(load->from_location(r.inst.clap(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
+        };
+        EXPECT_NE(RenderOffscreen(1.0, edited).rgb, RenderOffscreen(1.0, user).rgb) << "no modified mark";
+        std::filesystem::remove(folder / "Drum Bus Squash.orvanepreset");
+    }
+
+    // Save As with a name that would leave the folder writes nothing; a plain name is saved.
+    const auto saveAs = [&](const std::vector<KeySym>& keys) {
+        click(kPresetName);
+        click(PresetRow(10));  // "Save As..." after the ten factory presets
+        ParkPointer();
+        ASSERT_TRUE(TickUntil([&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x->display(), &focus, &revert);
+            return focus == Child();
+        }));
+        for (int i = 0; i < 40; ++i) x->Type(XK_BackSpace);
+        for (KeySym k : keys) x->Type(k);
+        x->Type(XK_Return);
+        TickSome();
+    };
+    saveAs({XK_period, XK_period, XK_slash, XK_x});
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.orvanepreset"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / "Orvane" / "x.orvanepreset"));
+    saveAs({XK_m, XK_i, XK_n, XK_e});
+    ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(folder / "mine.orvanepreset"); }));
+    std::vector<std::string> files;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data.path()))
+        if (f.is_regular_file()) files.push_back(f.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"mine.orvanepreset"});
+    EXPECT_TRUE(FlushOutput().empty()) << "saving moves no parameter";
+    ParkPointer();
 }
 
 TEST_F(EditorWindowTest, ButtonClicksToggleActiveAndChooseTheMode) {
