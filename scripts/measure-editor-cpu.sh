@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What Orvane's open editor costs in Qtractor: Qtractor plays the DAW test's clip in a loop with Orvane
 # on its track, on a private X display and JACK server; the process's CPU time (user + system, from
-# /proc) is taken over SECONDS with the editor closed, then over SECONDS with it open. The X display
-# announces the screen scale through Xft.dpi (96 is 1, 192 is 2). Stops everything it started.
+# /proc) is taken over SECONDS stopped and playing with the editor closed, then playing and stopped
+# with it open. The X display announces the screen scale through Xft.dpi (96 is 1, 192 is 2).
+# Stops everything it started.
 #
 # usage: bash scripts/measure-editor-cpu.sh [SECONDS] [DPI] [PLUGIN.clap]   (default: 10 96 build/release/Orvane.clap)
 set -euo pipefail
@@ -39,7 +40,6 @@ xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s
 rig_start_jack
 rig_start_qtractor "$RIG_DIR/orvane.qtr"
 rig_wait_for_session "$RIG_DIR/orvane.qtr" 60 || exit 1
-printf 'locate 0\nplay\n' | timeout -k 2 10 jack_transport >/dev/null
 main="$(rig_main_window "$RIG_DIR/orvane.qtr")"
 xdotool windowmove "$main" 0 0
 mixer="$(rig_windows | awk -F'\t' '$2 == "tool" && index($3, "Mixer") { print $1; exit }')"
@@ -55,7 +55,9 @@ measure() {  # label
     awk -v a="$t0" -v b="$t1" -v s="$seconds" -v hz="$(getconf CLK_TCK)" -v l="$1" \
         'BEGIN { printf "%s: %.1f %% of one core\n", l, 100 * (b - a) / hz / s }'
 }
-measure "editor closed"
+measure "stopped, editor closed"
+printf 'locate 0\nplay\n' | timeout -k 2 10 jack_transport >/dev/null
+measure "playing, editor closed"
 # Orvane's entry in the track's plug-in list; Qtractor's layout grows with Xft.dpi.
 timeout -k 2 10 xdotool mousemove $((178 * dpi / 96)) $((179 * dpi / 96)) click --repeat 2 --delay 80 1
 rig_wait_for 10 "Orvane's editor" bash -c "source '$root/tests/daw/rig.sh'; rig_windows | grep -q 'Orvane - '" ||
@@ -65,6 +67,7 @@ xdotool windowmove "$editor" 1030 0
 child="$(xwininfo -tree -id "$editor" | awk '$1 ~ /^0x[0-9a-f]+$/ { print $1; exit }')"
 echo "Xft.dpi $dpi: Qtractor's window $(xdotool getwindowgeometry "$editor" | awk '/Geometry/ { print $2 }')," \
     "Orvane's window $(xwininfo -id "$child" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
-measure "editor open"
-rig_alive "$RIG_QTRACTOR_PID" || { echo "Qtractor has exited; its log: $RIG_DIR/qtractor.log" >&2; exit 1; }
+measure "playing, editor open"
 printf 'stop\n' | timeout -k 2 10 jack_transport >/dev/null
+measure "stopped, editor open"
+rig_alive "$RIG_QTRACTOR_PID" || { echo "Qtractor has exited; its log: $RIG_DIR/qtractor.log" >&2; exit 1; }
