@@ -146,10 +146,10 @@ TEST(Artwork, BackgroundLayout) {
     // Its edges sit where the layout expects them.
     EXPECT_LT(MeanLuma(img, 300, 150, 1200, 152), 0.6 * MeanLuma(img, 300, 120, 1200, 130));
     EXPECT_LT(MeanLuma(img, 300, 395, 1200, 400), 0.6 * MeanLuma(img, 300, 420, 1200, 430));
-    // The divider groove at row 860.
-    const double groove = MeanLuma(img, 100, 860, 1450, 861);
-    EXPECT_LT(groove, 0.5 * MeanLuma(img, 100, 845, 1450, 850));
-    EXPECT_LT(groove, 0.5 * MeanLuma(img, 100, 868, 1450, 873));
+    // The divider groove at row 889 (design row 800), below the small knobs' values.
+    const double groove = MeanLuma(img, 100, 889, 1450, 890);
+    EXPECT_LT(groove, 0.5 * MeanLuma(img, 100, 874, 1450, 879));
+    EXPECT_LT(groove, 0.5 * MeanLuma(img, 100, 897, 1450, 902));
 }
 
 TEST(Artwork, KnobFaceLayout) {
