@@ -211,7 +211,12 @@ void PresetSelector::Draw(IGraphics& g) {
 void PresetSelector::DrawTexts(IGraphics& g) {
     const IRECT name = NameRect().GetInset(8.f);
     if (!model.Message().empty()) {
-        const float size = 17.f;
+        // Smaller rather than cut, so that the reason reads whole.
+        const char* text = model.Message().c_str();
+        float size = 17.f;
+        IRECT measured;
+        while (size > 12.f && g.MeasureText(ThemeText(size, kWarning, EAlign::Center), text, measured) > name.W())
+            size -= 1.f;
         DrawShadowedText(g, Fitted(g, ThemeText(size, kWarning, EAlign::Center), model.Message(), name.W()).c_str(),
                          name, size, kWarning, EAlign::Center);
     } else {

@@ -44,18 +44,18 @@ bool PresetSelectorModel::CheckName(const std::string& typed, std::string& name,
         return false;
     }
     if (name.size() > static_cast<size_t>(kMaxNameLength)) {
-        why = "A preset name has at most 64 characters";
+        why = "A name has at most 64 characters";
         return false;
     }
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
-            why = "A preset name cannot hold / \\ : * ? \" < > |";
+            why = "A name cannot hold / \\ : * ? \" < > |";
             return false;
         }
     }
     if (name.front() == '.' || name.back() == '.') {
-        why = "A preset name cannot start or end with a dot";
+        why = "A name cannot start or end with a dot";
         return false;
     }
     return true;

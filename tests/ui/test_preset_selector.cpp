@@ -208,7 +208,7 @@ TEST(PresetSelector, SaveAsTakesANameInTheTextEntry) {
         const char* shown;
     } cases[] = {
         {"My Bus", true, "My Bus"},
-        {"../../etc/x", false, "A preset name cannot hold / \\ : * ? \" < > |"},
+        {"../../etc/x", false, "A name cannot hold / \\ : * ? \" < > |"},
         {"", false, "A preset needs a name"},
     };
     for (const auto& c : cases) {
@@ -236,6 +236,19 @@ TEST(PresetSelector, SaveAsTakesANameInTheTextEntry) {
     f.selector->BeginSaveAs();
     f.Type("A longer preset name for the bus");
     EXPECT_EQ(f.g->GetTextEntry()->GetString(), "A longer preset name for the bus");
+}
+
+// Every reason a name is refused fits between the arrows whole, at the smallest size the selector
+// draws a message in.
+TEST(PresetSelector, RefusalsReadWhole) {
+    EditorFixture f;
+    const float width = orvane_editor::kPresetSelectorRect.W() - 2.f * 40.f - 16.f;
+    for (const std::string& typed : std::vector<std::string>{"", std::string(65, 'x'), "a/b", ".x"}) {
+        std::string name, why;
+        ASSERT_FALSE(PresetSelectorModel::CheckName(typed, name, why));
+        IRECT box;
+        EXPECT_LE(f.g->MeasureText(ThemeText(12.f, kWarning, EAlign::Center), why.c_str(), box), width) << why;
+    }
 }
 
 TEST(PresetSelector, TheListIsDrawnOverTheEditorInTheTheme) {
