@@ -238,6 +238,30 @@ TEST(PresetSelector, SaveAsTakesANameInTheTextEntry) {
     EXPECT_EQ(f.g->GetTextEntry()->GetString(), "A longer preset name for the bus");
 }
 
+// A list longer than the editor shows part of it, the current preset in view; the wheel scrolls it.
+TEST(PresetSelector, ALongListScrolls) {
+    SelectorFixture f;
+    for (int i = 0; i < 30; ++i) f.user["User " + std::to_string(10 + i)] = -12.0;
+    f.current = {"User 30", false};
+    f.selector->Refresh();
+    f.selector->OpenList();
+    const int rows = f.selector->Model().Rows();
+    ASSERT_EQ(rows, 34);
+    const IRECT list = f.selector->ListRect();
+    EXPECT_LE(list.B, 900.f) << "the list stays inside the editor";
+    const int current = f.selector->Model().Current();
+    EXPECT_EQ(f.selector->RowAt(list.MW(), f.selector->RowRect(current).MH()), current);
+    // Scrolled to the end, the last row is "Save As..." at the bottom of the list.
+    for (int i = 0; i < 40; ++i) f.g->OnMouseWheel(list.MW(), list.MH(), IMouseMod(), -1.f);
+    const IRECT last = f.selector->RowRect(rows - 1);
+    EXPECT_EQ(f.selector->RowAt(last.MW(), last.MH()), f.selector->Model().SaveAsRow());
+    EXPECT_NEAR(last.B, list.B - 4.f, 1e-3);
+    for (int i = 0; i < 40; ++i) f.g->OnMouseWheel(list.MW(), list.MH(), IMouseMod(), 1.f);
+    EXPECT_EQ(f.selector->RowAt(list.MW(), list.T + 10.f), 0);
+    f.ClickRow(5);
+    EXPECT_EQ(f.loads, std::vector<std::string>{"User 12"});
+}
+
 // Every reason a name is refused fits between the arrows whole, at the smallest size the selector
 // draws a message in.
 TEST(PresetSelector, RefusalsReadWhole) {

@@ -2,6 +2,7 @@
 
 #include "editor/EditorLayout.h"
 #include "plugin/EditorParameters.h"
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "resources/OrvaneResources.h"
 
@@ -45,13 +46,10 @@ ControlScene::ControlScene(float drawScale, float screenScale) {
     model.history = &history;
     model.setDeltaHeld = [this](bool held) { deltaHeld = held; };
     model.needleClock = [this] { return needleClockNs; };
-    // The plug-in's factory preset names and one user preset; loads and saves change nothing.
+    // The plug-in's factory presets and one user preset; loads and saves change nothing.
     model.presets.list = [] {
         std::vector<PresetEntry> entries;
-        for (const char* name :
-             {"Mix Bus Glue", "Drum Bus Squash", "Mastering Touch", "Clean Peak Catcher", "Acoustic Glue",
-              "Vocal Bus Smooth", "Low End Control", "Wide Stereo Bus", "Gentle Leveler", "Transient Keeper"})
-            entries.push_back({name, true});
+        for (const FactoryPreset& preset : FactoryPresets()) entries.push_back({preset.name, true});
         entries.push_back({"My Drum Bus", false});
         return entries;
     };
