@@ -6,7 +6,10 @@ set(ORVANE_ARM_TRIPLE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${ORVANE_ARM_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${ORVANE_ARM_TRIPLE}-g++)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_ARM_TRIPLE})
+# The cross toolchain's root, and Debian's multiarch folders for arm64 packages (libx11-dev:arm64) and
+# architecture-independent headers (stb).
+set(CMAKE_LIBRARY_ARCHITECTURE ${ORVANE_ARM_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_ARM_TRIPLE} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
