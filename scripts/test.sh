@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release suite, the AddressSanitizer/UBSan suite, the
-# ThreadSanitizer concurrency tests and the Windows x64 build under wine. Installs its own dependencies.
+# ThreadSanitizer concurrency tests, the core's tests built for aarch64 under qemu-user and the Windows x64
+# build under wine. Installs its own dependencies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -27,5 +28,6 @@ run_suite asan -LE tsan-only -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANIT
   -DORVANE_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   run_suite tsan -L tsan -- -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_SANITIZE=thread -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_BENCH=OFF
+bash "$root/scripts/test-aarch64.sh"
 bash "$root/scripts/test-windows.sh"
 echo "All suites passed."

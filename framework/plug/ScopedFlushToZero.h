@@ -20,6 +20,19 @@ public:
 
 private:
     unsigned int mSaved;
+#elif defined(__aarch64__)
+    // FPCR.FZ: subnormal inputs and results are taken as zero, as with FTZ and DAZ on x86-64, so that
+    // the audio is the same bits on both.
+    ScopedFlushToZero() {
+        asm volatile("mrs %0, fpcr" : "=r"(mSaved));
+        asm volatile("msr fpcr, %0" : : "r"(mSaved | (1ull << 24)));
+    }
+    ~ScopedFlushToZero() {
+        asm volatile("msr fpcr, %0" : : "r"(mSaved));
+    }
+
+private:
+    unsigned long long mSaved;
 #else
     ScopedFlushToZero() = default;
 #endif

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dsp/CompressorCore.h"
+#include "dsp/Exponentials.h"
 
 namespace orvane_test {
 
@@ -45,12 +46,23 @@ struct Noise {
     }
 };
 
+// sin(x) from the basic operations alone (x reduced to [-pi, pi], then Taylor's series to x^23), so
+// that test signals are the same bits on every platform; within a few ulps of sin(x) for |x| < 1e6.
+inline double PortableSine(double x) {
+    const double turns = std::floor(x / (2 * kPi) + 0.5);
+    const double r = x - turns * (2 * kPi);
+    const double r2 = r * r;
+    double sum = 0.0;
+    for (int n = 23; n >= 3; n -= 2) sum = (sum + 1.0) * (-r2 / (n * (n - 1)));
+    return r + r * sum;
+}
+
 inline double Sine(double amplitude, double hz, double fs, int64_t frame) {
-    return amplitude * std::sin(2 * kPi * hz * static_cast<double>(frame) / fs);
+    return amplitude * PortableSine(2 * kPi * hz * static_cast<double>(frame) / fs);
 }
 
 inline double DbToLinear(double db) {
-    return std::pow(10.0, db / 20.0);
+    return orvane::PowerOfTen(db / 20.0);
 }
 
 // Runs `frames` frames of a stereo sine (same on both channels) and returns

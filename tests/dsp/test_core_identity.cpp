@@ -114,7 +114,7 @@ private:
     void NewSegment() {
         left_ = 200 + static_cast<int>(12000 * 0.5 * (rng_.Next() + 1));
         kind_ = static_cast<int>(2.5 * (rng_.Next() + 1)) % 5;
-        level_ = std::pow(10.0, 3 * rng_.Next() - 2.5);  // -110 .. +10 dB
+        level_ = orvane::PowerOfTen(3 * rng_.Next() - 2.5);  // -110 .. +10 dB
         hz_ = 30 + 3000 * 0.5 * (rng_.Next() + 1);
     }
 
@@ -145,6 +145,16 @@ struct FlushToZero {
         _mm_setcsr(saved);
     }
     unsigned saved;
+#elif defined(__aarch64__)
+    // FPCR.FZ: subnormal inputs and results are taken as zero, as with x86's FTZ and DAZ.
+    explicit FlushToZero(bool on) {
+        asm volatile("mrs %0, fpcr" : "=r"(saved));
+        if (on) asm volatile("msr fpcr, %0" : : "r"(saved | (uint64_t{1} << 24)));
+    }
+    ~FlushToZero() {
+        asm volatile("msr fpcr, %0" : : "r"(saved));
+    }
+    uint64_t saved;
 #else
     explicit FlushToZero(bool) {}
 #endif
@@ -253,9 +263,9 @@ const Scenario kScenarios[] = {
 // Output and meter hashes of each scenario: the same on every platform (the aarch64 and Windows
 // builds run this test too).
 const uint64_t kRecordedHashes[] = {
-    0xd55519dbd1ba7e56ull, 0x78ead0c56a0f2657ull, 0xab7faaed8fe1e9b8ull, 0xe5c96ef4914c4623ull,
-    0xd703ed236a438da7ull, 0xb873a557999ebd1dull, 0x99347af533a3b657ull, 0xdf9bae7fb2c453baull,
-    0x67713f3e1b227a6eull, 0x7c4810f9b20e5e10ull, 0x114e31bdfdebf51eull, 0x5fdb3455930bc1e1ull,
+    0xbef3be3a3874cf71ull, 0xb50922721d1bcf5bull, 0x3fe05cc335dab7bdull, 0x18e068688e790905ull,
+    0x6038347fa28835afull, 0x41bce2def3695223ull, 0x02bb0ffb69e5f72eull, 0x7cbe1097b61aaa6dull,
+    0x651d8f398ea233f5ull, 0xa4272d9b38901040ull, 0x0b3d601cc9e86ed4ull, 0x5f7906812bf35365ull,
 };
 
 using Path = C::VectorPath;
@@ -317,7 +327,7 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
     EXPECT_EQ(fastHash.h, referenceHash.h);
 
     // The same bits on every processor, compiler and operating system.
-    EXPECT_EQ(referenceHash.h, kRecordedHashes[index]) << s.name << std::hex << " 0x" << referenceHash.h;
+    EXPECT_EQ(referenceHash.h, kRecordedHashes[index]) << s.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CoreMatchesReference,
