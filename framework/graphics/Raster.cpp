@@ -87,6 +87,12 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     const int yi0 = static_cast<int>(std::floor(ys));
     const int yi1 = std::min(static_cast<int>(std::ceil(ye)), mH);
     const float wmax = static_cast<float>(mW);
+    // Locals: the byte stores below may alias any member, which would reload them every row.
+    float* const acc = mAcc.data();
+    int* const rowMin = mRowMin.data();
+    int* const rowMax = mRowMax.data();
+    uint8_t* const touchedRows = mTouched.data();
+    const std::ptrdiff_t stride = mStride, blocks = mBlocks;
     for (int y = yi0; y < yi1; ++y) {
         const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
         float xnext = x + dxdy * dy;
@@ -94,11 +100,13 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
         const float d = dy * dir;
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-        float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-        const float xaf = std::floor(xa);
-        const int xai = static_cast<int>(xaf);
-        const float xbc = std::ceil(xb);
-        const int xbi = static_cast<int>(xbc);
+        float* row = acc + static_cast<std::ptrdiff_t>(y) * stride;
+        // xa and xb are not negative: truncation is floor, and ceil is one step up from it.
+        const int xai = static_cast<int>(xa);
+        const float xaf = static_cast<float>(xai);
+        int xbi = static_cast<int>(xb);
+        if (static_cast<float>(xbi) < xb) ++xbi;
+        const float xbc = static_cast<float>(xbi);
         int lastIdx;
         if (xbi <= xai + 1) {
             // The edge stays within one pixel column in this row.
@@ -125,10 +133,13 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
             row[xbi] += d * am;
             lastIdx = xbi;
         }
-        mRowMin[y] = std::min(mRowMin[y], xai);
-        mRowMax[y] = std::max(mRowMax[y], lastIdx);
-        uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
-        for (int b = xai >> 4; b <= (lastIdx >> 4); ++b) touched[b] = 1;
+        rowMin[y] = std::min(rowMin[y], xai);
+        rowMax[y] = std::max(rowMax[y], lastIdx);
+        uint8_t* touched = touchedRows + static_cast<std::ptrdiff_t>(y) * blocks;
+        const int b0 = xai >> 4, b1 = lastIdx >> 4;
+        touched[b0] = 1;
+        touched[b1] = 1;
+        for (int b = b0 + 1; b < b1; ++b) touched[b] = 1;
         x = xnext;
     }
 }
@@ -139,6 +150,11 @@ void Rasterizer::AddEdge(Point p0, Point p1) {
     const float h = static_cast<float>(mH);
     if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
     const float w = static_cast<float>(mW);
+    if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
+        // Nothing to split: the common case of an edge inside the band.
+        AddLine(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
+        return;
+    }
     // Split at the band's left and right borders; the parts outside are projected onto the border,
     // which keeps the winding of every pixel inside exact.
     float ts[4] = {0.f, 1.f, 1.f, 1.f};
@@ -217,6 +233,7 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
                 AddEdge(p0, p1);
             }
         }
+        uint8_t* const cov = mCov.data();  // a local: byte stores may alias any member
         for (int y = 0; y < mH; ++y) {
             const int lo = mRowMin[y], hi = mRowMax[y];
             if (hi < lo) continue;
@@ -224,36 +241,39 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
             uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
             const int last = std::min(hi, mW - 1);
             float sum = 0.f;
-            int spanStart = lo;  // first pixel of the pending span (coverage in mCov from index 0)
+            int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
             auto flush = [&](int end) {
-                if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, mCov.data());
+                if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, cov);
             };
             while (x <= hi) {
                 const int block = x >> 4;
                 const int blockEnd = std::min((block + 1) << 4, hi + 1);
                 if (!touched[block] && x == (block << 4)) {
                     // No edge in this block: every pixel has the running coverage.
-                    const float cov = std::min(std::fabs(sum), 1.f);
-                    const uint8_t c = static_cast<uint8_t>(cov * 255.f + 0.5f);
+                    const float cv = std::min(std::fabs(sum), 1.f);
+                    const uint8_t c = static_cast<uint8_t>(cv * 255.f + 0.5f);
                     const int end = std::min(blockEnd, last + 1);
                     if (c == 0) {
                         flush(std::min(x, last + 1));
                         spanStart = blockEnd;
                     } else {
-                        for (int i = x; i < end; ++i) mCov[i - spanStart] = c;
+                        for (int i = x; i < end; ++i) cov[i - spanStart] = c;
                     }
                     x = blockEnd;
                     continue;
                 }
                 touched[block] = 0;
+                const int stop = std::min(blockEnd, last + 1);
+                for (; x < stop; ++x) {
+                    sum += row[x];
+                    row[x] = 0.f;
+                    const float cv = std::min(std::fabs(sum), 1.f);
+                    cov[x - spanStart] = static_cast<uint8_t>(cv * 255.f + 0.5f);
+                }
                 for (; x < blockEnd; ++x) {
                     sum += row[x];
                     row[x] = 0.f;
-                    if (x <= last) {
-                        const float cov = std::min(std::fabs(sum), 1.f);
-                        mCov[x - spanStart] = static_cast<uint8_t>(cov * 255.f + 0.5f);
-                    }
                 }
             }
             flush(last + 1);
