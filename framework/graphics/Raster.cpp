@@ -58,7 +58,8 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
             i = j;
             continue;
         }
-        if (coverage[i] != 0u) row[i] = BlendOver(row[i], ScalePixel(color, coverage[i]));
+        if (coverage[i] != 0u)
+            row[i] = BlendOver(row[i], mTable ? mTable->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
         ++i;
     }
 }

@@ -118,15 +118,25 @@ inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
     return src + ScalePixel(dst, 255u - sa);
 }
 
-/// Fills spans with one premultiplied colour.
+/// ScalePixel(color, k) for every coverage k: worth computing once for many small fills of one colour.
+struct CoverageColors {
+    uint32_t scaled[256];
+    explicit CoverageColors(uint32_t premulColor) {
+        for (uint32_t k = 0; k < 256u; ++k) scaled[k] = ScalePixel(premulColor, k);
+    }
+};
+
+/// Fills spans with one premultiplied colour (its scaled values from `table` when given).
 class SolidSink final : public SpanSink {
 public:
-    SolidSink(const Canvas& canvas, uint32_t premulColor) : mCanvas(canvas), mColor(premulColor) {}
+    SolidSink(const Canvas& canvas, uint32_t premulColor, const CoverageColors* table = nullptr)
+        : mCanvas(canvas), mColor(premulColor), mTable(table) {}
     void Span(int y, int x, int n, const uint8_t* coverage) override;
 
 private:
     Canvas mCanvas;
     uint32_t mColor;
+    const CoverageColors* mTable;
 };
 
 /// Appends line, arc and round-rectangle outlines (in design units, mapped by an affine) to a path.
