@@ -8,6 +8,17 @@ namespace iplug::igraphics::raster {
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kBandArea = 1 << 18;  // accumulation cells per band (1 MB of floats)
+
+// Per-span and per-edge work of many small fills: call overhead is a large part of it.
+#define ORVANE_RASTER_INLINE inline __attribute__((always_inline))
+
+void EmitSpan(SpanSink& sink, int y, int x, int n, const uint8_t* coverage) {
+    sink.Span(y, x, n, coverage);
+}
+
+ORVANE_RASTER_INLINE void EmitSpan(SolidSink& sink, int y, int x, int n, const uint8_t* coverage) {
+    sink.Blend(y, x, n, coverage);
+}
 }  // namespace
 
 bool Affine::Invert(Affine& out) const {
@@ -42,6 +53,10 @@ uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
 }
 
 void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
+    Blend(y, x, n, coverage);
+}
+
+ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
     uint32_t* row = mCanvas.Row(y) + x;
     const uint32_t color = mColor;
     const uint32_t inv = 255u - (color >> 24);
@@ -71,7 +86,7 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
+ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
     if (y0 > y1) {
@@ -145,7 +160,7 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     }
 }
 
-void Rasterizer::AddEdge(Point p0, Point p1) {
+ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
     if (y0 == y1) return;
     const float h = static_cast<float>(mH);
@@ -183,6 +198,15 @@ void Rasterizer::AddEdge(Point p0, Point p1) {
 }
 
 void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
+    FillWith(path, clip, sink);
+}
+
+void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) {
+    FillWith(path, clip, sink);
+}
+
+template <class Sink>
+void Rasterizer::FillWith(const Path& path, const PixelRect& clip, Sink& sink) {
     const auto& pts = path.Points();
     if (pts.size() < 3 || clip.Empty()) return;
     float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
@@ -245,7 +269,7 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
             int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
             auto flush = [&](int end) {
-                if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, cov);
+                if (end > spanStart) EmitSpan(sink, by + y, box.x0 + spanStart, end - spanStart, cov);
             };
             while (x <= hi) {
                 const int block = x >> 4;

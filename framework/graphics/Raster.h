@@ -75,13 +75,19 @@ public:
     virtual void Span(int y, int x, int n, const uint8_t* coverage) = 0;
 };
 
+class SolidSink;
+
 /// Computes exact area coverage of a path under the non-zero rule, clipped to a pixel rectangle.
 /// Reusable: keeps its scratch buffers between calls.
 class Rasterizer {
 public:
     void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
+    /// The same for a solid colour, whose spans are blended inline (many small fills).
+    void Fill(const Path& path, const PixelRect& clip, SolidSink& sink);
 
 private:
+    template <class Sink>
+    void FillWith(const Path& path, const PixelRect& clip, Sink& sink);
     void AddEdge(Point p0, Point p1);
     void AddLine(float x0, float y0, float x1, float y1);
 
@@ -132,6 +138,8 @@ public:
     SolidSink(const Canvas& canvas, uint32_t premulColor, const CoverageColors* table = nullptr)
         : mCanvas(canvas), mColor(premulColor), mTable(table) {}
     void Span(int y, int x, int n, const uint8_t* coverage) override;
+    /// What Span does, where the rasteriser can inline it.
+    void Blend(int y, int x, int n, const uint8_t* coverage);
 
 private:
     Canvas mCanvas;
