@@ -70,20 +70,36 @@ void HistoryView::DrawDynamic(IGraphics& g) {
     const auto add = [](std::vector<float>& t, float x0, float y0, float x1, float y1) {
         t.insert(t.end(), {x0, y0, x1, y1});
     };
+    // A record's heights serve the segment that ends at it and the one that starts at it.
+    float inA = 0.f, outA = 0.f, grA = 0.f;
+    bool haveA = false;
     for (int i = 1; i < count(); ++i) {
         const orvane::MeterSnapshot& a = history->records[i - 1];
         const orvane::MeterSnapshot& b = history->records[i];
         const float x0 = XFor(newest, a.sampleIndex, a.sampleRate);
-        // Also skips positions that are not numbers (a record without a valid rate).
-        if (!(x0 >= kPlotLeft)) continue;
         const float x1 = XFor(newest, b.sampleIndex, b.sampleRate);
-        if (!std::isfinite(x1)) continue;
-        add(input, x0, LevelY(a.inputPeak), x1, LevelY(b.inputPeak));
-        add(output, x0, LevelY(a.outputPeak), x1, LevelY(b.outputPeak));
-        add(gainReduction, x0, GainReductionY(a.gainReductionDb), x1, GainReductionY(b.gainReductionDb));
+        // Also skips positions that are not numbers (a record without a valid rate).
+        if (!(x0 >= kPlotLeft) || !std::isfinite(x1)) {
+            haveA = false;
+            continue;
+        }
+        if (!haveA) {
+            inA = LevelY(a.inputPeak);
+            outA = LevelY(a.outputPeak);
+            grA = GainReductionY(a.gainReductionDb);
+        }
+        const float inB = LevelY(b.inputPeak), outB = LevelY(b.outputPeak);
+        const float grB = GainReductionY(b.gainReductionDb);
+        add(input, x0, inA, x1, inB);
+        add(output, x0, outA, x1, outB);
+        add(gainReduction, x0, grA, x1, grB);
         // Over 0 dBFS the level scale ends: the stretch on its top line turns the warning colour.
         if (a.inputPeak > 1.0 || b.inputPeak > 1.0) add(inputOver, x0, kOverY, x1, kOverY);
         if (a.outputPeak > 1.0 || b.outputPeak > 1.0) add(outputOver, x0, kOverY, x1, kOverY);
+        inA = inB;
+        outA = outB;
+        grA = grB;
+        haveA = true;
     }
     const auto lines = [](const std::vector<float>& t) { return static_cast<int>(t.size() / 4); };
     g.DrawLines(kCream, input.data(), lines(input), nullptr, 4.f);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace iplug::igraphics {
 
@@ -338,8 +339,21 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
 }
 
 void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend, float thickness) {
-    for (int i = 0; i < nLines; ++i, coords += 4)
-        DrawLine(color, coords[0], coords[1], coords[2], coords[3], pBlend, thickness);
+    // Each line is filled on its own (where lines overlap they blend twice, as DrawLine would);
+    // the colour, its scaled values and the transform are worked out once for all of them.
+    if (nLines <= 0) return;
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    if (c == 0u) return;
+    const Affine xf = DeviceTransform();
+    std::optional<raster::CoverageColors> table;
+    if (nLines >= 8) table.emplace(c);  // 256 products: paid back after a few lines
+    raster::SolidSink sink(mCanvas, c, table ? &*table : nullptr);
+    for (int i = 0; i < nLines; ++i, coords += 4) {
+        mPath.Clear();
+        PathBuilder(mPath, xf).StrokeLine(coords[0], coords[1], coords[2], coords[3], thickness);
+        if (!mPath.IsEmpty()) mRasterizer.Fill(mPath, mClip, sink);
+    }
+    mPath.Clear();
 }
 
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,

@@ -8,6 +8,17 @@ namespace iplug::igraphics::raster {
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kBandArea = 1 << 18;  // accumulation cells per band (1 MB of floats)
+
+// Per-span and per-edge work of many small fills: call overhead is a large part of it.
+#define ORVANE_RASTER_INLINE inline __attribute__((always_inline))
+
+void EmitSpan(SpanSink& sink, int y, int x, int n, const uint8_t* coverage) {
+    sink.Span(y, x, n, coverage);
+}
+
+ORVANE_RASTER_INLINE void EmitSpan(SolidSink& sink, int y, int x, int n, const uint8_t* coverage) {
+    sink.Blend(y, x, n, coverage);
+}
 }  // namespace
 
 bool Affine::Invert(Affine& out) const {
@@ -42,6 +53,10 @@ uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
 }
 
 void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
+    Blend(y, x, n, coverage);
+}
+
+ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
     uint32_t* row = mCanvas.Row(y) + x;
     const uint32_t color = mColor;
     const uint32_t inv = 255u - (color >> 24);
@@ -58,7 +73,8 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
             i = j;
             continue;
         }
-        if (coverage[i] != 0u) row[i] = BlendOver(row[i], ScalePixel(color, coverage[i]));
+        if (coverage[i] != 0u)
+            row[i] = BlendOver(row[i], mTable ? mTable->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
         ++i;
     }
 }
@@ -70,7 +86,7 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
+ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
     if (y0 > y1) {
@@ -87,6 +103,12 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     const int yi0 = static_cast<int>(std::floor(ys));
     const int yi1 = std::min(static_cast<int>(std::ceil(ye)), mH);
     const float wmax = static_cast<float>(mW);
+    // Locals: the byte stores below may alias any member, which would reload them every row.
+    float* const acc = mAcc.data();
+    int* const rowMin = mRowMin.data();
+    int* const rowMax = mRowMax.data();
+    uint8_t* const touchedRows = mTouched.data();
+    const std::ptrdiff_t stride = mStride, blocks = mBlocks;
     for (int y = yi0; y < yi1; ++y) {
         const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
         float xnext = x + dxdy * dy;
@@ -94,11 +116,13 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
         const float d = dy * dir;
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-        float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-        const float xaf = std::floor(xa);
-        const int xai = static_cast<int>(xaf);
-        const float xbc = std::ceil(xb);
-        const int xbi = static_cast<int>(xbc);
+        float* row = acc + static_cast<std::ptrdiff_t>(y) * stride;
+        // xa and xb are not negative: truncation is floor, and ceil is one step up from it.
+        const int xai = static_cast<int>(xa);
+        const float xaf = static_cast<float>(xai);
+        int xbi = static_cast<int>(xb);
+        if (static_cast<float>(xbi) < xb) ++xbi;
+        const float xbc = static_cast<float>(xbi);
         int lastIdx;
         if (xbi <= xai + 1) {
             // The edge stays within one pixel column in this row.
@@ -125,20 +149,28 @@ void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
             row[xbi] += d * am;
             lastIdx = xbi;
         }
-        mRowMin[y] = std::min(mRowMin[y], xai);
-        mRowMax[y] = std::max(mRowMax[y], lastIdx);
-        uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
-        for (int b = xai >> 4; b <= (lastIdx >> 4); ++b) touched[b] = 1;
+        rowMin[y] = std::min(rowMin[y], xai);
+        rowMax[y] = std::max(rowMax[y], lastIdx);
+        uint8_t* touched = touchedRows + static_cast<std::ptrdiff_t>(y) * blocks;
+        const int b0 = xai >> 4, b1 = lastIdx >> 4;
+        touched[b0] = 1;
+        touched[b1] = 1;
+        for (int b = b0 + 1; b < b1; ++b) touched[b] = 1;
         x = xnext;
     }
 }
 
-void Rasterizer::AddEdge(Point p0, Point p1) {
+ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
     if (y0 == y1) return;
     const float h = static_cast<float>(mH);
     if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
     const float w = static_cast<float>(mW);
+    if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
+        // Nothing to split: the common case of an edge inside the band.
+        AddLine(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
+        return;
+    }
     // Split at the band's left and right borders; the parts outside are projected onto the border,
     // which keeps the winding of every pixel inside exact.
     float ts[4] = {0.f, 1.f, 1.f, 1.f};
@@ -166,6 +198,15 @@ void Rasterizer::AddEdge(Point p0, Point p1) {
 }
 
 void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
+    FillWith(path, clip, sink);
+}
+
+void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) {
+    FillWith(path, clip, sink);
+}
+
+template <class Sink>
+void Rasterizer::FillWith(const Path& path, const PixelRect& clip, Sink& sink) {
     const auto& pts = path.Points();
     if (pts.size() < 3 || clip.Empty()) return;
     float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
@@ -217,6 +258,7 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
                 AddEdge(p0, p1);
             }
         }
+        uint8_t* const cov = mCov.data();  // a local: byte stores may alias any member
         for (int y = 0; y < mH; ++y) {
             const int lo = mRowMin[y], hi = mRowMax[y];
             if (hi < lo) continue;
@@ -224,36 +266,39 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
             uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
             const int last = std::min(hi, mW - 1);
             float sum = 0.f;
-            int spanStart = lo;  // first pixel of the pending span (coverage in mCov from index 0)
+            int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
             auto flush = [&](int end) {
-                if (end > spanStart) sink.Span(by + y, box.x0 + spanStart, end - spanStart, mCov.data());
+                if (end > spanStart) EmitSpan(sink, by + y, box.x0 + spanStart, end - spanStart, cov);
             };
             while (x <= hi) {
                 const int block = x >> 4;
                 const int blockEnd = std::min((block + 1) << 4, hi + 1);
                 if (!touched[block] && x == (block << 4)) {
                     // No edge in this block: every pixel has the running coverage.
-                    const float cov = std::min(std::fabs(sum), 1.f);
-                    const uint8_t c = static_cast<uint8_t>(cov * 255.f + 0.5f);
+                    const float cv = std::min(std::fabs(sum), 1.f);
+                    const uint8_t c = static_cast<uint8_t>(cv * 255.f + 0.5f);
                     const int end = std::min(blockEnd, last + 1);
                     if (c == 0) {
                         flush(std::min(x, last + 1));
                         spanStart = blockEnd;
                     } else {
-                        for (int i = x; i < end; ++i) mCov[i - spanStart] = c;
+                        for (int i = x; i < end; ++i) cov[i - spanStart] = c;
                     }
                     x = blockEnd;
                     continue;
                 }
                 touched[block] = 0;
+                const int stop = std::min(blockEnd, last + 1);
+                for (; x < stop; ++x) {
+                    sum += row[x];
+                    row[x] = 0.f;
+                    const float cv = std::min(std::fabs(sum), 1.f);
+                    cov[x - spanStart] = static_cast<uint8_t>(cv * 255.f + 0.5f);
+                }
                 for (; x < blockEnd; ++x) {
                     sum += row[x];
                     row[x] = 0.f;
-                    if (x <= last) {
-                        const float cov = std::min(std::fabs(sum), 1.f);
-                        mCov[x - spanStart] = static_cast<uint8_t>(cov * 255.f + 0.5f);
-                    }
                 }
             }
             flush(last + 1);

@@ -75,13 +75,19 @@ public:
     virtual void Span(int y, int x, int n, const uint8_t* coverage) = 0;
 };
 
+class SolidSink;
+
 /// Computes exact area coverage of a path under the non-zero rule, clipped to a pixel rectangle.
 /// Reusable: keeps its scratch buffers between calls.
 class Rasterizer {
 public:
     void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
+    /// The same for a solid colour, whose spans are blended inline (many small fills).
+    void Fill(const Path& path, const PixelRect& clip, SolidSink& sink);
 
 private:
+    template <class Sink>
+    void FillWith(const Path& path, const PixelRect& clip, Sink& sink);
     void AddEdge(Point p0, Point p1);
     void AddLine(float x0, float y0, float x1, float y1);
 
@@ -118,15 +124,27 @@ inline uint32_t BlendOver(uint32_t dst, uint32_t src) {
     return src + ScalePixel(dst, 255u - sa);
 }
 
-/// Fills spans with one premultiplied colour.
+/// ScalePixel(color, k) for every coverage k: worth computing once for many small fills of one colour.
+struct CoverageColors {
+    uint32_t scaled[256];
+    explicit CoverageColors(uint32_t premulColor) {
+        for (uint32_t k = 0; k < 256u; ++k) scaled[k] = ScalePixel(premulColor, k);
+    }
+};
+
+/// Fills spans with one premultiplied colour (its scaled values from `table` when given).
 class SolidSink final : public SpanSink {
 public:
-    SolidSink(const Canvas& canvas, uint32_t premulColor) : mCanvas(canvas), mColor(premulColor) {}
+    SolidSink(const Canvas& canvas, uint32_t premulColor, const CoverageColors* table = nullptr)
+        : mCanvas(canvas), mColor(premulColor), mTable(table) {}
     void Span(int y, int x, int n, const uint8_t* coverage) override;
+    /// What Span does, where the rasteriser can inline it.
+    void Blend(int y, int x, int n, const uint8_t* coverage);
 
 private:
     Canvas mCanvas;
     uint32_t mColor;
+    const CoverageColors* mTable;
 };
 
 /// Appends line, arc and round-rectangle outlines (in design units, mapped by an affine) to a path.
