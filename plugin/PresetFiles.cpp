@@ -1,5 +1,7 @@
 #include "plugin/PresetFiles.h"
 
+#include "ui/PresetSelectorModel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -30,14 +32,9 @@ fs::path UserPresetFolder() {
 }
 
 bool IsValidPresetName(const std::string& name) {
-    if (name.empty() || name.size() > 64) return false;
-    if (name.front() == '.' || name.front() == ' ' || name.back() == ' ' || name.back() == '.') return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return false;
-        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) return false;
-    }
-    return true;
+    // The editor's rule for a typed name, which trims spaces first; a stored name has none to trim.
+    std::string checked, why;
+    return orvane_ui::PresetSelectorModel::CheckName(name, checked, why) && checked == name;
 }
 
 std::vector<std::string> ListUserPresets(const fs::path& folder) {

@@ -14,8 +14,8 @@ inline constexpr std::size_t kMaxPresetFileBytes = 64 * 1024;
 // Windows. Empty when the environment names no home.
 std::filesystem::path UserPresetFolder();
 
-// A name that can be a file name in the folder: 1 to 64 characters, no path separators, no
-// characters file systems refuse, not starting with a dot or a space, not ending with a space or dot.
+// A name that can be a file name in the folder, by the rule the editor's Save As applies: 1 to 64
+// characters, no path separators, no characters file systems refuse, no dot or space at either end.
 bool IsValidPresetName(const std::string& name);
 
 // The presets in the folder, by name, sorted; files with other extensions or unusable names are left out.
