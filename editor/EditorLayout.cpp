@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 
-// Four large knobs above five small ones.
-constexpr const char* kKnobLabels[9] = {"THRESHOLD",    "RATIO",       "ATTACK", "RELEASE", "KNEE",
-                                        "DETECTOR HPF", "STEREO LINK", "MIX",    "OUTPUT"};
+Button* SwitchButton(const IBitmap& plates, const IRECT& r, const ParamControl& c, int radioValue) {
+    return new Button(plates, r, c.param, c.caption, radioValue, c.tooltip);
+}
 
 }  // namespace
 
@@ -38,20 +38,22 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
     g->SetScaleConstraints(editor_size::kMinScale, editor_size::kMaxScale);
 
     g->AttachControl(new Panel(background, IRECT(0, 0, 1400, 910)));
-    g->AttachControl(new Button(plates, IRECT(980, 41, 1128, 105), model.modeParam, "CLEAN", 0, kCleanTooltip));
-    g->AttachControl(new Button(plates, IRECT(1140, 41, 1288, 105), model.modeParam, "GLUE", 1, kGlueTooltip));
+    g->AttachControl(SwitchButton(plates, IRECT(980, 41, 1128, 105), model.modes[0], 0));
+    g->AttachControl(SwitchButton(plates, IRECT(1140, 41, 1288, 105), model.modes[1], 1));
     g->AttachControl(new HistoryView(IRECT(56, 137, 970, 368), model.history), kCtrlTagHistory);
     g->AttachControl(new GRNeedle(IRECT(990, 137, 1344, 368), model.needleClock), kCtrlTagGRNeedle);
-    for (int i = 0; i < 9; ++i) {
+    // Four large knobs above five small ones.
+    for (int i = 0; i < EditorModel::kNumKnobs; ++i) {
         const bool large = i < 4;
         const float cx = large ? 224.f + 317.f * i : 190.f + 255.f * (i - 4);
-        g->AttachControl(
-            new Knob(face, cx, large ? 516.f : 731.f, large ? 75.f : 30.f, model.knobParams[i], kKnobLabels[i]));
+        const ParamControl& k = model.knobs[i];
+        auto* knob = new Knob(face, cx, large ? 516.f : 731.f, large ? 75.f : 30.f, k.param, k.caption);
+        if (k.tooltip) knob->SetTooltip(k.tooltip);
+        g->AttachControl(knob);
     }
-    g->AttachControl(new Button(plates, IRECT(77, 814, 295, 872), model.activeParam, "ACTIVE", -1, kActiveTooltip));
+    g->AttachControl(SwitchButton(plates, IRECT(77, 814, 295, 872), model.active, -1));
     g->AttachControl(new Delta(plates, IRECT(578, 814, 822, 872), model.setDeltaHeld), kCtrlTagDelta);
-    g->AttachControl(
-        new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1, kLevelMatchTooltip));
+    g->AttachControl(SwitchButton(plates, IRECT(1083, 814, 1323, 872), model.levelMatch, -1));
     // Last, so that its open list lies over every other control.
     g->AttachControl(new PresetSelector(kPresetSelectorRect, model.presets), kCtrlTagPresets);
     g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);

@@ -16,30 +16,29 @@ namespace orvane_editor {
 
 using iplug::igraphics::IGraphics;
 
-// What the switches do, shown when the pointer rests on them.
-inline constexpr const char* kCleanTooltip =
-    "CLEAN: peak detection with one attack/release follower. Precise and transparent.";
-inline constexpr const char* kGlueTooltip =
-    "GLUE: RMS detection with a program-dependent release. Smooth, cohesive bus compression.";
-inline constexpr const char* kActiveTooltip =
-    "Switches the compressor in or out with a click-free crossfade. Off passes the signal unchanged.";
-inline constexpr const char* kLevelMatchTooltip =
-    "Makes up the level the compression takes away, to compare at equal loudness.";
-
 // Controls the idle refresh finds again.
 enum ECtrlTags { kCtrlTagHistory = 100, kCtrlTagDelta = 101, kCtrlTagGRNeedle = 102, kCtrlTagPresets = 103 };
 
 // The preset selector's place in the header, between the caption and the mode switches.
 inline constexpr iplug::igraphics::IRECT kPresetSelectorRect{630, 45, 960, 101};
 
+// A control's parameter and its words.
+struct ParamControl {
+    int param = 0;
+    const char* caption = "";
+    const char* tooltip = nullptr;  // null: the control's own help
+};
+
 // What the controls are given of the plug-in.
 struct EditorModel {
-    // The parameters the knobs edit, large row first (threshold, ratio, attack, release), then the
-    // small row (knee, detector high-pass, stereo link, mix, output); and those of the switches.
-    int knobParams[9] = {};
-    int modeParam = 0;
-    int activeParam = 0;
-    int levelMatchParam = 0;
+    // The knobs, large row first (threshold, ratio, attack, release), then the small row (knee,
+    // detector high-pass, stereo link, mix, output).
+    static constexpr int kNumKnobs = 9;
+    ParamControl knobs[kNumKnobs];
+    // The mode's two buttons (values 0 and 1), and the Active and Level Match switches.
+    ParamControl modes[2];
+    ParamControl active;
+    ParamControl levelMatch;
     // The history the envelope view draws; it outlives every editor.
     const orvane::MeterHistory* history = nullptr;
     // Called with true while DELTA is held, false when it is let go.

@@ -13,8 +13,6 @@ constexpr double kLargestFloat = 3.4028234663852886e38;
 // Below this a host's rate is unusable for the signal path.
 constexpr double kLowestSampleRate = 1000.0;
 constexpr double kFallbackSampleRate = 48000.0;
-// Stereo Link and Mix are percent parameters; the core takes fractions.
-constexpr double kFractionPerPercent = 0.01;
 using Core = orvane::CompressorCore;
 
 }  // namespace
@@ -22,18 +20,7 @@ using Core = orvane::CompressorCore;
 void Orvane::SetCoreTargets(const double (&values)[kNumParams], bool glide) {
     const double delta = deltaHeld.load(std::memory_order_relaxed) && !GetRenderingOffline() ? 1.0 : 0.0;
     double controls[Core::kNumControls];
-    controls[Core::kCtlThreshold] = values[kThreshold];
-    controls[Core::kCtlRatio] = values[kRatio];
-    controls[Core::kCtlAttack] = values[kAttack];
-    controls[Core::kCtlRelease] = values[kRelease];
-    controls[Core::kCtlKnee] = values[kKnee];
-    controls[Core::kCtlDetectorHpf] = values[kDetectorHPF];
-    controls[Core::kCtlStereoLink] = values[kStereoLink] * kFractionPerPercent;
-    controls[Core::kCtlMix] = values[kMix] * kFractionPerPercent;
-    controls[Core::kCtlOutput] = values[kOutput];
-    controls[Core::kCtlMode] = values[kMode];
-    controls[Core::kCtlActive] = values[kActive];
-    controls[Core::kCtlLevelMatch] = values[kLevelMatch];
+    for (const ParamSpec& p : kParamSpecs) controls[p.control] = values[p.id] * p.toCore;
     controls[Core::kCtlDelta] = delta;
     for (int c = 0; c < Core::kNumControls; ++c) {
         if (glide)

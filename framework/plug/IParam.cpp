@@ -68,16 +68,14 @@ double LeadingNumber(const char* text) {
 IParam::IParam() = default;
 
 void IParam::Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
-                  const char* label, int flags, const char* group, bool stepped) {
+                  const char* label, bool stepped) {
     mType = type;
     CopyText(mName, name);
     CopyText(mLabel, label);
-    CopyText(mGroup, group);
     mMin = std::min(minVal, maxVal);
     mMax = std::max(minVal, maxVal);
     mStep = step;
     mStepped = stepped;
-    mFlags = flags;
     mDisplayPrecision = PrecisionOfStep(step);
     mDisplayTexts.clear();
     mDefault = mMin;  // so Constrain below sees a valid range before the default exists
@@ -86,14 +84,13 @@ void IParam::Init(EParamType type, const char* name, double defaultVal, double m
 }
 
 void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                        const char* label, int flags, const char* group) {
-    Init(kTypeDouble, name, defaultVal, minVal, maxVal, step, label, flags, group, false);
+                        const char* label) {
+    Init(kTypeDouble, name, defaultVal, minVal, maxVal, step, label, false);
 }
 
-void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags,
-                      const char* group) {
+void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts) {
     const double maxVal = texts.size() ? static_cast<double>(texts.size() - 1) : 0.0;
-    Init(kTypeEnum, name, defaultVal, 0.0, maxVal, 1.0, "", flags, group, true);
+    Init(kTypeEnum, name, defaultVal, 0.0, maxVal, 1.0, "", true);
     int index = 0;
     for (const char* text : texts) {
         DisplayText entry{static_cast<double>(index++), {}};
@@ -102,9 +99,8 @@ void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<co
     }
 }
 
-void IParam::InitBool(const char* name, bool defaultVal, const char* label, int flags, const char* group,
-                      const char* offText, const char* onText) {
-    Init(kTypeBool, name, defaultVal ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, flags, group, true);
+void IParam::InitBool(const char* name, bool defaultVal, const char* label, const char* offText, const char* onText) {
+    Init(kTypeBool, name, defaultVal ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, true);
     DisplayText off{0.0, {}}, on{1.0, {}};
     CopyText(off.text, offText);
     CopyText(on.text, onText);

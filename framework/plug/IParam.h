@@ -10,7 +10,6 @@ namespace iplug {
 class IParam {
 public:
     enum EParamType { kTypeNone, kTypeBool, kTypeEnum, kTypeDouble };
-    enum EFlags { kFlagsNone = 0 };
     static constexpr int kMaxTextLen = 32;  // 31 characters and the terminator
 
     IParam();
@@ -18,11 +17,10 @@ public:
     IParam& operator=(const IParam&) = delete;
 
     void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                    const char* label = "", int flags = kFlagsNone, const char* group = "");
-    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts, int flags = kFlagsNone,
-                  const char* group = "");
-    void InitBool(const char* name, bool defaultVal, const char* label = "", int flags = kFlagsNone,
-                  const char* group = "", const char* offText = "off", const char* onText = "on");
+                    const char* label = "");
+    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts);
+    void InitBool(const char* name, bool defaultVal, const char* label = "", const char* offText = "off",
+                  const char* onText = "on");
 
     double Value() const { return mValue.load(std::memory_order_relaxed); }
     // Stores the constrained value; a NaN carries no value and is ignored.
@@ -48,7 +46,6 @@ public:
 
     const char* GetName() const { return mName; }
     const char* GetLabel() const { return mLabel; }
-    const char* GetGroup() const { return mGroup; }
     EParamType Type() const { return mType; }
     double GetMin() const { return mMin; }
     double GetMax() const { return mMax; }
@@ -56,7 +53,6 @@ public:
     double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
     int GetDisplayPrecision() const { return mDisplayPrecision; }
     bool GetStepped() const { return mStepped; }
-    int GetFlags() const { return mFlags; }
 
 private:
     struct DisplayText {
@@ -65,17 +61,15 @@ private:
     };
 
     void Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
-              const char* label, int flags, const char* group, bool stepped);
+              const char* label, bool stepped);
 
     std::atomic<double> mValue{0.0};
     EParamType mType = kTypeNone;
     double mMin = 0.0, mMax = 1.0, mDefault = 0.0, mStep = 1.0;
     int mDisplayPrecision = 0;
     bool mStepped = false;
-    int mFlags = kFlagsNone;
     char mName[kMaxTextLen] = {};
     char mLabel[kMaxTextLen] = {};
-    char mGroup[kMaxTextLen] = {};
     std::vector<DisplayText> mDisplayTexts;
 };
 

@@ -592,7 +592,6 @@ bool IPlugCLAP::ParamInfo(uint32_t index, clap_param_info_t* info) const {
     if (param->GetStepped()) info->flags |= CLAP_PARAM_IS_STEPPED;
     info->cookie = nullptr;
     CopyName(info->name, param->GetName());
-    std::snprintf(info->module, sizeof info->module, "%s", param->GetGroup());
     if (param->GetStepped()) {
         info->min_value = param->GetMin();
         info->max_value = param->GetMax();

@@ -6,6 +6,7 @@
 
 #include "framework/plug/IOConfig.h"
 #include "framework/plug/IPluginBase.h"
+#include "plugin/EditorParameters.h"
 #include "plugin/Parameters.h"
 
 namespace {
@@ -67,7 +68,6 @@ TEST(ParamRules, DeclaredRangesAndPrecision) {
         EXPECT_EQ(p[row.index].GetMax(), row.max);
         EXPECT_EQ(p[row.index].GetDisplayPrecision(), row.precision);
         EXPECT_EQ(p[row.index].GetStepped(), row.stepped);
-        EXPECT_STREQ(p[row.index].GetGroup(), "");
     }
 }
 
@@ -181,6 +181,41 @@ TEST(ParamRules, TextRoundTripsForEveryParameter) {
             const std::string text = HostText(p[i], value);
             EXPECT_EQ(HostText(p[i], p[i].StringToValue(text.c_str())), text) << p[i].GetName();
         }
+    }
+}
+
+// The editor's controls edit the parameters named by their captions, and every switch explains itself.
+TEST(ParamRules, EditorControlsComeFromTheParameters) {
+    orvane_editor::EditorModel model;
+    BindEditorParameters(model);
+    const struct {
+        const orvane_editor::ParamControl& control;
+        int param;
+        const char* caption;
+        bool ownTooltip;
+    } rows[] = {
+        {model.knobs[0], kThreshold, "THRESHOLD", false},
+        {model.knobs[1], kRatio, "RATIO", false},
+        {model.knobs[2], kAttack, "ATTACK", false},
+        {model.knobs[3], kRelease, "RELEASE", false},
+        {model.knobs[4], kKnee, "KNEE", false},
+        {model.knobs[5], kDetectorHPF, "DETECTOR HPF", false},
+        {model.knobs[6], kStereoLink, "STEREO LINK", false},
+        {model.knobs[7], kMix, "MIX", false},
+        {model.knobs[8], kOutput, "OUTPUT", false},
+        {model.modes[0], kMode, "CLEAN", true},
+        {model.modes[1], kMode, "GLUE", true},
+        {model.active, kActive, "ACTIVE", true},
+        {model.levelMatch, kLevelMatch, "LEVEL MATCH", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.caption);
+        EXPECT_EQ(row.control.param, row.param);
+        EXPECT_STREQ(row.control.caption, row.caption);
+        if (row.ownTooltip)
+            EXPECT_GT(std::strlen(row.control.tooltip), 20u);
+        else
+            EXPECT_EQ(row.control.tooltip, nullptr);
     }
 }
 
