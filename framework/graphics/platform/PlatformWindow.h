@@ -1,5 +1,5 @@
 // The native window that presents an editor surface inside a host's window, and the window-system
-// questions the editor asks. One implementation per window system (X11 now, Win32 later); nothing
+// questions the editor asks. One implementation per window system (X11Window, Win32Window); nothing
 // above this folder includes a window-system header.
 #pragma once
 
