@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace iplug::igraphics::raster {
 
@@ -113,11 +114,8 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
     int* const rowMax = mRowMax.data();
     uint8_t* const touchedRows = mTouched.data();
     const std::ptrdiff_t stride = mStride, blocks = mBlocks;
-    for (int y = yi0; y < yi1; ++y) {
-        const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
-        float xnext = x + dxdy * dy;
-        if (y + 1 >= yi1) xnext = x0 + (ye - y0) * dxdy;  // avoid drift at the end of the edge
-        const float d = dy * dir;
+    // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
+    const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
         float* row = acc + static_cast<std::ptrdiff_t>(y) * stride;
@@ -163,7 +161,21 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             for (int b = b0 + 1; b < b1; ++b) touched[b] = 1;
         }
         x = xnext;
+    };
+    if (yi1 <= yi0) return;
+    const auto partialDy = [&](int y) {
+        return std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
+    };
+    const float xend = x0 + (ye - y0) * dxdy;  // the last row ends here exactly: no drift
+    if (yi1 - yi0 == 1) {
+        addRow(yi0, xend, partialDy(yi0) * dir);
+        return;
     }
+    const float dy0 = partialDy(yi0);
+    addRow(yi0, x + dxdy * dy0, dy0 * dir);
+    // Rows between the first and the last are whole: dy is exactly 1.
+    for (int y = yi0 + 1; y < yi1 - 1; ++y) addRow(y, x + dxdy, dir);
+    addRow(yi1 - 1, xend, partialDy(yi1 - 1) * dir);
 }
 
 template <bool kTrack>
@@ -226,6 +238,19 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
     for (int y = 0; y < mH; ++y) {
         float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * stride;
         float sum = 0.f;
+        if constexpr (std::is_same_v<Sink, SolidSink>) {
+            // Blended as they come: no span to gather and scan.
+            uint32_t* px = sink.Pixels(by + y, bx);
+            for (int x = 0; x < w; ++x) {
+                sum += row[x];
+                row[x] = 0.f;
+                const float cv = std::min(std::fabs(sum), 1.f);
+                sink.BlendPixel(px[x], static_cast<uint8_t>(cv * 255.f + 0.5f));
+            }
+            row[w] = 0.f;
+            row[w + 1] = 0.f;
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             sum += row[x];
             row[x] = 0.f;

@@ -148,6 +148,14 @@ public:
     void Span(int y, int x, int n, const uint8_t* coverage) override;
     /// What Span does, where the rasteriser can inline it.
     void Blend(int y, int x, int n, const uint8_t* coverage);
+    /// What Blend does to one pixel of coverage k.
+    void BlendPixel(uint32_t& px, uint32_t k) const {
+        if (k == 255u)
+            px = (mColor >> 24) == 255u ? mColor : mColor + ScalePixel(px, 255u - (mColor >> 24));
+        else if (k != 0u)
+            px = BlendOver(px, mTable ? mTable->scaled[k] : ScalePixel(mColor, k));
+    }
+    uint32_t* Pixels(int y, int x) const { return mCanvas.Row(y) + x; }
 
 private:
     Canvas mCanvas;
