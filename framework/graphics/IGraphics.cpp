@@ -348,12 +348,10 @@ void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, 
     std::optional<raster::CoverageColors> table;
     if (nLines >= 8) table.emplace(c);  // 256 products: paid back after a few lines
     raster::SolidSink sink(mCanvas, c, table ? &*table : nullptr);
-    for (int i = 0; i < nLines; ++i, coords += 4) {
-        mPath.Clear();
-        PathBuilder(mPath, xf).StrokeLine(coords[0], coords[1], coords[2], coords[3], thickness);
-        if (!mPath.IsEmpty()) mRasterizer.Fill(mPath, mClip, sink);
-    }
-    mPath.Clear();
+    raster::Point quad[4];
+    for (int i = 0; i < nLines; ++i, coords += 4)
+        if (raster::StrokeLineQuad(xf, coords[0], coords[1], coords[2], coords[3], thickness, quad))
+            mRasterizer.FillQuad(quad, mClip, sink);
 }
 
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,

@@ -367,9 +367,6 @@ void IGraphics::InvalidateLayers() {
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
     AddDrawnRegion(mClip);
-    // From blank, as a whole render starts: pixels the controls cover only in part (the last row at
-    // a fractional scale) then come out the same.
-    Clear(IColor(0, 0, 0, 0));
     // A control with a kept layer redrawn alone: its layer stands for everything up to its static part.
     size_t first = 0;
     for (size_t i = 0; i < mControls.size(); ++i) {
@@ -383,6 +380,9 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
         }
         break;
     }
+    // From blank, as a whole render starts: pixels the controls cover only in part (the last row at
+    // a fractional scale) then come out the same. A restored layer has already set every pixel.
+    if (first == 0) Clear(IColor(0, 0, 0, 0));
     for (size_t i = first; i < mControls.size(); ++i) {
         IControl& c = *mControls[i];
         if (c.GetRECT().Intersect(area).Empty()) continue;

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace iplug::igraphics::raster {
 
 namespace {
 constexpr float kPi = 3.14159265358979323846f;
 constexpr int kBandArea = 1 << 18;  // accumulation cells per band (1 MB of floats)
+// Up to this width a box is swept whole, row by row: tracking each row's extent and the touched
+// blocks costs more than it saves.
+constexpr int kNarrowWidth = 32;
 
 // Per-span and per-edge work of many small fills: call overhead is a large part of it.
 #define ORVANE_RASTER_INLINE inline __attribute__((always_inline))
@@ -86,6 +90,7 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
+template <bool kTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -109,11 +114,8 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
     int* const rowMax = mRowMax.data();
     uint8_t* const touchedRows = mTouched.data();
     const std::ptrdiff_t stride = mStride, blocks = mBlocks;
-    for (int y = yi0; y < yi1; ++y) {
-        const float dy = std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
-        float xnext = x + dxdy * dy;
-        if (y + 1 >= yi1) xnext = x0 + (ye - y0) * dxdy;  // avoid drift at the end of the edge
-        const float d = dy * dir;
+    // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
+    const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
         float* row = acc + static_cast<std::ptrdiff_t>(y) * stride;
@@ -149,17 +151,34 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             row[xbi] += d * am;
             lastIdx = xbi;
         }
-        rowMin[y] = std::min(rowMin[y], xai);
-        rowMax[y] = std::max(rowMax[y], lastIdx);
-        uint8_t* touched = touchedRows + static_cast<std::ptrdiff_t>(y) * blocks;
-        const int b0 = xai >> 4, b1 = lastIdx >> 4;
-        touched[b0] = 1;
-        touched[b1] = 1;
-        for (int b = b0 + 1; b < b1; ++b) touched[b] = 1;
+        if constexpr (kTrack) {
+            rowMin[y] = std::min(rowMin[y], xai);
+            rowMax[y] = std::max(rowMax[y], lastIdx);
+            uint8_t* touched = touchedRows + static_cast<std::ptrdiff_t>(y) * blocks;
+            const int b0 = xai >> 4, b1 = lastIdx >> 4;
+            touched[b0] = 1;
+            touched[b1] = 1;
+            for (int b = b0 + 1; b < b1; ++b) touched[b] = 1;
+        }
         x = xnext;
+    };
+    if (yi1 <= yi0) return;
+    const auto partialDy = [&](int y) {
+        return std::min(static_cast<float>(y + 1), ye) - std::max(static_cast<float>(y), ys);
+    };
+    const float xend = x0 + (ye - y0) * dxdy;  // the last row ends here exactly: no drift
+    if (yi1 - yi0 == 1) {
+        addRow(yi0, xend, partialDy(yi0) * dir);
+        return;
     }
+    const float dy0 = partialDy(yi0);
+    addRow(yi0, x + dxdy * dy0, dy0 * dir);
+    // Rows between the first and the last are whole: dy is exactly 1.
+    for (int y = yi0 + 1; y < yi1 - 1; ++y) addRow(y, x + dxdy, dir);
+    addRow(yi1 - 1, xend, partialDy(yi1 - 1) * dir);
 }
 
+template <bool kTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
     if (y0 == y1) return;
@@ -168,7 +187,7 @@ ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     const float w = static_cast<float>(mW);
     if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
         // Nothing to split: the common case of an edge inside the band.
-        AddLine(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
+        AddLine<kTrack>(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
         return;
     }
     // Split at the band's left and right borders; the parts outside are projected onto the border,
@@ -190,7 +209,7 @@ ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
         float qx = (t >= 1.f) ? x1 : x0 + (x1 - x0) * t;
         float qy = (t >= 1.f) ? y1 : y0 + (y1 - y0) * t;
         if (t > ts[i - 1]) {
-            AddLine(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
+            AddLine<kTrack>(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
         }
         px = qx;
         py = qy;
@@ -198,19 +217,62 @@ ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
 }
 
 void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
-    FillWith(path, clip, sink);
+    FillWith(path.Points().data(), path.Points().size(), path.Starts().data(), path.Starts().size(), clip, sink);
 }
 
 void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) {
-    FillWith(path, clip, sink);
+    FillWith(path.Points().data(), path.Points().size(), path.Starts().data(), path.Starts().size(), clip, sink);
+}
+
+void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink) {
+    const int start = 0;
+    FillWith(quad, 4, &start, 1, clip, sink);
+}
+
+// A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
+// edge wrote hold zero, so each pixel's sum is the one the tracked sweep forms.
+template <class Sink>
+ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
+    uint8_t* const cov = mCov.data();
+    const int w = mW, stride = mStride;
+    for (int y = 0; y < mH; ++y) {
+        float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * stride;
+        float sum = 0.f;
+        if constexpr (std::is_same_v<Sink, SolidSink>) {
+            // Blended as they come: no span to gather and scan.
+            uint32_t* px = sink.Pixels(by + y, bx);
+            for (int x = 0; x < w; ++x) {
+                sum += row[x];
+                row[x] = 0.f;
+                const float cv = std::min(std::fabs(sum), 1.f);
+                sink.BlendPixel(px[x], static_cast<uint8_t>(cv * 255.f + 0.5f));
+            }
+            row[w] = 0.f;
+            row[w + 1] = 0.f;
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            sum += row[x];
+            row[x] = 0.f;
+            const float cv = std::min(std::fabs(sum), 1.f);
+            cov[x] = static_cast<uint8_t>(cv * 255.f + 0.5f);
+        }
+        row[w] = 0.f;
+        row[w + 1] = 0.f;
+        int lo = 0, hi = w;
+        while (lo < hi && cov[lo] == 0) ++lo;
+        while (hi > lo && cov[hi - 1] == 0) --hi;
+        if (hi > lo) EmitSpan(sink, by + y, bx + lo, hi - lo, cov + lo);
+    }
 }
 
 template <class Sink>
-void Rasterizer::FillWith(const Path& path, const PixelRect& clip, Sink& sink) {
-    const auto& pts = path.Points();
-    if (pts.size() < 3 || clip.Empty()) return;
+void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size_t nStarts, const PixelRect& clip,
+                          Sink& sink) {
+    if (nPts < 3 || clip.Empty()) return;
     float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
-    for (const Point& p : pts) {
+    for (size_t i = 0; i < nPts; ++i) {
+        const Point& p = pts[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
         minx = std::min(minx, p.x);
         maxx = std::max(maxx, p.x);
@@ -241,23 +303,33 @@ void Rasterizer::FillWith(const Path& path, const PixelRect& clip, Sink& sink) {
     if (mTouched.size() < static_cast<size_t>(mBlocks) * bandRows)
         mTouched.assign(static_cast<size_t>(mBlocks) * bandRows, 0);
 
-    const auto& starts = path.Starts();
+    const auto addEdges = [&]<bool kTrack>() {
+        for (size_t c = 0; c < nStarts; ++c) {
+            const size_t s = static_cast<size_t>(starts[c]);
+            const size_t e = (c + 1 < nStarts) ? static_cast<size_t>(starts[c + 1]) : nPts;
+            if (e - s < 2) continue;
+            for (size_t i = s; i < e; ++i) {
+                const Point& p0 = pts[i];
+                const Point& p1 = (i + 1 < e) ? pts[i + 1] : pts[s];
+                AddEdge<kTrack>(p0, p1);
+            }
+        }
+    };
+    if (mW <= kNarrowWidth && bandRows == box.y1 - box.y0) {
+        mH = bandRows;
+        mOx = static_cast<float>(box.x0);
+        mOy = static_cast<float>(box.y0);
+        addEdges.template operator()<false>();
+        SweepNarrow(box.y0, box.x0, sink);
+        return;
+    }
     for (int by = box.y0; by < box.y1; by += bandRows) {
         mH = std::min(bandRows, box.y1 - by);
         mOx = static_cast<float>(box.x0);
         mOy = static_cast<float>(by);
         std::fill(mRowMin.begin(), mRowMin.begin() + mH, mStride);
         std::fill(mRowMax.begin(), mRowMax.begin() + mH, -1);
-        for (size_t c = 0; c < starts.size(); ++c) {
-            const size_t s = static_cast<size_t>(starts[c]);
-            const size_t e = (c + 1 < starts.size()) ? static_cast<size_t>(starts[c + 1]) : pts.size();
-            if (e - s < 2) continue;
-            for (size_t i = s; i < e; ++i) {
-                const Point& p0 = pts[i];
-                const Point& p1 = (i + 1 < e) ? pts[i + 1] : pts[s];
-                AddEdge(p0, p1);
-            }
-        }
+        addEdges.template operator()<true>();
         uint8_t* const cov = mCov.data();  // a local: byte stores may alias any member
         for (int y = 0; y < mH; ++y) {
             const int lo = mRowMin[y], hi = mRowMax[y];
@@ -401,13 +473,23 @@ void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
     }
 }
 
-void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
+bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, float width, Point (&quad)[4]) {
     const float dx = x1 - x0, dy = y1 - y0;
     const float len = std::sqrt(dx * dx + dy * dy);
-    if (!(len > 0.f) || !(width > 0.f)) return;
+    if (!(len > 0.f) || !(width > 0.f)) return false;
     const float nx = -dy / len * 0.5f * width, ny = dx / len * 0.5f * width;
-    const Point pts[4] = {{x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}};
-    Polygon(pts, 4);
+    quad[0] = xf.Apply(x0 + nx, y0 + ny);
+    quad[1] = xf.Apply(x1 + nx, y1 + ny);
+    quad[2] = xf.Apply(x1 - nx, y1 - ny);
+    quad[3] = xf.Apply(x0 - nx, y0 - ny);
+    return true;
+}
+
+void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
+    Point quad[4];
+    if (!StrokeLineQuad(mXf, x0, y0, x1, y1, width, quad)) return;
+    mPath.MoveTo(quad[0]);
+    for (int i = 1; i < 4; ++i) mPath.LineTo(quad[i]);
 }
 
 void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width) {

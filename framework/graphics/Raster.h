@@ -2,6 +2,7 @@
 // coverage (signed-area accumulation, non-zero winding) and composited into a 32-bit buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -84,12 +85,19 @@ public:
     void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
     /// The same for a solid colour, whose spans are blended inline (many small fills).
     void Fill(const Path& path, const PixelRect& clip, SolidSink& sink);
+    /// The same for one closed quadrilateral, without a path (many thick lines of one colour).
+    void FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink);
 
 private:
     template <class Sink>
-    void FillWith(const Path& path, const PixelRect& clip, Sink& sink);
+    void FillWith(const Point* pts, std::size_t nPts, const int* starts, std::size_t nStarts, const PixelRect& clip,
+                  Sink& sink);
+    template <bool kTrack>
     void AddEdge(Point p0, Point p1);
+    template <bool kTrack>
     void AddLine(float x0, float y0, float x1, float y1);
+    template <class Sink>
+    void SweepNarrow(int by, int bx, Sink& sink);
 
     std::vector<float> mAcc;
     std::vector<int> mRowMin, mRowMax;
@@ -140,12 +148,24 @@ public:
     void Span(int y, int x, int n, const uint8_t* coverage) override;
     /// What Span does, where the rasteriser can inline it.
     void Blend(int y, int x, int n, const uint8_t* coverage);
+    /// What Blend does to one pixel of coverage k.
+    void BlendPixel(uint32_t& px, uint32_t k) const {
+        if (k == 255u)
+            px = (mColor >> 24) == 255u ? mColor : mColor + ScalePixel(px, 255u - (mColor >> 24));
+        else if (k != 0u)
+            px = BlendOver(px, mTable ? mTable->scaled[k] : ScalePixel(mColor, k));
+    }
+    uint32_t* Pixels(int y, int x) const { return mCanvas.Row(y) + x; }
 
 private:
     Canvas mCanvas;
     uint32_t mColor;
     const CoverageColors* mTable;
 };
+
+/// The four corners of a thick segment with butt ends (design units mapped by `xf`); false when it
+/// has no length or width.
+bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, float width, Point (&quad)[4]);
 
 /// Appends line, arc and round-rectangle outlines (in design units, mapped by an affine) to a path.
 class PathBuilder {
