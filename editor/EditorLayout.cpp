@@ -54,7 +54,7 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
         new Button(plates, IRECT(1083, 814, 1323, 872), model.levelMatchParam, "LEVEL MATCH", -1, kLevelMatchTooltip));
     // Last, so that its open list lies over every other control.
     g->AttachControl(new PresetSelector(kPresetSelectorRect, model.presets), kCtrlTagPresets);
-    g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);
+    g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()));
 }
 
 }  // namespace orvane_editor
