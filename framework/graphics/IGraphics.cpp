@@ -112,10 +112,6 @@ private:
     float mWeight;
 };
 
-float BlendWeight(const IBlend* pBlend) {
-    return pBlend ? std::clamp(pBlend->mWeight, 0.f, 1.f) : 1.f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -249,9 +245,9 @@ void IGraphics::PathTransformScale(float x, float y) {
 
 // ---- Vector drawing ---------------------------------------------------------------------------
 
-void IGraphics::FillPath(const IColor& color, const IBlend* pBlend) {
+void IGraphics::FillPath(const IColor& color) {
     if (mPath.IsEmpty()) return;
-    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c != 0u) {
         raster::SolidSink sink(mCanvas, c);
         mRasterizer.Fill(mPath, mClip, sink);
@@ -267,24 +263,23 @@ float IGraphics::ArcSweep(float a1, float a2) const {
     return da;
 }
 
-void IGraphics::FillRect(const IColor& color, const IRECT& b, const IBlend* pBlend) {
+void IGraphics::FillRect(const IColor& color, const IRECT& b) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawRect(const IColor& color, const IRECT& b, const IBlend* pBlend, float thickness) {
-    DrawRoundRect(color, b, 0.f, pBlend, thickness);
+void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
+    DrawRoundRect(color, b, 0.f, thickness);
 }
 
-void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend) {
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend,
-                              float thickness) {
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, float thickness) {
     if (!(thickness > 0.f) || b.Empty()) return;
     const float h = 0.5f * thickness;
     mPath.Clear();
@@ -292,27 +287,26 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerR
     pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
     if (b.W() > thickness && b.H() > thickness)
         pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend) {
+void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Circle(cx, cy, r);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend,
-                         float thickness) {
+void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend, float thickness) {
+void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, float thickness) {
     // Each line is filled on its own (where lines overlap they blend twice, as DrawLine would);
     // the colour, its scaled values and the transform are worked out once for all of them.
     if (nLines <= 0) return;
-    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c == 0u) return;
     const Affine xf = DeviceTransform();
     std::optional<raster::CoverageColors> table;
@@ -326,19 +320,17 @@ void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, 
     mPath.Clear();
 }
 
-void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,
-                        float thickness) {
+void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                             const IBlend* pBlend) {
+void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
     const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
 // ---- Text -------------------------------------------------------------------------------------
@@ -366,12 +358,11 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
     return w;
 }
 
-void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend) {
+void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds) {
     if (!str || !*str || !(text.mSize > 0.f)) return;
     const FontFace* font = GetFont(text.mFont);
     if (!font) return;
-    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B,
-                                                    BlendWeight(pBlend));
+    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B);
     if (color == 0u) return;
 
     // Layout in design units: the text box (ascender to descender) is text.mSize high.
@@ -430,7 +421,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 
 // ---- Bitmaps ----------------------------------------------------------------------------------
 
-void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend) {
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY) {
     const APIBitmap* image = bitmap.GetAPIBitmap();
     if (!image || bounds.Empty()) return;
     const float s = image->GetScale();
@@ -456,20 +447,17 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX,
         sy1 = H;
     }
     if (!(sx1 > sx0) || !(sy1 > sy0) || dest.Empty()) return;
-    DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest, pBlend);
+    DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest);
 }
 
-void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend) {
+void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds) {
     const APIBitmap* image = bitmap.GetAPIBitmap();
     if (!image || bounds.Empty()) return;
-    DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds,
-                     pBlend);
+    DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds);
 }
 
-void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
-                                 const IBlend* pBlend) {
-    const float weight = BlendWeight(pBlend);
-    if (weight <= 0.f) return;
+void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1,
+                                 const IRECT& dest) {
     const Affine t = DeviceTransform();
     if (t.IsAxisAligned() && t.a > 0.f && t.d > 0.f) {
         const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
@@ -479,7 +467,7 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
             return;
         auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
         if (!tile) return;
-        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, weight);
+        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, 1.f);
         return;
     }
     // Rotated, sheared or mirrored: resample once at the transform's mean scale, then sample that
@@ -498,7 +486,7 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
     const Affine deviceToTile = designToTile.Compose(inv);
     mPath.Clear();
     PathBuilder(mPath, t).Rect(dest.L, dest.T, dest.R, dest.B);
-    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, weight);
+    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, 1.f);
     mRasterizer.Fill(mPath, mClip, sink);
     mPath.Clear();
 }

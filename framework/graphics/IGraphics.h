@@ -98,31 +98,25 @@ public:
 
     // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
 
-    void FillRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr);
-    void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* pBlend = nullptr, float thickness = 1.f);
-    void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
-                       const IBlend* pBlend = nullptr);
-    void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
-                       const IBlend* pBlend = nullptr, float thickness = 1.f);
-    void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr);
+    void FillRect(const IColor& color, const IRECT& bounds);
+    void DrawRect(const IColor& color, const IRECT& bounds, float thickness = 1.f);
+    void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f);
+    void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, float thickness = 1.f);
+    void FillCircle(const IColor& color, float cx, float cy, float r);
     /// Line with butt ends.
-    void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend = nullptr,
-                  float thickness = 1.f);
+    void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness = 1.f);
     /// Many lines of one colour and thickness, each as DrawLine draws it, in order. Four floats
     /// (x1, y1, x2, y2) per line.
-    void DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend = nullptr,
-                   float thickness = 1.f);
+    void DrawLines(const IColor& color, const float* coords, int nLines, float thickness = 1.f);
     /// Arc of radius r from a1 clockwise to a2 (a2 < a1 wraps round; a sweep of 360 or more draws the
     /// whole circle), stroked with butt ends.
-    void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr,
-                 float thickness = 1.f);
-    void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                      const IBlend* pBlend = nullptr);
+    void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness = 1.f);
+    void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3);
 
     // ---- Text -----------------------------------------------------------------------------------
 
     /// Draws a line of UTF-8 text aligned in a rectangle; an empty string or an unknown font draws nothing.
-    void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend = nullptr);
+    void DrawText(const IText& text, const char* str, const IRECT& bounds);
     /// Width of a text in design units; bounds receives the aligned text box inside the rectangle.
     float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
 
@@ -130,9 +124,9 @@ public:
 
     /// Draws the bitmap's pixels from the source offset (srcX, srcY) into bounds, one image pixel
     /// per design unit (at the bitmap's own scale), under the current transform.
-    void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend = nullptr);
+    void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY);
     /// Draws the whole bitmap scaled into bounds (x and y scaled independently).
-    void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend = nullptr);
+    void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds);
 
     // ---- Resources ------------------------------------------------------------------------------
 
@@ -271,10 +265,9 @@ private:
     void UpdateResize(float x, float y);
     double Now() const;
     raster::Affine DeviceTransform() const;
-    void FillPath(const IColor& color, const IBlend* pBlend);
+    void FillPath(const IColor& color);
     float ArcSweep(float a1, float a2) const;
-    void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
-                          const IBlend* pBlend);
+    void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest);
 
     int mWidth, mHeight, mFPS;
     float mDrawScale = 1.f, mScreenScale = 1.f;

@@ -479,7 +479,7 @@ void IGraphics::DrawTooltip() {
     if (!IsTooltipShown()) return;
     const float unit = 1.f / std::max(mDrawScale, 0.01f);
     FillRect(IColor(255, 255, 255, 225), mTooltipRect);
-    DrawRect(IColor(255, 60, 60, 60), mTooltipRect, nullptr, unit);
+    DrawRect(IColor(255, 60, 60, 60), mTooltipRect, unit);
     const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
     DrawText(style, mTooltipText.c_str(), mTooltipRect.GetInset(6.f * unit));
     mTooltipDirty = false;
