@@ -93,15 +93,15 @@ void GRNeedle::DrawStatic(IGraphics& g) {
     g.FillRoundRect(kBezel, r, 14.f);
     g.FillRoundRect(kRim, r.GetInset(5.f), 11.f);
     g.FillRoundRect(kDialFace, r.GetInset(9.f), 9.f);
-    g.DrawRoundRect(kInnerBorder, r.GetInset(11.f), 8.f, nullptr, 2.f);
+    g.DrawRoundRect(kInnerBorder, r.GetInset(11.f), 8.f, 2.f);
     g.DrawText(ThemeText(19.f, kInk, EAlign::Center), "GAIN REDUCTION", IRECT(1008, 151, 1326, 179));
-    g.DrawArc(kInk, cx, kPivotY, 111.f, -60.f, 60.f, nullptr, 1.5f);
+    g.DrawArc(kInk, cx, kPivotY, 111.f, -60.f, 60.f, 1.5f);
 
     const IText numbers = ThemeText(16.f, kInk, EAlign::Center);
     for (double u : {0.0, 1.0, 2.0, 3.0, 5.0, 10.0, 15.0, 20.0}) {
         const float th = ScaleRadians(u);
         const float s = std::sin(th), c = std::cos(th);
-        g.DrawLine(kInk, cx + 103.f * s, kPivotY - 103.f * c, cx + 111.f * s, kPivotY - 111.f * c, nullptr, 1.5f);
+        g.DrawLine(kInk, cx + 103.f * s, kPivotY - 103.f * c, cx + 111.f * s, kPivotY - 111.f * c, 1.5f);
         char buf[12];
         std::snprintf(buf, sizeof buf, "%.0f", u);
         const float nx = cx + 130.f * s, ny = kPivotY - 130.f * c;
@@ -117,8 +117,8 @@ void GRNeedle::DrawDynamic(IGraphics& g) {
 
     const float th = ScaleRadians(displayDb);
     const float tipX = cx + kNeedleLength * std::sin(th), tipY = kPivotY - kNeedleLength * std::cos(th);
-    g.DrawLine(kNeedleShadow, cx + 2.f, kPivotY + 2.f, tipX + 2.f, tipY + 2.f, nullptr, 3.f);
-    g.DrawLine(kNeedle, cx, kPivotY, tipX, tipY, nullptr, 2.2f);
+    g.DrawLine(kNeedleShadow, cx + 2.f, kPivotY + 2.f, tipX + 2.f, tipY + 2.f, 3.f);
+    g.DrawLine(kNeedle, cx, kPivotY, tipX, tipY, 2.2f);
     g.FillCircle(kInk, cx, kPivotY, 7.f);
     g.FillCircle(kHubCentre, cx, kPivotY, 3.f);
 

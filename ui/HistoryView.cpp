@@ -47,13 +47,13 @@ void HistoryView::DrawStatic(IGraphics& g) {
     DrawShadowedText(g, "GR", IRECT(825, 149, 945, 182), 22.f, kGainReduction, EAlign::Center);
     for (int d : {0, -18, -36}) {
         const float y = 209.f - (static_cast<float>(d) / 36.f) * 69.f;
-        g.DrawLine(kGrid, kPlotLeft, y, kPlotRight, y, nullptr, 1.f);
+        g.DrawLine(kGrid, kPlotLeft, y, kPlotRight, y, 1.f);
         char label[20];
         std::snprintf(label, sizeof label, "%d", d);
         DrawShadowedText(g, label, IRECT(70, y - 10.f, 113, y + 10.f), 18.f, kCream, EAlign::Center);
     }
     DrawShadowedText(g, "dBFS", LevelUnitRect(), 17.f, kCream, EAlign::Center);
-    g.DrawLine(kMuted, kPlotLeft, 308.f, kPlotRight, 308.f, nullptr, 1.f);
+    g.DrawLine(kMuted, kPlotLeft, 308.f, kPlotRight, 308.f, 1.f);
     // Under the plot, between the time marks: the gain-reduction trace can reach every row of its band.
     DrawShadowedText(g, "GR 0 / 24 dB", GainReductionCaptionRect(), 16.f, kCream, EAlign::Center);
     g.DrawText(ThemeText(18.f, kMuted, EAlign::Near), "-4 s", IRECT(125, 339, 205, 362));
@@ -102,11 +102,11 @@ void HistoryView::DrawDynamic(IGraphics& g) {
         haveA = true;
     }
     const auto lines = [](const std::vector<float>& t) { return static_cast<int>(t.size() / 4); };
-    g.DrawLines(kCream, input.data(), lines(input), nullptr, 4.f);
-    g.DrawLines(kAmber, output.data(), lines(output), nullptr, 2.f);
-    g.DrawLines(kGainReduction, gainReduction.data(), lines(gainReduction), nullptr, 2.f);
-    g.DrawLines(kWarning, inputOver.data(), lines(inputOver), nullptr, 4.f);
-    g.DrawLines(kWarning, outputOver.data(), lines(outputOver), nullptr, 2.f);
+    g.DrawLines(kCream, input.data(), lines(input), 4.f);
+    g.DrawLines(kAmber, output.data(), lines(output), 2.f);
+    g.DrawLines(kGainReduction, gainReduction.data(), lines(gainReduction), 2.f);
+    g.DrawLines(kWarning, inputOver.data(), lines(inputOver), 4.f);
+    g.DrawLines(kWarning, outputOver.data(), lines(outputOver), 2.f);
 }
 
 }  // namespace orvane_ui

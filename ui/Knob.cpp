@@ -21,7 +21,7 @@ IRECT Knob::BoundsFor(float cx, float cy, float r) {
 }
 
 Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int paramIdx, const char* label)
-    : IKnobControlBase(BoundsFor(centreX, centreY, radius), paramIdx, iplug::igraphics::EDirection::Vertical, 4.0),
+    : IKnobControlBase(BoundsFor(centreX, centreY, radius), paramIdx, 4.0),
       face(face),
       centreX(centreX),
       centreY(centreY),
@@ -82,13 +82,13 @@ void Knob::DrawKnobFace(IGraphics& g, float v) {
     const float rad = a * kPi / 180.f;
     const float inner = 0.65f * (r - 7.f), outer = 0.94f * (r - 7.f);
     g.DrawLine(kCream, cx + inner * std::sin(rad), cy - inner * std::cos(rad), cx + outer * std::sin(rad),
-               cy - outer * std::cos(rad), nullptr, 3.2f);
-    g.DrawArc(kTrackOutline, cx, cy, r + 13.f, -135.f, 135.f, nullptr, 14.f);
-    g.DrawArc(kTrack, cx, cy, r + 13.f, -135.f, 135.f, nullptr, 9.f);
+               cy - outer * std::cos(rad), 3.2f);
+    g.DrawArc(kTrackOutline, cx, cy, r + 13.f, -135.f, 135.f, 14.f);
+    g.DrawArc(kTrack, cx, cy, r + 13.f, -135.f, 135.f, 9.f);
     if (v > 0.0001f) {
-        g.DrawArc(kAmber.WithAlpha(22), cx, cy, r + 13.f, -135.f, a, nullptr, 21.f);
-        g.DrawArc(kAmber, cx, cy, r + 13.f, -135.f, a, nullptr, 9.f);
-        g.DrawArc(kValueHighlight, cx, cy, r + 11.f, -135.f, a, nullptr, 1.2f);
+        g.DrawArc(kAmber.WithAlpha(22), cx, cy, r + 13.f, -135.f, a, 21.f);
+        g.DrawArc(kAmber, cx, cy, r + 13.f, -135.f, a, 9.f);
+        g.DrawArc(kValueHighlight, cx, cy, r + 11.f, -135.f, a, 1.2f);
     }
 }
 

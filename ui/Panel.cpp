@@ -13,11 +13,11 @@ void Panel::DrawScrew(IGraphics& g, float x, float y) {
     g.FillCircle(IColor(255, 30, 24, 18), x, y, 29.f);
     g.FillCircle(IColor(255, 137, 103, 64), x, y, 26.f);
     g.FillCircle(IColor(255, 76, 57, 38), x, y, 23.f);
-    g.DrawArc(IColor(255, 201, 164, 112), x, y, 25.f, -135.f, 45.f, nullptr, 2.f);
-    g.DrawArc(IColor(255, 22, 20, 17), x, y, 24.f, 45.f, 225.f, nullptr, 2.f);
-    g.DrawLine(slot, x - 8.f, y - 10.f, x + 8.f, y + 10.f, nullptr, 4.f);
-    g.DrawLine(slot, x - 10.f, y + 8.f, x + 10.f, y - 8.f, nullptr, 4.f);
-    g.DrawLine(IColor(255, 164, 127, 80), x - 7.f, y - 10.f, x + 9.f, y + 10.f, nullptr, 1.f);
+    g.DrawArc(IColor(255, 201, 164, 112), x, y, 25.f, -135.f, 45.f, 2.f);
+    g.DrawArc(IColor(255, 22, 20, 17), x, y, 24.f, 45.f, 225.f, 2.f);
+    g.DrawLine(slot, x - 8.f, y - 10.f, x + 8.f, y + 10.f, 4.f);
+    g.DrawLine(slot, x - 10.f, y + 8.f, x + 10.f, y - 8.f, 4.f);
+    g.DrawLine(IColor(255, 164, 127, 80), x - 7.f, y - 10.f, x + 9.f, y + 10.f, 1.f);
 }
 
 void Panel::Draw(IGraphics& g) {

@@ -199,9 +199,9 @@ void PresetSelector::DrawArrow(IGraphics& g, const IRECT& r, bool left, bool hov
 
 void PresetSelector::Draw(IGraphics& g) {
     g.FillRoundRect(kPlate, box, 6.f);
-    g.DrawRoundRect(kPlateEdge, box, 6.f, nullptr, 1.5f);
-    g.DrawLine(kPlateEdge, box.L + kArrowWidth, box.T + 10.f, box.L + kArrowWidth, box.B - 10.f, nullptr, 1.f);
-    g.DrawLine(kPlateEdge, box.R - kArrowWidth, box.T + 10.f, box.R - kArrowWidth, box.B - 10.f, nullptr, 1.f);
+    g.DrawRoundRect(kPlateEdge, box, 6.f, 1.5f);
+    g.DrawLine(kPlateEdge, box.L + kArrowWidth, box.T + 10.f, box.L + kArrowWidth, box.B - 10.f, 1.f);
+    g.DrawLine(kPlateEdge, box.R - kArrowWidth, box.T + 10.f, box.R - kArrowWidth, box.B - 10.f, 1.f);
     DrawArrow(g, PrevRect(), true, hoverArrow < 0);
     DrawArrow(g, NextRect(), false, hoverArrow > 0);
     DrawTexts(g);
@@ -228,7 +228,7 @@ void PresetSelector::DrawTexts(IGraphics& g) {
 void PresetSelector::DrawList(IGraphics& g) {
     const IRECT list = ListRect();
     g.FillRoundRect(kListFill, list, 6.f);
-    g.DrawRoundRect(kPlateEdge, list, 6.f, nullptr, 1.5f);
+    g.DrawRoundRect(kPlateEdge, list, 6.f, 1.5f);
     const auto& entries = model.Entries();
     for (int row = firstRow; row < firstRow + VisibleRows(); ++row) {
         const IRECT r = RowRect(row);
@@ -237,8 +237,7 @@ void PresetSelector::DrawList(IGraphics& g) {
         // A rule parts the factory presets from the user's, and the list from "Save As...".
         const bool firstUser = !saveAs && row > 0 && !entries[static_cast<size_t>(row)].factory &&
                                entries[static_cast<size_t>(row - 1)].factory;
-        if ((saveAs || firstUser) && row > firstRow)
-            g.DrawLine(kPlateEdge, r.L + 6.f, r.T, r.R - 6.f, r.T, nullptr, 1.f);
+        if ((saveAs || firstUser) && row > firstRow) g.DrawLine(kPlateEdge, r.L + 6.f, r.T, r.R - 6.f, r.T, 1.f);
         const IRECT textRect(r.L + 14.f, r.T, r.R - 14.f, r.B);
         const std::string text = saveAs ? PresetSelectorModel::kSaveAsText : entries[static_cast<size_t>(row)].name;
         const IText style = ThemeText(kRowTextSize, kCream, EAlign::Near);

@@ -21,7 +21,7 @@ void DrawAtlasPlate(IGraphics& g, const IBitmap& atlas, const IRECT& rect, bool 
     g.PathTransformScale(rect.W() / static_cast<float>(kAtlasCellWidth),
                          rect.H() / static_cast<float>(kAtlasCellHeight));
     g.DrawBitmap(atlas, IRECT(0.f, 0.f, static_cast<float>(kAtlasCellWidth), static_cast<float>(kAtlasCellHeight)), x,
-                 y, nullptr);
+                 y);
     g.PathTransformRestore();
 }
 

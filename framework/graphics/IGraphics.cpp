@@ -52,25 +52,15 @@ bool ReadFile(const char* path, std::vector<uint8_t>& out) {
     return !out.empty();
 }
 
-std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size, float scale) {
+std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
     DecodedImage img;
     if (!DecodeImage(data, size, img)) return nullptr;
-    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data(), scale);
+    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data());
     // Opaque source: drop the alpha channel that the decoder filled with 255.
     std::vector<uint8_t> rgb(static_cast<size_t>(img.w) * img.h * 3);
     for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i)
         std::memcpy(&rgb[i * 3], &img.rgba[i * 4], 3);
-    return MakeAPIBitmap(img.w, img.h, 3, rgb.data(), scale);
-}
-
-/// "name.png" -> "name@2x.png".
-std::string ScaledVariantName(const std::string& name, int scale) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), "@%dx", scale);
-    std::string out = name;
-    const size_t dot = name.rfind('.');
-    out.insert(dot == std::string::npos ? out.size() : dot, suffix);
-    return out;
+    return MakeAPIBitmap(img.w, img.h, 3, rgb.data());
 }
 
 /// Bilinear sample of a premultiplied tile at continuous pixel coordinates (centres at +0.5).
@@ -121,10 +111,6 @@ private:
     Affine mInv;
     float mWeight;
 };
-
-float BlendWeight(const IBlend* pBlend) {
-    return pBlend ? std::clamp(pBlend->mWeight, 0.f, 1.f) : 1.f;
-}
 
 }  // namespace
 
@@ -249,11 +235,6 @@ void IGraphics::PathTransformRestore() {
     mTransformStack.pop_back();
 }
 
-void IGraphics::PathTransformReset() {
-    mTransform = Affine{};
-    mTransformStack.clear();
-}
-
 void IGraphics::PathTransformTranslate(float x, float y) {
     mTransform = mTransform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
 }
@@ -262,17 +243,11 @@ void IGraphics::PathTransformScale(float x, float y) {
     mTransform = mTransform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
 }
 
-void IGraphics::PathTransformRotate(float degrees) {
-    const float a = degrees * 3.14159265358979323846f / 180.f;
-    const float c = std::cos(a), s = std::sin(a);
-    mTransform = mTransform.Compose(Affine{c, s, -s, c, 0.f, 0.f});
-}
-
 // ---- Vector drawing ---------------------------------------------------------------------------
 
-void IGraphics::FillPath(const IColor& color, const IBlend* pBlend) {
+void IGraphics::FillPath(const IColor& color) {
     if (mPath.IsEmpty()) return;
-    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c != 0u) {
         raster::SolidSink sink(mCanvas, c);
         mRasterizer.Fill(mPath, mClip, sink);
@@ -288,24 +263,23 @@ float IGraphics::ArcSweep(float a1, float a2) const {
     return da;
 }
 
-void IGraphics::FillRect(const IColor& color, const IRECT& b, const IBlend* pBlend) {
+void IGraphics::FillRect(const IColor& color, const IRECT& b) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawRect(const IColor& color, const IRECT& b, const IBlend* pBlend, float thickness) {
-    DrawRoundRect(color, b, 0.f, pBlend, thickness);
+void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
+    DrawRoundRect(color, b, 0.f, thickness);
 }
 
-void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend) {
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, const IBlend* pBlend,
-                              float thickness) {
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, float thickness) {
     if (!(thickness > 0.f) || b.Empty()) return;
     const float h = 0.5f * thickness;
     mPath.Clear();
@@ -313,36 +287,26 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerR
     pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
     if (b.W() > thickness && b.H() > thickness)
         pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend) {
+void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Circle(cx, cy, r);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend, float thickness) {
-    if (!(thickness > 0.f) || !(r > 0.f)) return;
-    mPath.Clear();
-    PathBuilder pb(mPath, DeviceTransform());
-    pb.Circle(cx, cy, r + 0.5f * thickness);
-    if (r > 0.5f * thickness) pb.Circle(cx, cy, r - 0.5f * thickness, true);
-    FillPath(color, pBlend);
-}
-
-void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend,
-                         float thickness) {
+void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, const IBlend* pBlend, float thickness) {
+void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, float thickness) {
     // Each line is filled on its own (where lines overlap they blend twice, as DrawLine would);
     // the colour, its scaled values and the transform are worked out once for all of them.
     if (nLines <= 0) return;
-    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B, BlendWeight(pBlend));
+    const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c == 0u) return;
     const Affine xf = DeviceTransform();
     std::optional<raster::CoverageColors> table;
@@ -354,34 +318,17 @@ void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, 
             mRasterizer.FillQuad(quad, mClip, sink);
 }
 
-void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend,
-                        float thickness) {
+void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
-void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Sector(cx, cy, r, a1, ArcSweep(a1, a2));
-    FillPath(color, pBlend);
-}
-
-void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                             const IBlend* pBlend) {
+void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
     const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
-    FillPath(color, pBlend);
-}
-
-void IGraphics::FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend) {
-    if (!x || !y || n < 3) return;
-    std::vector<raster::Point> pts(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) pts[i] = {x[i], y[i]};
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Polygon(pts.data(), n);
-    FillPath(color, pBlend);
+    FillPath(color);
 }
 
 // ---- Text -------------------------------------------------------------------------------------
@@ -409,12 +356,11 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
     return w;
 }
 
-void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* pBlend) {
+void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds) {
     if (!str || !*str || !(text.mSize > 0.f)) return;
     const FontFace* font = GetFont(text.mFont);
     if (!font) return;
-    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B,
-                                                    BlendWeight(pBlend));
+    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B);
     if (color == 0u) return;
 
     // Layout in design units: the text box (ascender to descender) is text.mSize high.
@@ -473,7 +419,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 
 // ---- Bitmaps ----------------------------------------------------------------------------------
 
-void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY, const IBlend* pBlend) {
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY) {
     const APIBitmap* image = bitmap.GetAPIBitmap();
     if (!image || bounds.Empty()) return;
     const float s = image->GetScale();
@@ -499,20 +445,17 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX,
         sy1 = H;
     }
     if (!(sx1 > sx0) || !(sy1 > sy0) || dest.Empty()) return;
-    DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest, pBlend);
+    DrawBitmapRegion(*image, sx0, sy0, sx1, sy1, dest);
 }
 
-void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* pBlend) {
+void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds) {
     const APIBitmap* image = bitmap.GetAPIBitmap();
     if (!image || bounds.Empty()) return;
-    DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds,
-                     pBlend);
+    DrawBitmapRegion(*image, 0.f, 0.f, static_cast<float>(image->Width()), static_cast<float>(image->Height()), bounds);
 }
 
-void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest,
-                                 const IBlend* pBlend) {
-    const float weight = BlendWeight(pBlend);
-    if (weight <= 0.f) return;
+void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1,
+                                 const IRECT& dest) {
     const Affine t = DeviceTransform();
     if (t.IsAxisAligned() && t.a > 0.f && t.d > 0.f) {
         const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
@@ -522,7 +465,7 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
             return;
         auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
         if (!tile) return;
-        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, weight);
+        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, 1.f);
         return;
     }
     // Rotated, sheared or mirrored: resample once at the transform's mean scale, then sample that
@@ -541,7 +484,7 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
     const Affine deviceToTile = designToTile.Compose(inv);
     mPath.Clear();
     PathBuilder(mPath, t).Rect(dest.L, dest.T, dest.R, dest.B);
-    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, weight);
+    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, 1.f);
     mRasterizer.Fill(mPath, mClip, sink);
     mPath.Clear();
 }
@@ -568,40 +511,27 @@ bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     return true;
 }
 
-IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal, int targetScale) {
+IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal) {
     if (!fileNameOrResID || !*fileNameOrResID) return {};
-    const int scale = targetScale > 0 ? targetScale : static_cast<int>(std::ceil(mScreenScale - 1e-3f));
-    std::vector<std::pair<std::string, int>> candidates;
-    if (scale > 1) candidates.emplace_back(ScaledVariantName(fileNameOrResID, scale), scale);
-    candidates.emplace_back(fileNameOrResID, 1);
-
-    for (const auto& [name, s] : candidates) {
-        std::string key = ResourceNameForFileName(name.c_str());
-        key.push_back('#');
-        key.append(std::to_string(s));
-        {
-            std::lock_guard<std::mutex> lock(ImageCacheMutex());
-            auto it = ImageCache().find(key);
-            if (it != ImageCache().end()) {
-                if (auto image = it->second.lock())
-                    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
-            }
-        }
-        std::shared_ptr<const APIBitmap> image;
-        if (ResourceData res = FindResourceByFileName(name.c_str(), mModuleHandle)) {
-            image = DecodeToBitmap(res.data, res.size, static_cast<float>(s));
-        } else {
-            std::vector<uint8_t> bytes;
-            if (ReadFile(name.c_str(), bytes))
-                image = DecodeToBitmap(bytes.data(), bytes.size(), static_cast<float>(s));
-        }
-        if (image) {
-            std::lock_guard<std::mutex> lock(ImageCacheMutex());
-            ImageCache()[key] = image;
-            return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+    const std::string key = ResourceNameForFileName(fileNameOrResID);
+    {
+        std::lock_guard<std::mutex> lock(ImageCacheMutex());
+        auto it = ImageCache().find(key);
+        if (it != ImageCache().end()) {
+            if (auto image = it->second.lock()) return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
         }
     }
-    return {};
+    std::shared_ptr<const APIBitmap> image;
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle)) {
+        image = DecodeToBitmap(res.data, res.size);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (ReadFile(fileNameOrResID, bytes)) image = DecodeToBitmap(bytes.data(), bytes.size());
+    }
+    if (!image) return {};
+    std::lock_guard<std::mutex> lock(ImageCacheMutex());
+    ImageCache()[key] = image;
+    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
 }
 
 IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {

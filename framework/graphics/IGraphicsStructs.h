@@ -56,17 +56,6 @@ inline constexpr IColor COLOR_TRANSPARENT{0, 0, 0, 0};
 inline constexpr IColor COLOR_BLACK{255, 0, 0, 0};
 inline constexpr IColor COLOR_WHITE{255, 255, 255, 255};
 
-/// Compositing of one drawing operation. Only source-over exists; the weight scales the source alpha.
-enum class EBlend { Default };
-
-struct IBlend {
-    EBlend mMethod = EBlend::Default;
-    float mWeight = 1.f;
-    constexpr IBlend() = default;
-    constexpr explicit IBlend(float weight) : mWeight(weight) {}
-    constexpr IBlend(EBlend method, float weight) : mMethod(method), mWeight(weight) {}
-};
-
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
 enum class EAlign { Near, Center, Far };
 /// Vertical text alignment in a rectangle.

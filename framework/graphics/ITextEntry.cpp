@@ -66,7 +66,7 @@ void ITextEntry::Draw(IGraphics& g) const {
     const std::string before = mText.substr(0, static_cast<size_t>(mCaret));
     const float x = box.L + g.MeasureText(style, before.c_str(), head);
     const float half = 0.5f * style.mSize;
-    g.DrawLine(style.mFGColor, x, mRECT.MH() - half, x, mRECT.MH() + half, nullptr, 1.f);
+    g.DrawLine(style.mFGColor, x, mRECT.MH() - half, x, mRECT.MH() + half, 1.f);
 }
 
 }  // namespace iplug::igraphics

@@ -88,7 +88,7 @@ TEST(Raster, ThickLineMatchesSupersampledReference) {
     IGraphics g(64, 64);
     const double x0 = 5.3, y0 = 40.2, x1 = 58.7, y1 = 12.9, t = 6.5;
     g.DrawLine(COLOR_WHITE, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-               static_cast<float>(y1), nullptr, static_cast<float>(t));
+               static_cast<float>(y1), static_cast<float>(t));
     const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
     const auto ref = Supersample(64, 64, 64, [&](double x, double y) {
         const double along = ((x - x0) * dx + (y - y0) * dy) / len;
@@ -104,7 +104,7 @@ TEST(Raster, ThickLineMatchesSupersampledReference) {
 TEST(Raster, StrokeWidthsAreExact) {
     for (float t : {1.f, 2.5f, 4.f, 7.f, 0.5f}) {
         IGraphics g(60, 40);
-        g.DrawLine(COLOR_WHITE, 10.f, 20.f, 50.f, 20.f, nullptr, t);
+        g.DrawLine(COLOR_WHITE, 10.f, 20.f, 50.f, 20.f, t);
         double sum = 0.0;
         for (int y = 0; y < 40; ++y) sum += Alpha(g.GetPixel(30, y)) / 255.0;
         EXPECT_NEAR(sum, t, 0.01) << "thickness " << t;
@@ -116,7 +116,7 @@ TEST(Raster, StrokeWidthsAreExact) {
     }
     // Vertical, at a draw scale: widths are design units.
     IGraphics g(40, 40, 60, 1.5f);
-    g.DrawLine(COLOR_WHITE, 20.f, 5.f, 20.f, 35.f, nullptr, 3.f);
+    g.DrawLine(COLOR_WHITE, 20.f, 5.f, 20.f, 35.f, 3.f);
     double sum = 0.0;
     for (int x = 0; x < g.PixelWidth(); ++x) sum += Alpha(g.GetPixel(x, 30)) / 255.0;
     EXPECT_NEAR(sum, 4.5, 0.01);
@@ -124,7 +124,7 @@ TEST(Raster, StrokeWidthsAreExact) {
 
 TEST(Raster, ArcThicknessAndRadius) {
     IGraphics g(100, 100);
-    g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -90.f, 90.f, nullptr, 9.f);
+    g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -90.f, 90.f, 9.f);
     // Straight up (angle 0): the ring spans y = 50 - 30 -/+ 4.5.
     double sum = 0.0, moment = 0.0;
     for (int y = 0; y < 50; ++y) {
@@ -145,7 +145,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     };
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 90.f, nullptr, 6.f);  // 12 o'clock to 3 o'clock
+        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 90.f, 6.f);  // 12 o'clock to 3 o'clock
         EXPECT_TRUE(lit(g, 10.f));
         EXPECT_TRUE(lit(g, 45.f));
         EXPECT_TRUE(lit(g, 80.f));
@@ -157,7 +157,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 90.f, 0.f, nullptr, 6.f);  // wraps clockwise through 6 o'clock
+        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 90.f, 0.f, 6.f);  // wraps clockwise through 6 o'clock
         EXPECT_FALSE(lit(g, 45.f));
         EXPECT_TRUE(lit(g, 135.f));
         EXPECT_TRUE(lit(g, 180.f));
@@ -166,7 +166,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -135.f, 135.f, nullptr, 6.f);  // the knob's track
+        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -135.f, 135.f, 6.f);  // the knob's track
         EXPECT_TRUE(lit(g, -130.f));
         EXPECT_TRUE(lit(g, 0.f));
         EXPECT_TRUE(lit(g, 130.f));
@@ -174,9 +174,9 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 10.f, 10.f, nullptr, 6.f);  // empty sweep
+        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 10.f, 10.f, 6.f);  // empty sweep
         EXPECT_TRUE(FindInk(g).Empty());
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 360.f, nullptr, 6.f);  // whole ring
+        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 360.f, 6.f);  // whole ring
         for (float d = 0.f; d < 360.f; d += 15.f) EXPECT_TRUE(lit(g, d)) << d;
     }
 }
@@ -233,17 +233,6 @@ TEST(Raster, PathTransformsComposeAndRestore) {
     g2.PathTransformRestore();
     g2.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 1.f, 1.f));
     EXPECT_EQ(Alpha(g2.GetPixel(0, 0)), 255);
-
-    // A quarter turn clockwise maps +x to +y.
-    IGraphics g3(40, 40);
-    g3.PathTransformTranslate(20.f, 10.f);
-    g3.PathTransformRotate(90.f);
-    g3.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 10.f, 2.f));
-    b = FindInk(g3, 128);
-    EXPECT_EQ(b.x0, 18);
-    EXPECT_EQ(b.x1, 19);
-    EXPECT_EQ(b.y0, 10);
-    EXPECT_EQ(b.y1, 19);
 }
 
 TEST(Raster, SourceOverBlendingWithAlpha) {
@@ -266,12 +255,6 @@ TEST(Raster, SourceOverBlendingWithAlpha) {
     t.FillRect(IColor(128, 0, 0, 255), IRECT(0.f, 0.f, 10.f, 10.f));
     EXPECT_NEAR(Alpha(t.GetPixel(1, 1)), 191.5, 1.0);
 
-    // A blend weight scales the alpha.
-    IGraphics w(10, 10);
-    const IBlend half(0.5f);
-    w.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 10.f, 10.f), &half);
-    EXPECT_NEAR(Alpha(w.GetPixel(1, 1)), 127.5, 1.0);
-
     // Partial coverage composes with alpha: half a pixel of 50 % white gives 25 %.
     IGraphics c(10, 10);
     c.FillRect(IColor(128, 255, 255, 255), IRECT(0.f, 0.f, 4.5f, 10.f));
@@ -292,7 +275,7 @@ TEST(Raster, RoundRectFillAndStroke) {
     EXPECT_NEAR(area, 80.0 * 40.0 - (4.0 - kPi) * 100.0, 1.0);
 
     IGraphics s(100, 60);
-    s.DrawRoundRect(COLOR_WHITE, IRECT(10.f, 10.f, 90.f, 50.f), 8.f, nullptr, 2.f);
+    s.DrawRoundRect(COLOR_WHITE, IRECT(10.f, 10.f, 90.f, 50.f), 8.f, 2.f);
     EXPECT_EQ(Alpha(s.GetPixel(50, 30)), 0);  // hollow
     EXPECT_EQ(Alpha(s.GetPixel(50, 9)), 255);
     EXPECT_EQ(Alpha(s.GetPixel(50, 10)), 255);
@@ -392,22 +375,6 @@ TEST(Raster, FittedBitmapEdgesAreAntiAliased) {
     EXPECT_EQ(Alpha(g.GetPixel(11, 5)), 0);
 }
 
-TEST(Raster, RotatedBitmapStaysInsideItsRectangle) {
-    std::vector<uint8_t> white(16 * 16 * 4, 255);
-    const IBitmap bmp = IGraphics::MakeBitmap(16, 16, 4, white.data());
-    IGraphics g(60, 60);
-    g.PathTransformTranslate(30.f, 30.f);
-    g.PathTransformRotate(45.f);
-    g.DrawFittedBitmap(bmp, IRECT(-10.f, -10.f, 10.f, 10.f));
-    EXPECT_EQ(Alpha(g.GetPixel(30, 30)), 255);
-    EXPECT_EQ(Alpha(g.GetPixel(30, 17)), 255);  // the diamond's upper half
-    EXPECT_EQ(Alpha(g.GetPixel(18, 18)), 0);    // the unrotated square's corner
-    double area = 0.0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) area += Alpha(g.GetPixel(x, y)) / 255.0;
-    EXPECT_NEAR(area, 400.0, 2.0);
-}
-
 TEST(Raster, LargeFillsAreBandedAndComplete) {
     IGraphics g(1400, 910, 60, 1.5f);
     g.SetScreenScale(2.f);
@@ -419,8 +386,8 @@ TEST(Raster, LargeFillsAreBandedAndComplete) {
 
 TEST(Raster, DegenerateInputDrawsNothing) {
     IGraphics g(20, 20);
-    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 5.f, 5.f, nullptr, 3.f);
-    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 15.f, 5.f, nullptr, 0.f);
+    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 5.f, 5.f, 3.f);
+    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 15.f, 5.f, 0.f);
     g.FillCircle(COLOR_WHITE, 10.f, 10.f, 0.f);
     g.FillCircle(COLOR_WHITE, NAN, 10.f, 5.f);
     g.FillRect(COLOR_WHITE, IRECT(5.f, 5.f, 5.f, 15.f));

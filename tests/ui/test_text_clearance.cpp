@@ -62,13 +62,13 @@ Drawing NeedleAt(double db) {
         const float th = static_cast<float>(GRNeedle::AngleFor(db) * 3.14159265358979 / 180.0);
         const float tipX = kDialX + GRNeedle::kNeedleLength * std::sin(th);
         const float tipY = GRNeedle::kPivotY - GRNeedle::kNeedleLength * std::cos(th);
-        g.DrawLine(kCream, kDialX + 2.f, GRNeedle::kPivotY + 2.f, tipX + 2.f, tipY + 2.f, nullptr, 3.f);
-        g.DrawLine(kCream, kDialX, GRNeedle::kPivotY, tipX, tipY, nullptr, 2.2f);
+        g.DrawLine(kCream, kDialX + 2.f, GRNeedle::kPivotY + 2.f, tipX + 2.f, tipY + 2.f, 3.f);
+        g.DrawLine(kCream, kDialX, GRNeedle::kPivotY, tipX, tipY, 2.2f);
     };
 }
 
 Drawing KnobArc(float cx, float cy, float r) {
-    return [=](IGraphics& g) { g.DrawArc(kCream, cx, cy, r + 13.f, -135.f, 135.f, nullptr, 14.f); };
+    return [=](IGraphics& g) { g.DrawArc(kCream, cx, cy, r + 13.f, -135.f, 135.f, 14.f); };
 }
 
 std::string Name(const char* format, double value) {
@@ -86,7 +86,7 @@ std::vector<Case> Cases() {
     std::vector<Case> cases;
     cases.push_back(
         {"needle readout / dial border", Text("20.0 dB", GRNeedle::ReadoutRect(kDialX), 20.f, false),
-         [](IGraphics& g) { g.DrawRoundRect(kCream, IRECT(990, 137, 1344, 368).GetInset(11.f), 8.f, nullptr, 2.f); }});
+         [](IGraphics& g) { g.DrawRoundRect(kCream, IRECT(990, 137, 1344, 368).GetInset(11.f), 8.f, 2.f); }});
     for (double db = 0.0; db <= 20.0; db += 0.5)
         cases.push_back({Name("dial unit / needle at %.1f dB", db), Text("dB", GRNeedle::UnitRect(kDialX), 17.f, false),
                          NeedleAt(db)});
@@ -102,7 +102,7 @@ std::vector<Case> Cases() {
         const float y = HistoryView::GainReductionY(gr);
         cases.push_back({Name("GR caption / trace at %.0f dB", gr),
                          Text("GR 0 / 24 dB", HistoryView::GainReductionCaptionRect(), 16.f), [y](IGraphics& g) {
-                             g.DrawLine(kCream, HistoryView::kPlotLeft, y, HistoryView::kPlotRight, y, nullptr, 2.f);
+                             g.DrawLine(kCream, HistoryView::kPlotLeft, y, HistoryView::kPlotRight, y, 2.f);
                          }});
     }
     // Captions over their knobs' arcs (large row at y 516, small row at y 731).
@@ -141,8 +141,7 @@ std::vector<Case> Cases() {
     // The name and the message stay between the arrows' dividers.
     const IRECT box = orvane_editor::kPresetSelectorRect;
     const Drawing dividers = [box](IGraphics& g) {
-        for (const float x : {box.L + 40.f, box.R - 40.f})
-            g.DrawLine(kCream, x, box.T + 10.f, x, box.B - 10.f, nullptr, 1.f);
+        for (const float x : {box.L + 40.f, box.R - 40.f}) g.DrawLine(kCream, x, box.T + 10.f, x, box.B - 10.f, 1.f);
     };
     const auto selectorText = [](const char* name, const char* message) -> Drawing {
         return [=](IGraphics& g) {
