@@ -40,8 +40,9 @@ void Exponentials(const double* x, double* out, int count) {
 void CommonLogarithms(const double* x, double* out, int count) {
     Run(
         [](kernels::Four a) {
-            const __m256d ordinary = _mm256_and_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(0x1p-1022), _CMP_GE_OQ),
-                                                   _mm256_cmp_pd(a.v, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
+            const __m256d ordinary =
+                _mm256_and_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(0x1p-1022), _CMP_GE_OQ),
+                              _mm256_cmp_pd(a.v, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
             if (_mm256_movemask_pd(ordinary) == 15) return kernels::CommonLogarithm<kernels::Four, true>(a);
             return kernels::CommonLogarithm(a);
         },
