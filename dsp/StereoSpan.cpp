@@ -294,8 +294,16 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];
-    for (int f = 0; f < count; ++f) gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
-    Powers<Kernel>(gm, gm, count);
+    int raised = 0;
+    for (int f = 0; f < count; ++f) {
+        gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
+        raised += gm[f] != 0.0;
+    }
+    // With Level Match off every exponent is +-0, whose power is 1 exactly.
+    if (raised == 0)
+        for (int f = 0; f < count; ++f) gm[f] = 1.0;
+    else
+        Powers<Kernel>(gm, gm, count);
     if (count & 1) gm[count] = 1.0;
 
     // Output stage: mix, output gain, Delta and Active.
