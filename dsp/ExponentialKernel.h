@@ -24,8 +24,8 @@ inline L ScaledExponential(L shifted, L t) {
     const auto shiftBits = Bits(shift);
     const auto bits = Bits(shifted);
     const auto index = bits & uint64_t{127};
-    const L tHi = Gather(kt::kPowerTable.hi, index);
-    const L tLo = Gather(kt::kPowerTable.lo, index);
+    L tHi, tLo;
+    GatherPair(kt::kPowerTable.entry, index, tHi, tLo);
     // k = 128 m + i; 2^m = 2^m1 2^m2, each a normal double for every m the callers reach.
     const L i = FromBits(index | shiftBits) - shift;
     const L m = ((shifted - shift) - i) * L(1.0 / 128);

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <limits>
+
 #include "dsp/ExponentialKernel.h"
 #include "dsp/FourLanes.h"
 #include "dsp/LogarithmKernel.h"
@@ -34,8 +36,17 @@ void Exponentials(const double* x, double* out, int count) {
     Run([](kernels::Four a) { return kernels::Exp(a); }, x, out, count);
 }
 
+// The signal path's logarithms take positive normal values: those go without the special inputs' work.
 void CommonLogarithms(const double* x, double* out, int count) {
-    Run([](kernels::Four a) { return kernels::CommonLogarithm(a); }, x, out, count);
+    Run(
+        [](kernels::Four a) {
+            const __m256d ordinary =
+                _mm256_and_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(0x1p-1022), _CMP_GE_OQ),
+                              _mm256_cmp_pd(a.v, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ));
+            if (_mm256_movemask_pd(ordinary) == 15) return kernels::CommonLogarithm<kernels::Four, true>(a);
+            return kernels::CommonLogarithm(a);
+        },
+        x, out, count);
 }
 
 }  // namespace orvane::four_lanes

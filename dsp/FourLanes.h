@@ -89,4 +89,30 @@ inline Four Gather(const double* table, FourBits index) {
     return _mm256_set_pd(table[at[3]], table[at[2]], table[at[1]], table[at[0]]);
 }
 
+// Each lane's two values at table + 2 index (16-byte aligned): four loads and three shuffles.
+inline void GatherPair(const double* table, FourBits index, Four& a, Four& b) {
+    alignas(32) uint64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
+    const __m128d p0 = _mm_load_pd(table + 2 * at[0]), p1 = _mm_load_pd(table + 2 * at[1]);
+    const __m128d p2 = _mm_load_pd(table + 2 * at[2]), p3 = _mm_load_pd(table + 2 * at[3]);
+    const __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p2, 1);
+    const __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(p1), p3, 1);
+    a = _mm256_unpacklo_pd(p02, p13);
+    b = _mm256_unpackhi_pd(p02, p13);
+}
+
+// Each lane's four values at table + 4 index (32-byte aligned): four loads and a transpose.
+inline void GatherRow(const double* table, FourBits index, Four& a, Four& b, Four& c, Four& d) {
+    alignas(32) uint64_t at[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
+    const __m256d r0 = _mm256_load_pd(table + 4 * at[0]), r1 = _mm256_load_pd(table + 4 * at[1]);
+    const __m256d r2 = _mm256_load_pd(table + 4 * at[2]), r3 = _mm256_load_pd(table + 4 * at[3]);
+    const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+    a = _mm256_permute2f128_pd(t0, t2, 0x20);
+    b = _mm256_permute2f128_pd(t1, t3, 0x20);
+    c = _mm256_permute2f128_pd(t0, t2, 0x31);
+    d = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+
 }  // namespace orvane::kernels

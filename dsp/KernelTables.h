@@ -22,9 +22,10 @@ constexpr double kTenScale = 128.0 / kLog10Of2.hi;
 constexpr DD kLog10Of2Over128 = double_double::ShortHigh(double_double::Divide(kLog10Of2, DD{128.0, 0.0}), 35);
 constexpr double kLn10 = double_double::kLn10.hi;
 
-// 2^(i/128) = hi[i] + lo[i], |lo| <= ulp(hi) / 2.
+// 2^(i/128) = entry[2 i] + entry[2 i + 1], |lo| <= ulp(hi) / 2; an entry's two values side by side, so
+// that four lanes load them with four loads.
 struct PowerTable {
-    double hi[128], lo[128];
+    alignas(16) double entry[2 * 128];
 };
 
 constexpr PowerTable MakePowerTable() {
@@ -32,8 +33,8 @@ constexpr PowerTable MakePowerTable() {
     const DD step = double_double::Divide(double_double::kLn2, DD{128.0, 0.0});
     for (int i = 0; i < 128; ++i) {
         const DD p = double_double::Exp(double_double::Multiply(step, DD{static_cast<double>(i), 0.0}));
-        t.hi[i] = p.hi;
-        t.lo[i] = p.lo;
+        t.entry[2 * i] = p.hi;
+        t.entry[2 * i + 1] = p.lo;
     }
     return t;
 }
@@ -45,8 +46,11 @@ inline constexpr PowerTable kPowerTable = MakePowerTable();
 // 128 + j covers [0.5 + j/256, 0.5 + (j+1)/256). With c the interval's centre (1 for the two intervals
 // beside 1) and invc 1/c rounded to 9 significant bits, m invc - 1 = (m - c) invc + (c invc - 1) where
 // both products are exact: m - c has at most 45 significant bits, c 9.
+// An entry's first four values (centre, invc, offset c invc - 1, logHi; -ln(invc) = logHi + logLo) fill
+// one aligned row, so that four lanes load them with four loads.
 struct LogTable {
-    double centre[256], invc[256], offset[256], logHi[256], logLo[256];  // offset c invc - 1; log -ln(invc)
+    alignas(32) double row[4 * 256];
+    double logLo[256];
 };
 
 constexpr double RoundedToBits(double a, double quantum) {
@@ -64,10 +68,10 @@ constexpr LogTable MakeLogTable() {
         // 1/c lies in (0.5, 1] for the upper binade and in (1, 2) for the lower: 9 significant bits.
         const double invc = besideOne ? 1.0 : RoundedToBits(1.0 / c, upper ? 0x1p-9 : 0x1p-8);
         const DD log = double_double::Negated(double_double::Log(invc));
-        t.centre[e] = c;
-        t.invc[e] = invc;
-        t.offset[e] = c * invc - 1.0;
-        t.logHi[e] = log.hi;
+        t.row[4 * e] = c;
+        t.row[4 * e + 1] = invc;
+        t.row[4 * e + 2] = c * invc - 1.0;
+        t.row[4 * e + 3] = log.hi;
         t.logLo[e] = log.lo;
     }
     return t;

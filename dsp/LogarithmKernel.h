@@ -24,28 +24,35 @@ inline L TwoSum(L a, L b, L& e) {
     return s;
 }
 
-template <class L>
+// log10(x) for x >= 2^-1022 and below +inf (Ordinary), or for any x. An ordinary x takes the same
+// operations either way, so both give the same bits; the ordinary form skips the special inputs' work.
+template <class L, bool Ordinary = false>
 inline L CommonLogarithm(L x) {
     namespace kt = kernel_tables;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const L shift(kt::kRoundingShift);
 
     // Subnormals are brought into the normal range first.
-    const L subnormal = Select(x < L(0x1p-1022), L(1.0), L(0.0));
-    const L xs = Select(x < L(0x1p-1022), x * L(0x1p54), x);
+    L xs = x, subnormal(0.0);
+    if constexpr (!Ordinary) {
+        subnormal = Select(x < L(0x1p-1022), L(1.0), L(0.0));
+        xs = Select(x < L(0x1p-1022), x * L(0x1p54), x);
+    }
     const auto bits = Bits(xs);
     const L upper = FromBits((bits & uint64_t{0x000fffffffffffff}) | uint64_t{0x3ff0000000000000});  // [1, 2)
     const L below = Select(xs < L(1.0), L(1.0), L(0.0));
     const L m = Select(xs < L(1.0), upper * L(0.5), upper);
     const L biased = FromBits((bits >> 52) | Bits(shift)) - shift;
-    const L y = ((biased - L(1023.0)) + below) - subnormal * L(54.0);
+    // For an ordinary x subnormal is 0 and subtracting its +0 changes no bit.
+    L y = (biased - L(1023.0)) + below;
+    if constexpr (!Ordinary) y = y - subnormal * L(54.0);
 
     // The entry: the mantissa's top seven bits, and 128 more for the lower binade.
     const auto index = ((Bits(m) >> 45) & uint64_t{255}) ^ uint64_t { 128 };
-    const L c = Gather(kt::kLogTable.centre, index);
-    const L invc = Gather(kt::kLogTable.invc, index);
+    L c, invc, offset, logHi;
+    GatherRow(kt::kLogTable.row, index, c, invc, offset, logHi);
     L rl;
-    const L rh = TwoSum((m - c) * invc, Gather(kt::kLogTable.offset, index), rl);
+    const L rh = TwoSum((m - c) * invc, offset, rl);
 
     // ln(1 + r) - rh.
     const L rh2 = rh * rh;
@@ -58,7 +65,7 @@ inline L CommonLogarithm(L x) {
 
     // ln(m) = lnHi + lnLo; |sHi| >= |low|.
     L sLo;
-    const L sHi = TwoSum(Gather(kt::kLogTable.logHi, index), rh, sLo);
+    const L sHi = TwoSum(logHi, rh, sLo);
     const L low = sLo + (Gather(kt::kLogTable.logLo, index) + tail);
     const L lnHi = sHi + low;
     const L lnLo = low - (lnHi - sHi);
@@ -76,6 +83,7 @@ inline L CommonLogarithm(L x) {
     L sumLo;
     const L sum = TwoSum(y * L(kt::kLog10Of2Split.hi), product, sumLo);
     L result = sum + (sumLo + small);
+    if constexpr (Ordinary) return result;
 
     result = Select(x == L(0.0), L(-kInf), result);
     result = Select(x == L(kInf), L(kInf), result);

@@ -19,6 +19,20 @@ inline double Gather(const double* table, uint64_t index) {
     return table[index];
 }
 
+// The two values at table + 2 index.
+inline void GatherPair(const double* table, uint64_t index, double& a, double& b) {
+    a = table[2 * index];
+    b = table[2 * index + 1];
+}
+
+// The four values at table + 4 index.
+inline void GatherRow(const double* table, uint64_t index, double& a, double& b, double& c, double& d) {
+    a = table[4 * index];
+    b = table[4 * index + 1];
+    c = table[4 * index + 2];
+    d = table[4 * index + 3];
+}
+
 inline double Select(bool condition, double a, double b) {
     return condition ? a : b;
 }

@@ -264,29 +264,32 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         wetSum[2 * i] = wt[0], wetSum[2 * i + 1] = wt[2];
     }
 
-    // Level match: running power means, dry, wet and gate side by side.
-    alignas(32) double means[4 * kMax];
+    // Level match: running power means, dry, wet and gate side by side, stored apart. The last quad of
+    // frames is completed with closed-gate means.
+    alignas(32) double dryMean[kMax + 3], wetMean[kMax + 3], gateMean[kMax + 3];
     {
         V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
         for (int f = 0; f < count; ++f) {
             m = TrackPowerMean(m, V4{drySum[f], wetSum[f], drySum[f], 0.0}, k);
-            Store4(means + 4 * f, m);
+            dryMean[f] = m[0], wetMean[f] = m[1], gateMean[f] = m[2];
         }
         state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
+        for (int f = count; f < count + 3; ++f) dryMean[f] = wetMean[f] = 1.0, gateMean[f] = 0.0;
     }
 
     // Level match: correction targets, the correction and the level-match gain.
     double target[kMax];
     {
-        alignas(32) double ratio[kMax];
+        alignas(32) double quotient[kMax + 3], ratio[kMax];
+        for (int i = 0; i < count; i += 4) Store4(quotient + i, Load4(dryMean + i) / Load4(wetMean + i));
         int open[kMax];
         int openCount = 0;
         for (int f = 0; f < count; ++f) {
             target[f] = 0.0;
             open[openCount] = f;
-            ratio[openCount] = means[4 * f] / means[4 * f + 1];
-            openCount += LevelMatchGateOpen(means[4 * f], means[4 * f + 1], means[4 * f + 2]);
+            ratio[openCount] = quotient[f];
+            openCount += LevelMatchGateOpen(dryMean[f], wetMean[f], gateMean[f]);
         }
         Logarithms<Kernel>(ratio, openCount);
         for (int j = 0; j < openCount; ++j) target[open[j]] = LevelMatchClamp(10 * ratio[j]);
@@ -294,8 +297,16 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
     alignas(32) double gm[kMax + 1];
-    for (int f = 0; f < count; ++f) gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
-    Powers<Kernel>(gm, gm, count);
+    int raised = 0;
+    for (int f = 0; f < count; ++f) {
+        gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
+        raised += gm[f] != 0.0;
+    }
+    // With Level Match off every exponent is +-0, whose power is 1 exactly.
+    if (raised == 0)
+        for (int f = 0; f < count; ++f) gm[f] = 1.0;
+    else
+        Powers<Kernel>(gm, gm, count);
     if (count & 1) gm[count] = 1.0;
 
     // Output stage: mix, output gain, Delta and Active.
