@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config binutils clang-format
+  # the names' check and renaming (scripts/check-naming.sh, scripts/rename-identifiers.sh)
+  clang-tidy clang-tools python3 python3-yaml
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libstb-dev fonts-roboto-unhinted
   libx11-dev libxext-dev xvfb xauth

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Release suite, the AddressSanitizer/UBSan suite, the
-# ThreadSanitizer concurrency tests, the core's tests built for aarch64 under qemu-user and the Windows x64
-# build under wine. Installs its own dependencies.
+# Checks the format and the names, then builds and runs every test: the Release suite, the
+# AddressSanitizer/UBSan suite, the ThreadSanitizer concurrency tests, the core's tests built for aarch64
+# under qemu-user and the Windows x64 build under wine. Installs its own dependencies.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
+bash "$root/scripts/check-naming.sh"
 
 run_suite() {  # name, ctest arguments..., -- cmake arguments...
   local name="$1"; shift

@@ -6,6 +6,9 @@
 
 namespace clap::helpers {
 
+// The CLAP helpers' names (lowerCamel methods named after the ABI's calls) are the binding's interface.
+// NOLINTBEGIN(readability-identifier-naming)
+
 using iplug::GuardHostCall;
 
 Plugin::Plugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host) : mHost(host) {
@@ -163,5 +166,7 @@ const void* Plugin::clapGetExtension(const clap_plugin_t* plugin, const char* id
 void Plugin::clapOnMainThread(const clap_plugin_t* plugin) noexcept {
     GuardHostCall([&] { from(plugin)->onMainThread(); });
 }
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace clap::helpers

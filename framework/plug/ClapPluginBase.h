@@ -3,6 +3,9 @@
 
 namespace clap::helpers {
 
+// The CLAP helpers' names (lowerCamel methods named after the ABI's calls) are the binding's interface.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Owns the clap_plugin_t a host holds, routes its calls to virtual methods, tracks the instance's
 // life-cycle and keeps the host's extensions.
 class Plugin {
@@ -80,5 +83,7 @@ private:
     const clap_host_t* mHost;
     State mState = State::Created;
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace clap::helpers
