@@ -56,7 +56,7 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
     g->AttachControl(SwitchButton(plates, IRECT(1083, 814, 1323, 872), model.levelMatch, -1));
     // Last, so that its open list lies over every other control.
     g->AttachControl(new PresetSelector(kPresetSelectorRect, model.presets), kCtrlTagPresets);
-    g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()), iplug::igraphics::EUIResizerMode::Scale, false);
+    g->AttachCornerResizer(new ResizeGrip(g->Width(), g->Height()));
 }
 
 }  // namespace orvane_editor

@@ -6,10 +6,7 @@ namespace orvane_ui {
 
 Button::Button(const IBitmap& atlas, const IRECT& bounds, int paramIdx, const char* label, int radioValue,
                const char* tooltip)
-    : ISwitchControlBase(bounds, paramIdx, nullptr, 2),
-      atlas(atlas),
-      label(label ? label : ""),
-      radioValue(radioValue) {
+    : ISwitchControlBase(bounds, paramIdx, 2), atlas(atlas), label(label ? label : ""), radioValue(radioValue) {
     if (tooltip) SetTooltip(tooltip);
 }
 

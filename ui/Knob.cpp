@@ -21,7 +21,7 @@ IRECT Knob::BoundsFor(float cx, float cy, float r) {
 }
 
 Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int paramIdx, const char* label)
-    : IKnobControlBase(BoundsFor(centreX, centreY, radius), paramIdx, iplug::igraphics::EDirection::Vertical, 4.0),
+    : IKnobControlBase(BoundsFor(centreX, centreY, radius), paramIdx, 4.0),
       face(face),
       centreX(centreX),
       centreY(centreY),

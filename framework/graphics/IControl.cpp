@@ -22,8 +22,7 @@ bool HasLeadingNumber(const char* text) {
 
 }  // namespace
 
-IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
-    : mRECT(bounds), mVals{Val{paramIdx, 0.0}}, mActionFunc(std::move(actionFunc)) {}
+IControl::IControl(const IRECT& bounds, int paramIdx) : mRECT(bounds), mVals{Val{paramIdx, 0.0}} {}
 
 void IControl::OnMouseDown(float, float, const IMouseMod&) {}
 void IControl::OnMouseUp(float, float, const IMouseMod&) {}
@@ -85,7 +84,6 @@ void IControl::SetDirty(bool triggerAction, int valIdx) {
         for (int i = 0; i < NVals(); ++i)
             if ((valIdx == kNoValIdx || i == valIdx) && GetParamIdx(i) != kNoParameter)
                 mGraphics->SendControlValueToParam(*this, i);
-    if (mActionFunc) mActionFunc(this);
 }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {

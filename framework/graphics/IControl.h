@@ -34,11 +34,9 @@ struct IMouseMod {
 /// Mouse cursors a control may ask the platform window for.
 enum class ECursor { ARROW, IBEAM, HAND, SIZENWSE };
 
-using IActionFunction = std::function<void(IControl*)>;
-
 class IControl {
 public:
-    explicit IControl(const IRECT& bounds, int paramIdx = kNoParameter, IActionFunction actionFunc = nullptr);
+    explicit IControl(const IRECT& bounds, int paramIdx = kNoParameter);
     virtual ~IControl() = default;
     IControl(const IControl&) = delete;
     IControl& operator=(const IControl&) = delete;
@@ -83,7 +81,7 @@ public:
     /// Sets the value(s) to the linked parameter's default and sends them (kNoValIdx: all values).
     void SetValueToDefault(int valIdx = kNoValIdx);
     /// Marks the control for redrawing. With triggerAction the value(s) also go to the linked
-    /// parameter(s) and the host, and the action function runs.
+    /// parameter(s) and the host.
     void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
     bool IsDirty() const { return mDirty; }
     void ClearDirty() { mDirty = false; }
@@ -106,7 +104,6 @@ public:
     void SetText(const IText& text) { mText = text; }
     void DisablePrompt(bool disable) { mDisablePrompt = disable; }
     bool GetPromptDisabled() const { return mDisablePrompt; }
-    void SetActionFunction(IActionFunction f) { mActionFunc = std::move(f); }
 
     /// Opens the surface's text entry over bounds for a value, pre-filled with the parameter's
     /// display text (without unit). Nothing happens when prompts are disabled or no parameter is
@@ -126,7 +123,6 @@ protected:
     std::vector<Val> mVals;
     IText mText;
     std::string mTooltip;
-    IActionFunction mActionFunc;
     IGraphics* mGraphics = nullptr;
     int mTag = kNoTag;
     bool mDirty = true;

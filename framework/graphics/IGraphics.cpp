@@ -52,25 +52,15 @@ bool ReadFile(const char* path, std::vector<uint8_t>& out) {
     return !out.empty();
 }
 
-std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size, float scale) {
+std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
     DecodedImage img;
     if (!DecodeImage(data, size, img)) return nullptr;
-    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data(), scale);
+    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data());
     // Opaque source: drop the alpha channel that the decoder filled with 255.
     std::vector<uint8_t> rgb(static_cast<size_t>(img.w) * img.h * 3);
     for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i)
         std::memcpy(&rgb[i * 3], &img.rgba[i * 4], 3);
-    return MakeAPIBitmap(img.w, img.h, 3, rgb.data(), scale);
-}
-
-/// "name.png" -> "name@2x.png".
-std::string ScaledVariantName(const std::string& name, int scale) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof(suffix), "@%dx", scale);
-    std::string out = name;
-    const size_t dot = name.rfind('.');
-    out.insert(dot == std::string::npos ? out.size() : dot, suffix);
-    return out;
+    return MakeAPIBitmap(img.w, img.h, 3, rgb.data());
 }
 
 /// Bilinear sample of a premultiplied tile at continuous pixel coordinates (centres at +0.5).
@@ -249,23 +239,12 @@ void IGraphics::PathTransformRestore() {
     mTransformStack.pop_back();
 }
 
-void IGraphics::PathTransformReset() {
-    mTransform = Affine{};
-    mTransformStack.clear();
-}
-
 void IGraphics::PathTransformTranslate(float x, float y) {
     mTransform = mTransform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
 }
 
 void IGraphics::PathTransformScale(float x, float y) {
     mTransform = mTransform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
-}
-
-void IGraphics::PathTransformRotate(float degrees) {
-    const float a = degrees * 3.14159265358979323846f / 180.f;
-    const float c = std::cos(a), s = std::sin(a);
-    mTransform = mTransform.Compose(Affine{c, s, -s, c, 0.f, 0.f});
 }
 
 // ---- Vector drawing ---------------------------------------------------------------------------
@@ -322,15 +301,6 @@ void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, con
     FillPath(color, pBlend);
 }
 
-void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend, float thickness) {
-    if (!(thickness > 0.f) || !(r > 0.f)) return;
-    mPath.Clear();
-    PathBuilder pb(mPath, DeviceTransform());
-    pb.Circle(cx, cy, r + 0.5f * thickness);
-    if (r > 0.5f * thickness) pb.Circle(cx, cy, r - 0.5f * thickness, true);
-    FillPath(color, pBlend);
-}
-
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend,
                          float thickness) {
     mPath.Clear();
@@ -363,26 +333,11 @@ void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float 
     FillPath(color, pBlend);
 }
 
-void IGraphics::FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Sector(cx, cy, r, a1, ArcSweep(a1, a2));
-    FillPath(color, pBlend);
-}
-
 void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
                              const IBlend* pBlend) {
     const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
     mPath.Clear();
     PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
-    FillPath(color, pBlend);
-}
-
-void IGraphics::FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend) {
-    if (!x || !y || n < 3) return;
-    std::vector<raster::Point> pts(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) pts[i] = {x[i], y[i]};
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Polygon(pts.data(), n);
     FillPath(color, pBlend);
 }
 
@@ -570,40 +525,27 @@ bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     return true;
 }
 
-IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal, int targetScale) {
+IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal) {
     if (!fileNameOrResID || !*fileNameOrResID) return {};
-    const int scale = targetScale > 0 ? targetScale : static_cast<int>(std::ceil(mScreenScale - 1e-3f));
-    std::vector<std::pair<std::string, int>> candidates;
-    if (scale > 1) candidates.emplace_back(ScaledVariantName(fileNameOrResID, scale), scale);
-    candidates.emplace_back(fileNameOrResID, 1);
-
-    for (const auto& [name, s] : candidates) {
-        std::string key = ResourceNameForFileName(name.c_str());
-        key.push_back('#');
-        key.append(std::to_string(s));
-        {
-            std::lock_guard<std::mutex> lock(ImageCacheMutex());
-            auto it = ImageCache().find(key);
-            if (it != ImageCache().end()) {
-                if (auto image = it->second.lock())
-                    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
-            }
-        }
-        std::shared_ptr<const APIBitmap> image;
-        if (ResourceData res = FindResourceByFileName(name.c_str(), mModuleHandle)) {
-            image = DecodeToBitmap(res.data, res.size, static_cast<float>(s));
-        } else {
-            std::vector<uint8_t> bytes;
-            if (ReadFile(name.c_str(), bytes))
-                image = DecodeToBitmap(bytes.data(), bytes.size(), static_cast<float>(s));
-        }
-        if (image) {
-            std::lock_guard<std::mutex> lock(ImageCacheMutex());
-            ImageCache()[key] = image;
-            return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+    const std::string key = ResourceNameForFileName(fileNameOrResID);
+    {
+        std::lock_guard<std::mutex> lock(ImageCacheMutex());
+        auto it = ImageCache().find(key);
+        if (it != ImageCache().end()) {
+            if (auto image = it->second.lock()) return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
         }
     }
-    return {};
+    std::shared_ptr<const APIBitmap> image;
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle)) {
+        image = DecodeToBitmap(res.data, res.size);
+    } else {
+        std::vector<uint8_t> bytes;
+        if (ReadFile(fileNameOrResID, bytes)) image = DecodeToBitmap(bytes.data(), bytes.size());
+    }
+    if (!image) return {};
+    std::lock_guard<std::mutex> lock(ImageCacheMutex());
+    ImageCache()[key] = image;
+    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
 }
 
 IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {

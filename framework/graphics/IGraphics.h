@@ -26,9 +26,6 @@ class IPlugAPIBase;
 
 namespace iplug::igraphics {
 
-/// What the corner resizer's drag changes: the draw scale, or the logical size.
-enum class EUIResizerMode { Scale, Size };
-
 class IGraphics {
 public:
     /// A surface of width x height design units at the given draw scale, screen scale 1.
@@ -95,12 +92,9 @@ public:
 
     void PathTransformSave();
     void PathTransformRestore();
-    void PathTransformReset();
     void PathTransformTranslate(float x, float y);
     void PathTransformScale(float x, float y);
     void PathTransformScale(float s) { PathTransformScale(s, s); }
-    /// Rotation in degrees, clockwise on screen.
-    void PathTransformRotate(float degrees);
 
     // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
 
@@ -111,8 +105,6 @@ public:
     void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f,
                        const IBlend* pBlend = nullptr, float thickness = 1.f);
     void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr);
-    void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* pBlend = nullptr,
-                    float thickness = 1.f);
     /// Line with butt ends.
     void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* pBlend = nullptr,
                   float thickness = 1.f);
@@ -124,12 +116,8 @@ public:
     /// whole circle), stroked with butt ends.
     void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr,
                  float thickness = 1.f);
-    /// Pie sector from the centre, same angle rules as DrawArc.
-    void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* pBlend = nullptr);
     void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
                       const IBlend* pBlend = nullptr);
-    /// Polygon with the non-zero rule.
-    void FillPolygon(const IColor& color, const float* x, const float* y, int n, const IBlend* pBlend = nullptr);
 
     // ---- Text -----------------------------------------------------------------------------------
 
@@ -152,11 +140,9 @@ public:
     bool LoadFont(const char* fontID, const char* fileNameOrResID);
     /// Registers a font under an id from bytes that outlive the surface.
     bool LoadFont(const char* fontID, const void* data, size_t size);
-    /// Loads a PNG from a resource (or, failing that, a file path). At a screen scale above 1 (or a
-    /// target scale above 1) a variant named "name@2x.png" is looked for first. A missing name
-    /// yields an invalid bitmap.
-    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1, bool framesAreHorizontal = false,
-                       int targetScale = 0);
+    /// Loads a PNG from a resource (or, failing that, a file path). A missing name yields an invalid
+    /// bitmap.
+    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1, bool framesAreHorizontal = false);
     /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
     static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
     const FontFace* GetFont(const std::string& fontID) const;
@@ -173,15 +159,12 @@ public:
     /// Takes ownership of a control; later controls draw on top and receive the mouse first.
     IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
     /// Takes ownership of the corner resizer, which is hit-tested before every control.
-    void AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode = EUIResizerMode::Scale,
-                             bool layoutOnResize = false);
+    void AttachCornerResizer(ICornerResizerControl* control);
     int NControls() const { return static_cast<int>(mControls.size()); }
     IControl* GetControl(int idx) const;
     /// The control attached with a tag, or null.
     IControl* GetControlWithTag(int tag) const;
     ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
-    EUIResizerMode GetResizerMode() const { return mResizerMode; }
-    void RemoveAllControls();
 
     void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
     bool MouseOverEnabled() const { return mMouseOverEnabled; }
@@ -317,7 +300,6 @@ private:
     std::vector<std::unique_ptr<IControl>> mControls;
     std::unique_ptr<ICornerResizerControl> mCornerResizer;
     std::unique_ptr<ITextEntry> mTextEntry;
-    EUIResizerMode mResizerMode = EUIResizerMode::Scale;
     IControl* mMouseCapture = nullptr;
     IControl* mMouseOver = nullptr;
     IControl* mWheelControl = nullptr;

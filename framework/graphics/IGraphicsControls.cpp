@@ -39,10 +39,9 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*gro
     return control;
 }
 
-void IGraphics::AttachCornerResizer(ICornerResizerControl* control, EUIResizerMode mode, bool /*layoutOnResize*/) {
+void IGraphics::AttachCornerResizer(ICornerResizerControl* control) {
     if (!control) return;
     mCornerResizer.reset(control);
-    mResizerMode = mode;
     control->SetUI(this);
     control->OnAttached();
     control->OnRescale();
@@ -58,17 +57,6 @@ IControl* IGraphics::GetControlWithTag(int tag) const {
     for (const auto& c : mControls)
         if (c->GetTag() == tag) return c.get();
     return nullptr;
-}
-
-void IGraphics::RemoveAllControls() {
-    EndParamGestures();
-    mTextEntry.reset();
-    mMouseCapture = mMouseOver = mWheelControl = nullptr;
-    mInteraction = EInteraction::None;
-    mControls.clear();
-    mCornerResizer.reset();
-    mStaticLayers.clear();
-    mAllDirty = true;
 }
 
 const char* IGraphics::GetTooltip() const {
@@ -252,7 +240,6 @@ void IGraphics::StartResizeGesture() {
 }
 
 void IGraphics::UpdateResize(float x, float y) {
-    if (mResizerMode != EUIResizerMode::Scale) return;
     const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
     // The axis that moved further, relative to the size, decides, with its sign: a drag straight
     // left or up shrinks as a drag right or down grows.

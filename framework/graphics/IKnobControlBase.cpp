@@ -8,8 +8,8 @@
 
 namespace iplug::igraphics {
 
-IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, EDirection direction, double gearing)
-    : IControl(bounds, paramIdx), mDirection(direction), mGearing(gearing) {}
+IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, double gearing)
+    : IControl(bounds, paramIdx), mGearing(gearing) {}
 
 double IKnobControlBase::Quantize(double value) const {
     const IParam* p = GetParam();
@@ -29,18 +29,13 @@ void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
     SetDirty(false);
 }
 
-void IKnobControlBase::OnMouseDrag(float, float, float dX, float dY, const IMouseMod& mod) {
+void IKnobControlBase::OnMouseDrag(float, float, float, float dY, const IMouseMod& mod) {
     // A press the control did not take as the start of a drag (e.g. one that opened a prompt).
     if (!mMouseDown) return;
     const double gearing = (mod.S || mod.C) ? mGearing * 10.0 : mGearing;
     const IRECT b = GetKnobDragBounds();
-    if (mDirection == EDirection::Vertical) {
-        if (!(b.H() > 0.f)) return;
-        mMouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
-    } else {
-        if (!(b.W() > 0.f)) return;
-        mMouseDragValue += static_cast<double>(dX) / static_cast<double>(b.R - b.L) / gearing;
-    }
+    if (!(b.H() > 0.f)) return;
+    mMouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
     mMouseDragValue = std::clamp(mMouseDragValue, 0.0, 1.0);
     SetValue(Quantize(mMouseDragValue));
     SetDirty(true);

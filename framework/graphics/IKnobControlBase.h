@@ -1,25 +1,22 @@
-// A control whose value is dragged: the drag moves the value by the pointer's travel over the drag
-// bounds divided by the gearing (ten times finer with Shift or Ctrl), the wheel adds 0.01 per notch
-// (0.001 fine); stepped parameters move on their step grid.
+// A control whose value is dragged up and down: the drag moves the value by the pointer's travel over
+// the drag bounds divided by the gearing (ten times finer with Shift or Ctrl), the wheel adds 0.01 per
+// notch (0.001 fine); stepped parameters move on their step grid.
 #pragma once
 
 #include "framework/graphics/IControl.h"
 
 namespace iplug::igraphics {
 
-enum class EDirection { Vertical, Horizontal };
-
 class IKnobControlBase : public IControl {
 public:
-    IKnobControlBase(const IRECT& bounds, int paramIdx = kNoParameter, EDirection direction = EDirection::Vertical,
-                     double gearing = 4.0);
+    IKnobControlBase(const IRECT& bounds, int paramIdx = kNoParameter, double gearing = 4.0);
 
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
     void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
 
-    /// The rectangle whose height (or width) a drag of the gearing's travel crosses for a full sweep.
+    /// The rectangle whose height a drag of the gearing's travel crosses for a full sweep.
     virtual IRECT GetKnobDragBounds() { return mRECT; }
 
     void SetGearing(double gearing) { mGearing = gearing; }
@@ -30,7 +27,6 @@ protected:
     /// Snaps a normalised value to the step grid of a stepped parameter.
     double Quantize(double value) const;
 
-    EDirection mDirection;
     double mGearing;
     bool mHideCursorOnDrag = true;
     bool mMouseDown = false;

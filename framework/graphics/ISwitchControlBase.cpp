@@ -7,8 +7,8 @@
 
 namespace iplug::igraphics {
 
-ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, IActionFunction actionFunc, int numStates)
-    : IControl(bounds, paramIdx, std::move(actionFunc)), mNumStates(std::max(numStates, 2)) {
+ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, int numStates)
+    : IControl(bounds, paramIdx), mNumStates(std::max(numStates, 2)) {
     mDblAsSingleClick = true;
 }
 

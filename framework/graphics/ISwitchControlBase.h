@@ -8,8 +8,7 @@ namespace iplug::igraphics {
 
 class ISwitchControlBase : public IControl {
 public:
-    ISwitchControlBase(const IRECT& bounds, int paramIdx = kNoParameter, IActionFunction actionFunc = nullptr,
-                       int numStates = 2);
+    ISwitchControlBase(const IRECT& bounds, int paramIdx = kNoParameter, int numStates = 2);
 
     /// Takes the number of states from the linked parameter's range.
     void OnAttached() override;

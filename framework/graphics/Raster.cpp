@@ -424,12 +424,4 @@ void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float swee
         mPath.LineTo(mXf.Apply(cx, cy));
 }
 
-void PathBuilder::Sector(float cx, float cy, float r, float a1Deg, float sweepDeg) {
-    if (!(r > 0.f) || !(sweepDeg > 0.f)) return;
-    const float a1 = a1Deg * kPi / 180.f;
-    const float sw = sweepDeg * kPi / 180.f;
-    mPath.MoveTo(mXf.Apply(cx, cy));
-    ArcPoints(cx, cy, r, a1, sw, ArcSegments(r, sw), true);
-}
-
 }  // namespace iplug::igraphics::raster

@@ -162,8 +162,6 @@ public:
     void StrokeLine(float x0, float y0, float x1, float y1, float width);
     /// A thick circular arc with butt ends; angles in degrees clockwise from 12 o'clock, a1 to a1 + sweep.
     void StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width);
-    /// A filled pie sector from the centre.
-    void Sector(float cx, float cy, float r, float a1Deg, float sweepDeg);
 
 private:
     void ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst);

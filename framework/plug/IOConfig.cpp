@@ -4,18 +4,6 @@
 #include <sstream>
 
 namespace iplug {
-namespace {
-
-std::vector<int> ParseSide(const std::string& side) {
-    std::vector<int> buses;
-    std::stringstream stream(side);
-    std::string bus;
-    while (std::getline(stream, bus, '.'))
-        if (!bus.empty()) buses.push_back(std::atoi(bus.c_str()));
-    return buses;
-}
-
-}  // namespace
 
 std::vector<IOConfig> ParseChannelIOStr(const char* text) {
     std::vector<IOConfig> configs;
@@ -24,7 +12,7 @@ std::vector<IOConfig> ParseChannelIOStr(const char* text) {
     while (stream >> token) {
         const auto dash = token.find('-');
         if (dash == std::string::npos) continue;
-        configs.push_back({token, ParseSide(token.substr(0, dash)), ParseSide(token.substr(dash + 1))});
+        configs.push_back({token, std::atoi(token.substr(0, dash).c_str()), std::atoi(token.substr(dash + 1).c_str())});
     }
     return configs;
 }

@@ -4,20 +4,17 @@
 
 namespace iplug {
 
-// One channel configuration, e.g. "2-2": the channel counts of the buses on each side.
+// One channel configuration, e.g. "2-2": the channel counts of the one input and the one output bus
+// (0: no bus on that side).
 struct IOConfig {
     std::string name;
-    std::vector<int> inputBuses;
-    std::vector<int> outputBuses;
+    int inputChannels = 0;
+    int outputChannels = 0;
 
-    int NChannels(bool input) const {
-        int total = 0;
-        for (int channels : input ? inputBuses : outputBuses) total += channels;
-        return total;
-    }
+    int NChannels(bool input) const { return input ? inputChannels : outputChannels; }
 };
 
-// Parses "1-1 2-2": configurations separated by spaces, sides by "-", buses within a side by ".".
+// Parses "1-1 2-2": configurations separated by spaces, input and output channels by "-".
 std::vector<IOConfig> ParseChannelIOStr(const char* text);
 
 }  // namespace iplug

@@ -60,7 +60,7 @@ struct ClapExtensions {
         [](const clap_plugin_t* p, bool isInput) noexcept -> uint32_t {
             const IOConfig* config = Self(p)->SelectedConfig();
             if (!config) return 0;
-            return static_cast<uint32_t>((isInput ? config->inputBuses : config->outputBuses).size());
+            return config->NChannels(isInput) > 0 ? 1u : 0u;
         },
         [](const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info) noexcept {
             return info && Self(p)->FillPortInfo(index, isInput, info);
@@ -549,18 +549,15 @@ static const char* PortType(int channels) {
 bool IPlugCLAP::FillPortInfo(uint32_t index, bool isInput, clap_audio_port_info_t* info) const {
     const IOConfig* config = SelectedConfig();
     if (!config) return false;
-    const std::vector<int>& buses = isInput ? config->inputBuses : config->outputBuses;
-    if (index >= buses.size()) return false;
+    const int channels = config->NChannels(isInput);
+    if (index != 0 || channels <= 0) return false;
     *info = {};
     info->id = index;
-    if (buses.size() == 1)
-        CopyName(info->name, isInput ? "Input" : "Output");
-    else
-        std::snprintf(info->name, sizeof info->name, "%s %u", isInput ? "Input" : "Output", index + 1);
+    CopyName(info->name, isInput ? "Input" : "Output");
     info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS |
                   CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE;
-    info->channel_count = static_cast<uint32_t>(buses[index]);
-    info->port_type = PortType(buses[index]);
+    info->channel_count = static_cast<uint32_t>(channels);
+    info->port_type = PortType(channels);
     info->in_place_pair = CLAP_INVALID_ID;
     return true;
 }
@@ -572,14 +569,14 @@ bool IPlugCLAP::FillConfigInfo(uint32_t index, clap_audio_ports_config_t* config
     *config = {};
     config->id = index;
     CopyName(config->name, io.name.c_str());
-    config->input_port_count = static_cast<uint32_t>(io.inputBuses.size());
-    config->output_port_count = static_cast<uint32_t>(io.outputBuses.size());
-    config->has_main_input = !io.inputBuses.empty();
-    config->main_input_channel_count = io.inputBuses.empty() ? 0 : static_cast<uint32_t>(io.inputBuses[0]);
-    config->main_input_port_type = io.inputBuses.empty() ? nullptr : PortType(io.inputBuses[0]);
-    config->has_main_output = !io.outputBuses.empty();
-    config->main_output_channel_count = io.outputBuses.empty() ? 0 : static_cast<uint32_t>(io.outputBuses[0]);
-    config->main_output_port_type = io.outputBuses.empty() ? nullptr : PortType(io.outputBuses[0]);
+    config->input_port_count = io.inputChannels > 0 ? 1u : 0u;
+    config->output_port_count = io.outputChannels > 0 ? 1u : 0u;
+    config->has_main_input = io.inputChannels > 0;
+    config->main_input_channel_count = static_cast<uint32_t>(std::max(io.inputChannels, 0));
+    config->main_input_port_type = PortType(io.inputChannels);
+    config->has_main_output = io.outputChannels > 0;
+    config->main_output_channel_count = static_cast<uint32_t>(std::max(io.outputChannels, 0));
+    config->main_output_port_type = PortType(io.outputChannels);
     return true;
 }
 

@@ -15,7 +15,8 @@ namespace iplug {
 // Binds a plug-in to the CLAP ABI: extensions, activation, the processing frame and the editor calls.
 class IPlugCLAP : public IPlugAPIBase, public IPlugProcessor, public clap::helpers::Plugin {
 public:
-    static constexpr int kMaxChannels = 8;
+    // The most channels a configuration has: one stereo bus.
+    static constexpr int kMaxChannels = 2;
     // Declared block sizes above this are treated as this; longer host blocks are processed in parts.
     static constexpr int kMaxBlockSize = 65536;
 

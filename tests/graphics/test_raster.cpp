@@ -233,17 +233,6 @@ TEST(Raster, PathTransformsComposeAndRestore) {
     g2.PathTransformRestore();
     g2.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 1.f, 1.f));
     EXPECT_EQ(Alpha(g2.GetPixel(0, 0)), 255);
-
-    // A quarter turn clockwise maps +x to +y.
-    IGraphics g3(40, 40);
-    g3.PathTransformTranslate(20.f, 10.f);
-    g3.PathTransformRotate(90.f);
-    g3.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 10.f, 2.f));
-    b = FindInk(g3, 128);
-    EXPECT_EQ(b.x0, 18);
-    EXPECT_EQ(b.x1, 19);
-    EXPECT_EQ(b.y0, 10);
-    EXPECT_EQ(b.y1, 19);
 }
 
 TEST(Raster, SourceOverBlendingWithAlpha) {
@@ -390,22 +379,6 @@ TEST(Raster, FittedBitmapEdgesAreAntiAliased) {
     EXPECT_EQ(Alpha(g.GetPixel(3, 5)), 255);
     EXPECT_NEAR(Alpha(g.GetPixel(10, 5)), 63.75, 1.0);
     EXPECT_EQ(Alpha(g.GetPixel(11, 5)), 0);
-}
-
-TEST(Raster, RotatedBitmapStaysInsideItsRectangle) {
-    std::vector<uint8_t> white(16 * 16 * 4, 255);
-    const IBitmap bmp = IGraphics::MakeBitmap(16, 16, 4, white.data());
-    IGraphics g(60, 60);
-    g.PathTransformTranslate(30.f, 30.f);
-    g.PathTransformRotate(45.f);
-    g.DrawFittedBitmap(bmp, IRECT(-10.f, -10.f, 10.f, 10.f));
-    EXPECT_EQ(Alpha(g.GetPixel(30, 30)), 255);
-    EXPECT_EQ(Alpha(g.GetPixel(30, 17)), 255);  // the diamond's upper half
-    EXPECT_EQ(Alpha(g.GetPixel(18, 18)), 0);    // the unrotated square's corner
-    double area = 0.0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 60; ++x) area += Alpha(g.GetPixel(x, y)) / 255.0;
-    EXPECT_NEAR(area, 400.0, 2.0);
 }
 
 TEST(Raster, LargeFillsAreBandedAndComplete) {

@@ -82,7 +82,7 @@ TEST(Resources, TypeComesFromTheExtension) {
 
 TEST(Resources, BitmapsLoadByNameAndMissingOnesAreInvalid) {
     IGraphics g(1400, 910);
-    const IBitmap bg = g.LoadBitmap("orvane-background-relic-v2.png", 1, false, 0);
+    const IBitmap bg = g.LoadBitmap("orvane-background-relic-v2.png");
     const IBitmap knob = g.LoadBitmap("knob-face-relic-v1.png");
     const IBitmap atlas = g.LoadBitmap("BUTTON-STATES-RELIC-V1.PNG");
     ASSERT_TRUE(bg.IsValid());

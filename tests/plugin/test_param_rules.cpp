@@ -219,13 +219,13 @@ TEST(ParamRules, EditorControlsComeFromTheParameters) {
     }
 }
 
-TEST(ChannelConfigs, ParsesConfigurationsSidesAndBuses) {
-    const auto configs = iplug::ParseChannelIOStr("1-1 2-2 2.2-4");
+TEST(ChannelConfigs, ParsesConfigurationsAndSides) {
+    const auto configs = iplug::ParseChannelIOStr("1-1 2-2 0-2 bad");
     ASSERT_EQ(configs.size(), 3u);
     EXPECT_EQ(configs[0].name, "1-1");
     EXPECT_EQ(configs[1].NChannels(true), 2);
-    EXPECT_EQ(configs[2].inputBuses, (std::vector<int>{2, 2}));
-    EXPECT_EQ(configs[2].NChannels(false), 4);
+    EXPECT_EQ(configs[2].NChannels(true), 0);
+    EXPECT_EQ(configs[2].NChannels(false), 2);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ struct FrameFixture : EditorFixture {
         button = Attach(new Button(PlainBitmap(1774, 887), IRECT(77, 814, 295, 872), kActive, "ACTIVE", -1));
         grip = new ResizeGrip(g->Width(), g->Height());
         EXPECT_EQ(grip->GetRECT(), IRECT(1375, 885, 1399, 909));
-        g->AttachCornerResizer(grip, iplug::igraphics::EUIResizerMode::Scale, false);
+        g->AttachCornerResizer(grip);
     }
     Panel* panel;
     Button* button;
