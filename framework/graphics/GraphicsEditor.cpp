@@ -72,6 +72,8 @@ void GraphicsEditor::Rescale() {
     ApplySurface();
 }
 
+// The width of a scale outside the limits is the limit's width: the one place a scale the user asks
+// for is fitted and rounded.
 void GraphicsEditor::RequestScale(float drawScale) {
     const uint32_t w = mPolicy.WidthForScale(drawScale, mScreenScale);
     mPlug.EditorResizeFromUI(static_cast<int>(w), static_cast<int>(mPolicy.HeightForWidth(w)));
