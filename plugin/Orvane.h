@@ -6,7 +6,7 @@
 #include "dsp/CompressorCore.h"
 #include "dsp/MeterHistory.h"
 #include "dsp/MeterQueue.h"
-#include "framework/graphics/EditorWindow.h"
+#include "framework/graphics/GraphicsEditor.h"
 #include "framework/plug/IPlugCLAP.h"
 #include "plugin/ParamEvent.h"
 #include "plugin/Parameters.h"
@@ -69,25 +69,14 @@ public:
     // The preset-load extension's call: loads and tells the host's preset-load of the result.
     bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
 
-    // Editor window hooks (main thread).
+    // Editor hooks (main thread).
+    iplug::igraphics::IGraphics* MakeEditorGraphics() override;
+    void LayoutEditor(iplug::igraphics::IGraphics* g) override;
     void SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) override;
-    bool EditorSupportsApi(const char* api) const override;
-    bool OpenWindow(uintptr_t parent) override;
-    void CloseWindow() override;
-    void PumpEditor() override;
-    int EditorEventFd() const override;
-
-    // The offscreen editor of the snapshot extension.
-    bool OpenSnapshotEditor(double drawScale);
-    void SnapshotIdle(double seconds);
-    bool RenderSnapshot(uint32_t* pixels, uint32_t capacity, uint32_t* width, uint32_t* height);
+    // The editor, which also opens offscreen for the snapshot extension.
+    iplug::igraphics::GraphicsEditor& Editor() { return editor; }
 
 protected:
-    bool guiGetResizeHints(clap_gui_resize_hints_t* hints) override;
-    bool guiAdjustSize(uint32_t* width, uint32_t* height) override;
-    void OnParentWindowResize(int width, int height) override;
-    void guiOnCreate() override;
-    bool guiSetScale(double scale) override;
     const void* extension(const char* id) override;
 
 private:
@@ -117,18 +106,5 @@ private:
     orvane::MeterQueue meterQueue;
     orvane::MeterHistory meterHistory;
 
-    // Seconds on the editor's clock: the steady clock, or the snapshot's clock while one is open.
-    double EditorSeconds() const;
-    iplug::igraphics::EditorWindow editorWindow;
-    double snapshotSeconds = -1.0;
-
-    // The editor's size: the screen's scale (the window system's, or the host's once it gives one)
-    // and the user's draw scale; the window's size in pixels is the host-facing editor size.
-    void ApplyEditorSurface();
-    void RescaleEditor();
-    void RequestEditorScale(float drawScale);
-    void OnWindowScreenScale(float scale);
-    float screenScale = 1.f;
-    bool hostGaveScale = false;
-    float editorDrawScale = 1.f;
+    iplug::igraphics::GraphicsEditor editor;
 };

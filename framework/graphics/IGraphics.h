@@ -65,7 +65,7 @@ public:
     void ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
     /// Who decides a scale the editor asks for itself (its corner resizer): while set, the surface
     /// does not change its own size but hands the wanted draw scale on; the size comes back later
-    /// (a host that accepts it), or never.
+    /// (a host that accepts it), or never. The handler fits the scale to its size limits.
     void SetScaleRequestHandler(std::function<void(float)> handler) { mScaleRequest = std::move(handler); }
     /// Called whenever the pixel buffer changed size (a window follows it).
     void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }

@@ -249,7 +249,7 @@ void IGraphics::UpdateResize(float x, float y) {
 
 void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
     if (mScaleRequest && width == mWidth && height == mHeight) {
-        mScaleRequest(std::clamp(drawScale, mMinScale, mMaxScale));
+        mScaleRequest(drawScale);
         return;
     }
     Resize(width, height, drawScale, true);

@@ -10,9 +10,6 @@ struct Config {
     // The channel configuration in use until the host selects another; most hosts never do.
     int defaultIOConfig = 0;
     int latency = 0;
-    // The editor's size in pixels until it is resized.
-    int plugWidth = 0;
-    int plugHeight = 0;
 };
 
 }  // namespace iplug

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "framework/plug/IEditor.h"
 #include "framework/plug/IEditorDelegate.h"
 
 namespace iplug {
@@ -8,33 +9,27 @@ namespace igraphics {
 class IGraphics;
 }
 
-// The editor side of a plug-in: its drawing surface while an editor is open, and the window hooks
-// through which the host binding opens, pumps and closes it. The binding knows no window system;
-// a plug-in with an editor overrides the hooks.
+// The editor side of a plug-in: the editor it has, if any, and the hooks with which the framework
+// makes and lays out its drawing surface. The binding knows no window system; it drives the editor
+// through IEditor.
 class IGEditorDelegate : public IEditorDelegate {
 public:
     // The open editor's surface, or null while no editor is open.
-    igraphics::IGraphics* GetUI() const { return mGraphics; }
+    igraphics::IGraphics* GetUI() const { return mEditor ? mEditor->GetUI() : nullptr; }
+    // The plug-in's editor, or null for a plug-in without one.
+    IEditor* GetEditor() const { return mEditor; }
 
-    // Whether an editor window can be embedded in a host window of this API ("x11", "win32").
-    virtual bool EditorSupportsApi(const char* api) const {
-        (void)api;
-        return false;
-    }
-    // Opens the editor as a child of the host's native window; the editor-opened hook runs last.
-    virtual bool OpenWindow(uintptr_t parent) {
-        (void)parent;
-        return false;
-    }
-    // Closes the editor window if one is open; the editor-closed hook runs first.
-    virtual void CloseWindow() {}
-    // Main thread, while the editor is open: handles the window's events and redraws what changed.
-    virtual void PumpEditor() {}
-    // A descriptor that is readable when the editor's window has events, or -1.
-    virtual int EditorEventFd() const { return -1; }
+    // The drawing surface of a new editor, owned by the editor from then on.
+    virtual igraphics::IGraphics* MakeEditorGraphics() { return nullptr; }
+    // Fills a new surface with the editor's controls.
+    virtual void LayoutEditor(igraphics::IGraphics* ui) { (void)ui; }
 
 protected:
-    igraphics::IGraphics* mGraphics = nullptr;
+    // The editor outlives every call of the binding: a member of the plug-in, set in its constructor.
+    void SetEditor(IEditor* editor) { mEditor = editor; }
+
+private:
+    IEditor* mEditor = nullptr;
 };
 
 }  // namespace iplug

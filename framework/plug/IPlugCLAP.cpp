@@ -124,25 +124,41 @@ struct ClapExtensions {
         // Hosts that never call this leave the editor with the window system's own scale; before
         // create there is no editor to apply it to.
         [](const clap_plugin_t* p, double scale) noexcept {
-            return GuardHostCall(false, [&] { return Self(p)->mGuiCreated && Self(p)->guiSetScale(scale); });
+            return GuardHostCall(false, [&] {
+                IEditor* editor = Self(p)->GetEditor();
+                return Self(p)->mGuiCreated && editor && editor->SetHostScale(scale);
+            });
         },
         [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
-            if (!width || !height) return false;
-            *width = static_cast<uint32_t>(Self(p)->mEditorWidth);
-            *height = static_cast<uint32_t>(Self(p)->mEditorHeight);
+            const IEditor* editor = Self(p)->GetEditor();
+            if (!width || !height || !editor) return false;
+            *width = static_cast<uint32_t>(editor->Width());
+            *height = static_cast<uint32_t>(editor->Height());
             return true;
         },
         [](const clap_plugin_t*) noexcept { return true; },
         [](const clap_plugin_t* p, clap_gui_resize_hints_t* hints) noexcept {
-            return hints && Self(p)->guiGetResizeHints(hints);
+            const IEditor* editor = Self(p)->GetEditor();
+            if (!hints || !editor) return false;
+            const EditorResizeHints h = editor->ResizeHints();
+            hints->can_resize_horizontally = h.canResizeHorizontally;
+            hints->can_resize_vertically = h.canResizeVertically;
+            hints->preserve_aspect_ratio = h.preserveAspectRatio;
+            hints->aspect_ratio_width = h.aspectRatioWidth;
+            hints->aspect_ratio_height = h.aspectRatioHeight;
+            return true;
         },
         [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
-            return width && height && Self(p)->guiAdjustSize(width, height);
+            const IEditor* editor = Self(p)->GetEditor();
+            if (!width || !height || !editor) return false;
+            editor->AdjustSize(*width, *height);
+            return true;
         },
         [](const clap_plugin_t* p, uint32_t width, uint32_t height) noexcept {
             return GuardHostCall(false, [&] {
-                Self(p)->OnParentWindowResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
-                                              static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
+                if (IEditor* editor = Self(p)->GetEditor())
+                    editor->OnHostResize(static_cast<int>(std::min<uint32_t>(width, INT_MAX)),
+                                         static_cast<int>(std::min<uint32_t>(height, INT_MAX)));
                 return true;
             });
         },
@@ -168,8 +184,6 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
       mIdleTimer(CLAP_INVALID_ID),
       mFrameTimer(CLAP_INVALID_ID) {
     SetTailSize(0);
-    mEditorWidth = config.plugWidth;
-    mEditorHeight = config.plugHeight;
 }
 
 IPlugCLAP::~IPlugCLAP() {
@@ -256,7 +270,7 @@ void IPlugCLAP::IdleTick() {
     OnIdle();
     if (!GetUI()) return;
     SyncEditorToParams();
-    PumpEditor();
+    GetEditor()->Pump();
 }
 
 void IPlugCLAP::SyncEditorToParams() {
@@ -274,11 +288,11 @@ void IPlugCLAP::OnTimer(clap_id timerId) {
     if (timerId == mIdleTimer)
         IdleTick();
     else if (timerId == mFrameTimer && GetUI())
-        PumpEditor();
+        GetEditor()->Pump();
 }
 
 void IPlugCLAP::OnFd(int fd) {
-    if (fd >= 0 && fd == mWatchedFd && GetUI()) PumpEditor();
+    if (fd >= 0 && fd == mWatchedFd && GetUI()) GetEditor()->Pump();
 }
 
 bool IPlugCLAP::RegisterTimer(uint32_t periodMs, clap_id& id) {
@@ -302,7 +316,7 @@ void IPlugCLAP::UnregisterTimer(clap_id& id) {
 }
 
 void IPlugCLAP::StartEditorTicks() {
-    const int fd = EditorEventFd();
+    const int fd = GetEditor()->EventFd();
     if (fd >= 0 && mHostPosixFdSupport) {
         if (mHostPosixFdSupport->register_fd && mHostPosixFdSupport->modify_fd && mHostPosixFdSupport->unregister_fd) {
             if (mHostPosixFdSupport->register_fd(host(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) mWatchedFd = fd;
@@ -682,14 +696,14 @@ bool IPlugCLAP::StateLoad(const clap_istream_t* stream) {
 // Only embedded windows of an API the editor can open; a host that asked for anything else would
 // offer an editor that never comes.
 bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
-    return api && !isFloating && EditorSupportsApi(api);
+    return api && !isFloating && GetEditor() && GetEditor()->SupportsApi(api);
 }
 
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
     if (!GuiIsApiSupported(api, isFloating)) return false;
     StartIdleTimer();
     mGuiCreated = true;
-    guiOnCreate();
+    GetEditor()->OnCreate();
     return true;
 }
 
@@ -717,7 +731,7 @@ bool IPlugCLAP::GuiShow() {
 }
 
 bool IPlugCLAP::OpenEditor(uintptr_t parent) {
-    if (!OpenWindow(parent)) return false;
+    if (!GetEditor()->Open(parent)) return false;
     // The editor-opened hook showed every value; later changes follow at the idle ticks.
     mValuesShownInEditor.clear();
     SyncEditorToParams();
@@ -728,27 +742,29 @@ bool IPlugCLAP::OpenEditor(uintptr_t parent) {
 void IPlugCLAP::CloseEditor() {
     StopEditorTicks();
     if (GetUI())
-        CloseWindow();
+        GetEditor()->Close();
     else
         OnUIClose();
 }
 
 void IPlugCLAP::EditorResizeFromUI(int width, int height) {
-    const bool changed = width != mEditorWidth || height != mEditorHeight;
+    IEditor* editor = GetEditor();
+    if (!editor) return;
+    const bool changed = width != editor->Width() || height != editor->Height();
     if (!changed || mResizeRequestInFlight) return;
     if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
         mHostGui->request_hide && mHostGui->closed) {
         // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
-        const int oldWidth = mEditorWidth, oldHeight = mEditorHeight;
-        SetEditorSize(width, height);
+        const int oldWidth = editor->Width(), oldHeight = editor->Height();
+        editor->SetSize(width, height);
         mResizeRequestInFlight = true;
         const bool accepted =
             mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         mResizeRequestInFlight = false;
         if (accepted)
-            OnParentWindowResize(width, height);
-        else if (mEditorWidth == width && mEditorHeight == height)
-            SetEditorSize(oldWidth, oldHeight);
+            editor->OnHostResize(width, height);
+        else if (editor->Width() == width && editor->Height() == height)
+            editor->SetSize(oldWidth, oldHeight);
     } else if (mHostGui) {
         hostMisbehaving("clap_host_gui is partially implemented");
     }

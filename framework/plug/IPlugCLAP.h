@@ -27,29 +27,6 @@ public:
     void SetTailSize(int samples) override;
 
 protected:
-    // Editor size policy hooks of the plug-in.
-    virtual bool guiGetResizeHints(clap_gui_resize_hints_t* hints) {
-        (void)hints;
-        return false;
-    }
-    virtual bool guiAdjustSize(uint32_t* width, uint32_t* height) {
-        (void)width, (void)height;
-        return false;
-    }
-    // The host sized the editor's window (set_size), or accepted a size the editor asked for.
-    virtual void OnParentWindowResize(int width, int height) { (void)width, (void)height; }
-    // gui create: the moment to learn the screen's scale, before the host asks for a size.
-    virtual void guiOnCreate() {}
-    // The host's scale for the screen the editor is on; false if it cannot be applied.
-    virtual bool guiSetScale(double scale) {
-        (void)scale;
-        return false;
-    }
-
-    // The editor size reported to the host, in physical pixels.
-    void SetEditorSize(int width, int height) { mEditorWidth = width, mEditorHeight = height; }
-    int GetEditorWidth() const { return mEditorWidth; }
-    int GetEditorHeight() const { return mEditorHeight; }
     // The editor wants another size: asks the host, and applies it (OnParentWindowResize) once the
     // host accepts; a refused size leaves everything as it was.
     void EditorResizeFromUI(int width, int height) override;
@@ -129,8 +106,6 @@ private:
     int mScratchFrames = 0;
 
     // editor
-    int mEditorWidth = 0;
-    int mEditorHeight = 0;
     bool mGuiCreated = false;
     uintptr_t mParentWindow = 0;
     bool mResizeRequestInFlight = false;
