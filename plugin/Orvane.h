@@ -37,6 +37,11 @@ public:
     void OnUIOpen() override;
     void OnUIClose() override;
     void OnIdle() override;
+    // An editor apart from the audio side (an LV2 UI): the audio side hands it each meter snapshot
+    // as a message, which the editor's instance queues as its own.
+    void SetMessagesForEditor(bool wanted) override;
+    uint32_t TakeMessageForEditor(void* data, uint32_t capacity) override;
+    void OnMessageFromProcessor(const void* data, uint32_t size) override;
 
     // The Delta button: held while pressed in the editor; any thread. An offline render and a state
     // restore release it.
@@ -102,6 +107,7 @@ private:
     PublishedParams publishedParams;
     orvane::CompressorCore core;
     std::atomic<bool> deltaHeld{false};
+    bool messagesForEditor = false;
     std::atomic<double> gainChangeDb{0.0};
     orvane::MeterQueue meterQueue;
     orvane::MeterHistory meterHistory;
