@@ -90,8 +90,13 @@ public:
     // The editor, which also opens offscreen for the snapshot extension.
     iplug::igraphics::GraphicsEditor& Editor() { return editor; }
 
-#if !defined(ORVANE_FORMAT_LV2)
 protected:
+#if defined(ORVANE_FORMAT_LV2)
+    // The LV2 editor's Delta button, through its own port.
+    void OnEditorSwitch(bool on) override {
+        SetDeltaHeld(on);
+    }
+#else
     const void* extension(const char* id) override;
 #endif
 

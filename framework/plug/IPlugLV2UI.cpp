@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "framework/plug/HostCallGuard.h"
 
@@ -46,7 +47,8 @@ void IPlugLV2UI::ReadFeatures(const LV2_Feature* const* features) {
         return;
     }
     mEventTransfer = mMap->map(mMap->handle, LV2_ATOM__eventTransfer);
-    if (mPorts.messageType) mMessageType = mMap->map(mMap->handle, mPorts.messageType);
+    if (mPorts.pluginUri)
+        mMessageType = mMap->map(mMap->handle, (std::string(mPorts.pluginUri) + kLV2EditorMessageSuffix).c_str());
     const LV2_URID scaleFactor = mMap->map(mMap->handle, LV2_UI__scaleFactor);
     const LV2_URID atomFloat = mMap->map(mMap->handle, LV2_ATOM__Float);
     for (const LV2_Options_Option* o = options; o && o->key; ++o)

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "framework/plug/IPlugAPIBase.h"
+#include "framework/plug/LV2PortLayout.h"
 
 namespace iplug {
 
@@ -15,10 +16,10 @@ namespace iplug {
 struct LV2UIPorts {
     // The parameters' control ports, in parameter order from this index.
     uint32_t firstParam = 0;
-    // The atom output port the audio side writes editor messages to (TakeMessageForEditor), and the
-    // URI of the atom type that carries one.
+    // The atom output port the audio side writes editor messages to (TakeMessageForEditor), as
+    // atoms of the type the plug-in's URI and kLV2EditorMessageSuffix name.
     uint32_t notify = UINT32_MAX;
-    const char* messageType = nullptr;
+    const char* pluginUri = nullptr;
 };
 
 // Hosts a plug-in's editor as an LV2 UI of kind ui:X11UI, embedded in the host's ui:parent. The
