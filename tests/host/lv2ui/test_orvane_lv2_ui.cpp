@@ -16,6 +16,8 @@
 #include <X11/Xatom.h>
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
@@ -117,6 +119,82 @@ public:
 
     std::vector<HostEvent> events;
     std::vector<std::pair<int, int>> sizes;
+};
+
+// The plug-in's audio side as an LV2 host runs it: Orvane.so loaded with dlopen, every port connected,
+// a square wave that the defaults compress, and the notify port's atom events collected.
+class AudioInstance {
+public:
+    static constexpr uint32_t kFrames = 512;
+    static constexpr uint32_t kNotifyCapacity = 8192;
+
+    explicit AudioInstance(UiHost& host) : host(host) {
+        library = dlopen(ORVANE_LV2_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        const auto entry = reinterpret_cast<LV2_Descriptor_Function>(dlsym(library, "lv2_descriptor"));
+        descriptor = entry ? entry(0) : nullptr;
+        if (!descriptor) {
+            ADD_FAILURE() << "no lv2_descriptor";
+            return;
+        }
+        const LV2_Feature map{LV2_URID__map, &host.map};
+        const LV2_Feature* features[] = {&map, nullptr};
+        instance = descriptor->instantiate(descriptor, 48000.0, "/nonexistent/Orvane.lv2/", features);
+        if (!instance) {
+            ADD_FAILURE() << "instantiate failed";
+            return;
+        }
+        const iplug::LV2PortLayout& layout = lv2_bundle::kLayout;
+        for (uint32_t c = 0; c < 2; ++c) {
+            descriptor->connect_port(instance, layout.kFirstAudioInput + c, in[c]);
+            descriptor->connect_port(instance, layout.kFirstAudioOutput + c, out[c]);
+        }
+        for (uint32_t i = 0; i < orvane_test::kNumParams; ++i) {
+            controls[i] = static_cast<float>(orvane_test::kParams[i].def);
+            descriptor->connect_port(instance, layout.Param(i), &controls[i]);
+        }
+        descriptor->connect_port(instance, layout.Latency(), &latency);
+        descriptor->connect_port(instance, layout.Notify(), notify);
+        descriptor->connect_port(instance, layout.EditorSwitch(), &delta);
+        descriptor->activate(instance);
+    }
+    ~AudioInstance() {
+        if (instance) {
+            descriptor->deactivate(instance);
+            descriptor->cleanup(instance);
+        }
+        if (library) dlclose(library);
+    }
+    bool Ready() const { return instance != nullptr; }
+
+    // One run; returns the notify port's events as atoms (header and body).
+    std::vector<std::vector<uint8_t>> Run() {
+        for (uint32_t k = 0; k < kFrames; ++k, ++frame) in[0][k] = in[1][k] = (frame / 50) % 2 ? 0.5f : -0.5f;
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(notify);
+        sequence->atom.type = host.Map(LV2_ATOM__Chunk);
+        sequence->atom.size = kNotifyCapacity - sizeof(LV2_Atom);
+        descriptor->run(instance, kFrames);
+        std::vector<std::vector<uint8_t>> events;
+        EXPECT_EQ(sequence->atom.type, host.Map(LV2_ATOM__Sequence));
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, e) {
+            const auto* atom = reinterpret_cast<const uint8_t*>(&e->body);
+            events.emplace_back(atom, atom + sizeof(LV2_Atom) + e->body.size);
+        }
+        return events;
+    }
+
+    UiHost& host;
+    void* library = nullptr;
+    const LV2_Descriptor* descriptor = nullptr;
+    LV2_Handle instance = nullptr;
+    float in[2][kFrames] = {}, out[2][kFrames] = {};
+    float controls[orvane_test::kNumParams] = {};
+    float latency = -1.f, delta = 0.f;
+    alignas(8) uint8_t notify[kNotifyCapacity] = {};
+    uint64_t frame = 0;
 };
 
 // The editor of a CLAP instance drawn offscreen at a scale, after `prepare` set its parameters.
@@ -439,6 +517,56 @@ TEST_F(LV2EditorTest, DeltaHeldReachesItsPort) {
     EXPECT_EQ(lastDelta(), 0.f);
 }
 
+// The audio side writes a meter record on its notify port for every 10 ms it processes, and Delta
+// follows its port only when the port moves.
+TEST(LV2PluginTest, NotifyCarriesMeterRecordsAndDeltaFollowsItsPort) {
+    UiHost host;
+    const LV2_URID messageType =
+        host.Map((std::string(lv2_bundle::kPluginUri) + iplug::kLV2EditorMessageSuffix).c_str());
+    // Held in a saved session: the first run takes it as where the port starts, not as a press.
+    AudioInstance audio(host), reference(host);
+    ASSERT_TRUE(audio.Ready() && reference.Ready());
+    audio.delta = 1.f;
+    uint64_t lastIndex = 0;
+    size_t records = 0;
+    double largestReduction = 0.0;
+    const auto sameOutput = [&] {
+        return std::equal(std::begin(audio.out[0]), std::end(audio.out[0]), std::begin(reference.out[0]));
+    };
+    for (int run = 0; run < 20; ++run) {
+        for (const std::vector<uint8_t>& event : audio.Run()) {
+            const auto* atom = reinterpret_cast<const LV2_Atom*>(event.data());
+            ASSERT_EQ(atom->type, messageType);
+            ASSERT_EQ(atom->size, sizeof(orvane::MeterSnapshot));
+            orvane::MeterSnapshot record;
+            std::memcpy(&record, atom + 1, sizeof record);
+            if (records > 0) {
+                EXPECT_EQ(record.sampleIndex, lastIndex + 480);
+            }
+            lastIndex = record.sampleIndex;
+            largestReduction = std::max(largestReduction, record.gainReductionDb);
+            ++records;
+        }
+        reference.Run();
+        EXPECT_TRUE(sameOutput()) << "a held port restored with a session is no press, run " << run;
+    }
+    EXPECT_EQ(records, 20u * 512 / 480);
+    EXPECT_GT(largestReduction, 6.0) << "the square wave is compressed";
+    EXPECT_EQ(audio.latency, 0.f);
+
+    // Released, then pressed: the removed part plays.
+    audio.delta = 0.f;
+    audio.Run();
+    reference.Run();
+    EXPECT_TRUE(sameOutput());
+    audio.delta = 1.f;
+    for (int run = 0; run < 4; ++run) {
+        audio.Run();
+        reference.Run();
+    }
+    EXPECT_FALSE(sameOutput());
+}
+
 TEST_F(LV2EditorTest, MeterEventsMoveTheNeedleAndTheHistory) {
     SetDpi(96);
     ASSERT_TRUE(Open());
@@ -446,33 +574,29 @@ TEST_F(LV2EditorTest, MeterEventsMoveTheNeedleAndTheHistory) {
     ASSERT_TRUE(Shows(rest));
     const std::vector<uint32_t> needleAtRest = Pixels(kNeedleArea), historyEmpty = Pixels(kHistoryArea);
 
-    // Records as the audio side writes them on its notify port: 10 ms each at 48 kHz, 12 dB of gain
-    // reduction.
+    // Messages of another type, or cut short, are not meters.
     const LV2_URID transfer = host.Map(LV2_ATOM__eventTransfer);
-    const std::string messageUri = std::string(lv2_bundle::kPluginUri) + iplug::kLV2EditorMessageSuffix;
     struct Message {
         LV2_Atom atom;
         orvane::MeterSnapshot record;
     };
-    uint64_t sampleIndex = 0;
-    const auto send = [&](int records) {
-        for (int i = 0; i < records; ++i) {
-            sampleIndex += 480;
-            Message m{{sizeof(orvane::MeterSnapshot), host.Map(messageUri.c_str())},
-                      {0.5, sampleIndex, 3, 1, 48000.0, 0.2, 12.0}};
-            descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof m, transfer, &m);
-        }
-    };
-    // Messages of another type, or cut short, are not meters.
     Message wrongType{{sizeof(orvane::MeterSnapshot), host.Map(LV2_ATOM__Chunk)}, {1, 480, 3, 1, 48000, 1, 20}};
     descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof wrongType, transfer, &wrongType);
-    descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof(LV2_Atom) + 8, transfer, &wrongType);
+    Message cut{{sizeof(orvane::MeterSnapshot),
+                 host.Map((std::string(lv2_bundle::kPluginUri) + iplug::kLV2EditorMessageSuffix).c_str())},
+                {1, 480, 3, 1, 48000, 1, 20}};
+    descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof(LV2_Atom) + 8, transfer, &cut);
     IdleSome();
     EXPECT_EQ(Pixels(kNeedleArea), needleAtRest);
     EXPECT_EQ(Pixels(kHistoryArea), historyEmpty);
 
+    // The audio side's notify events, handed over as a host does (atom:eventTransfer).
+    AudioInstance audio(host);
+    ASSERT_TRUE(audio.Ready());
     ASSERT_TRUE(IdleUntil([&] {
-        send(2);
+        for (const std::vector<uint8_t>& event : audio.Run())
+            descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), static_cast<uint32_t>(event.size()), transfer,
+                                   event.data());
         return Pixels(kNeedleArea) != needleAtRest && Pixels(kHistoryArea) != historyEmpty;
     })) << "the needle and the history show the records";
     EXPECT_EQ(Masked(Pixels(), 1400), Masked(rest, 1400)) << "nothing else moved";
