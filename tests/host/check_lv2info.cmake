@@ -18,7 +18,7 @@ foreach(expected
   endif()
 endforeach()
 set(symbols in_l in_r out_l out_r threshold ratio attack release knee detector_hpf stereo_link mix output mode
-    active level_match latency notify)
+    active level_match latency notify delta)
 set(index 0)
 foreach(symbol IN LISTS symbols)
   if(NOT listing MATCHES "\tPort ${index}:\n(\t\t[^\n]*\n|\n)*\t\tSymbol:[ \t]+${symbol}\n")

@@ -20,10 +20,12 @@ namespace orvane_lv2_test {
 
 inline constexpr char kUri[] = "https://halvendt.org/plugins/orvane";
 inline constexpr char kStateKey[] = "https://halvendt.org/plugins/orvane#state";
+// The atom type of the meter records the notify port carries to the editor.
+inline constexpr char kEditorMessage[] = "https://halvendt.org/plugins/orvane#editor-message";
 
 // The port indices of the bundle.
 inline constexpr uint32_t kInL = 0, kInR = 1, kOutL = 2, kOutR = 3, kFirstControl = 4, kNumControls = 12, kLatency = 16,
-                          kNotify = 17, kNumPorts = 18;
+                          kNotify = 17, kDelta = 18, kNumPorts = 19;
 
 // A URID map and unmap over one table.
 class Urids {

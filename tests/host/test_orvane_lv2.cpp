@@ -1,6 +1,8 @@
 // Orvane.lv2 as LV2 hosts drive it, beside the CLAP plug-in built from the same code: the same audio
 // for the same settings, state chunks that travel between the two, control port changes that glide
 // as CLAP parameter events do, and damaged states that change nothing.
+#include <lv2/atom/util.h>
+
 #include <cmath>
 #include <limits>
 
@@ -78,8 +80,10 @@ hostkit::Signal lv2_render(const std::vector<double>& settings, const hostkit::S
             if (at == start) set_controls(lv2, values);
         lv2.run(n);
         EXPECT_EQ(lv2.latency, 0.0f);
-        EXPECT_EQ(lv2.notify()->atom.size, sizeof(LV2_Atom_Sequence_Body));
         EXPECT_EQ(lv2.notify()->atom.type, lv2.urids.map(LV2_ATOM__Sequence));
+        LV2_ATOM_SEQUENCE_FOREACH(lv2.notify(), e) {
+            EXPECT_EQ(e->body.type, lv2.urids.map(orvane_lv2_test::kEditorMessage));
+        }
         for (uint32_t c = 0; c < 2; ++c) {
             const auto o = lv2.output(c, n);
             out[c].insert(out[c].end(), o.begin(), o.end());

@@ -2,6 +2,7 @@
 // extension, and every port with its index, symbol, range, unit and properties, against the
 // parameters as the CLAP plug-in shows them.
 #include <lilv/lilv.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
 
 #include <memory>
@@ -80,13 +81,15 @@ TEST_F(OrvaneLV2Bundle, AudioLatencyAndNotifyPorts) {
                          Case{2, "out_l", LV2_CORE__OutputPort, LV2_CORE__AudioPort},
                          Case{3, "out_r", LV2_CORE__OutputPort, LV2_CORE__AudioPort},
                          Case{16, "latency", LV2_CORE__OutputPort, LV2_CORE__ControlPort},
-                         Case{17, "notify", LV2_CORE__OutputPort, LV2_ATOM__AtomPort}}) {
+                         Case{17, "notify", LV2_CORE__OutputPort, LV2_ATOM__AtomPort},
+                         Case{18, "delta", LV2_CORE__InputPort, LV2_CORE__ControlPort}}) {
         SCOPED_TRACE(c.symbol);
         EXPECT_EQ(symbol(c.index), c.symbol);
         EXPECT_TRUE(is_a(c.index, c.direction));
         EXPECT_TRUE(is_a(c.index, c.type));
     }
     EXPECT_TRUE(has_property(16, LV2_CORE__reportsLatency));
+    EXPECT_TRUE(has_property(18, LV2_PORT_PROPS__notAutomatic));
     LilvNodes* buffer = lilv_port_get_value(plugin, port(17), uri(LV2_ATOM__bufferType).get());
     ASSERT_EQ(lilv_nodes_size(buffer), 1u);
     EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(buffer)), LV2_ATOM__Sequence);
