@@ -67,8 +67,9 @@ public:
         map.map = [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<UiHost*>(h)->Map(uri); };
         resize.handle = this;
         resize.ui_resize = [](LV2UI_Feature_Handle h, int w, int height) {
-            static_cast<UiHost*>(h)->sizes.push_back({w, height});
-            return 0;
+            auto* self = static_cast<UiHost*>(h);
+            self->sizes.push_back({w, height});
+            return self->refuseSizes ? 1 : 0;
         };
         touch.handle = this;
         touch.touch = [](LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
@@ -119,6 +120,7 @@ public:
 
     std::vector<HostEvent> events;
     std::vector<std::pair<int, int>> sizes;
+    bool refuseSizes = false;
 };
 
 // The plug-in's audio side as an LV2 host runs it: Orvane.so loaded with dlopen, every port connected,
@@ -382,6 +384,40 @@ TEST_F(LV2EditorTest, HostResizesTakeTheEditorsAspectRatio) {
         })) << c.w
             << "x" << c.h;
     }
+}
+
+// The grip asks the host for a size through ui:resize; the editor takes it once the host agrees.
+TEST_F(LV2EditorTest, GripAsksTheHostForASize) {
+    SetDpi(96);
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
+    const auto drag = [&](Point from) {
+        PointerTo(from);
+        x->Button(1, true);
+        for (int step = 1; step <= 10; ++step) {
+            PointerTo({from.x + 20 * step, from.y + 13 * step});
+            Idle();
+        }
+        x->Button(1, false);
+        ParkPointer();
+    };
+    host.refuseSizes = true;
+    host.sizes.clear();
+    drag({1392, 902});
+    ASSERT_TRUE(IdleUntil([&] { return !host.sizes.empty(); }));
+    IdleSome();
+    EXPECT_EQ(x->Attributes(child).width, 1400) << "refused, the size stays";
+
+    host.refuseSizes = false;
+    host.sizes.clear();
+    drag({1392, 902});
+    ASSERT_TRUE(IdleUntil([&] { return !host.sizes.empty() && x->Attributes(child).width > 1400; }));
+    IdleSome();
+    const auto [w, h] = host.sizes.back();
+    EXPECT_NEAR(static_cast<double>(w) / h, 1400.0 / 910.0, 2.0 / 910.0) << "aspect kept";
+    const XWindowAttributes a = x->Attributes(child);
+    EXPECT_EQ(a.width, w);
+    EXPECT_EQ(a.height, h);
 }
 
 TEST_F(LV2EditorTest, HostPortValuesMoveTheControls) {
