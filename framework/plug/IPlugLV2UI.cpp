@@ -11,17 +11,17 @@
 
 namespace iplug {
 
-IPlugLV2UI::IPlugLV2UI(std::unique_ptr<IPlugAPIBase> plug, const LV2UIPorts& ports, LV2UI_Write_Function write,
-                       LV2UI_Controller controller)
-    : mPlug(std::move(plug)), mPorts(ports), mWrite(write), mController(controller) {}
+IPlugLV2UI::IPlugLV2UI(std::unique_ptr<IPlugAPIBase> model, const LV2UIPorts& portLayout,
+                       LV2UI_Write_Function writeFunction, LV2UI_Controller hostController)
+    : plug(std::move(model)), ports(portLayout), write(writeFunction), controller(hostController) {}
 
 IPlugLV2UI::~IPlugLV2UI() {
-    if (IEditor* editor = mPlug->GetEditor()) {
+    if (IEditor* editor = plug->GetEditor()) {
         editor->Close();
         editor->SetResizeRequestHandler({});
     }
     // Once more after the editor closed, so that a port the hook mirrors settles.
-    if (mIdleHook) mIdleHook(*this);
+    if (idleHook) idleHook(*this);
 }
 
 void IPlugLV2UI::ReadFeatures(const LV2_Feature* const* features) {
@@ -30,66 +30,66 @@ void IPlugLV2UI::ReadFeatures(const LV2_Feature* const* features) {
         const LV2_Feature& f = *features[i];
         if (!f.URI) continue;
         if (!std::strcmp(f.URI, LV2_UI__parent))
-            mParent = reinterpret_cast<uintptr_t>(f.data);
+            parent = reinterpret_cast<uintptr_t>(f.data);
         else if (!std::strcmp(f.URI, LV2_UI__resize) && f.data)
-            mHostResize = static_cast<const LV2UI_Resize*>(f.data);
+            hostResize = static_cast<const LV2UI_Resize*>(f.data);
         else if (!std::strcmp(f.URI, LV2_UI__touch) && f.data)
-            mHostTouch = static_cast<const LV2UI_Touch*>(f.data);
+            hostTouch = static_cast<const LV2UI_Touch*>(f.data);
         else if (!std::strcmp(f.URI, LV2_URID__map) && f.data)
-            mMap = static_cast<const LV2_URID_Map*>(f.data);
+            map = static_cast<const LV2_URID_Map*>(f.data);
         else if (!std::strcmp(f.URI, LV2_OPTIONS__options))
             options = static_cast<const LV2_Options_Option*>(f.data);
     }
-    if (mHostResize && !mHostResize->ui_resize) mHostResize = nullptr;
-    if (mHostTouch && !mHostTouch->touch) mHostTouch = nullptr;
-    if (!mMap || !mMap->map) {
-        mMap = nullptr;
+    if (hostResize && !hostResize->ui_resize) hostResize = nullptr;
+    if (hostTouch && !hostTouch->touch) hostTouch = nullptr;
+    if (!map || !map->map) {
+        map = nullptr;
         return;
     }
-    mEventTransfer = mMap->map(mMap->handle, LV2_ATOM__eventTransfer);
-    if (mPorts.pluginUri)
-        mMessageType = mMap->map(mMap->handle, (std::string(mPorts.pluginUri) + kLV2EditorMessageSuffix).c_str());
-    const LV2_URID scaleFactor = mMap->map(mMap->handle, LV2_UI__scaleFactor);
-    const LV2_URID atomFloat = mMap->map(mMap->handle, LV2_ATOM__Float);
+    eventTransfer = map->map(map->handle, LV2_ATOM__eventTransfer);
+    if (ports.pluginUri)
+        messageType = map->map(map->handle, (std::string(ports.pluginUri) + kLV2EditorMessageSuffix).c_str());
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
     for (const LV2_Options_Option* o = options; o && o->key; ++o)
         if (o->key == scaleFactor && o->type == atomFloat && o->size == sizeof(float) && o->value)
-            mHostScale = *static_cast<const float*>(o->value);
+            hostScale = *static_cast<const float*>(o->value);
 }
 
 bool IPlugLV2UI::Open(const LV2_Feature* const* features, LV2UI_Widget* widget) {
-    IEditor* editor = mPlug->GetEditor();
+    IEditor* editor = plug->GetEditor();
     ReadFeatures(features);
-    if (!editor || !mParent || !widget) return false;
+    if (!editor || !parent || !widget) return false;
     // The screen's scale as the CLAP editor takes it: the window system's, replaced by the host's.
     editor->OnCreate();
-    if (mHostScale > 0.f) editor->SetHostScale(mHostScale);
+    if (hostScale > 0.f) editor->SetHostScale(hostScale);
     editor->SetResizeRequestHandler([this](int w, int h) { RequestSize(w, h); });
-    if (!editor->Open(mParent)) return false;
+    if (!editor->Open(parent)) return false;
     *widget = reinterpret_cast<LV2UI_Widget>(editor->NativeWindow());
-    if (mHostResize) mHostResize->ui_resize(mHostResize->handle, editor->Width(), editor->Height());
+    if (hostResize) hostResize->ui_resize(hostResize->handle, editor->Width(), editor->Height());
     return true;
 }
 
 // The grip or a new screen scale asks for a size: it applies once the host takes it, as in CLAP.
 void IPlugLV2UI::RequestSize(int width, int height) {
-    IEditor* editor = mPlug->GetEditor();
-    if (!mHostResize || (width == editor->Width() && height == editor->Height())) return;
-    if (mHostResize->ui_resize(mHostResize->handle, width, height) == 0) editor->OnHostResize(width, height);
+    IEditor* editor = plug->GetEditor();
+    if (!hostResize || (width == editor->Width() && height == editor->Height())) return;
+    if (hostResize->ui_resize(hostResize->handle, width, height) == 0) editor->OnHostResize(width, height);
 }
 
 int IPlugLV2UI::HostResize(int width, int height) {
-    IEditor* editor = mPlug->GetEditor();
+    IEditor* editor = plug->GetEditor();
     if (!editor || !editor->GetUI()) return 0;
     editor->OnHostResize(width, height);
     // A size off the editor's aspect ratio or limits: the host hears the one taken.
-    if (mHostResize && (editor->Width() != width || editor->Height() != height))
-        mHostResize->ui_resize(mHostResize->handle, editor->Width(), editor->Height());
+    if (hostResize && (editor->Width() != width || editor->Height() != height))
+        hostResize->ui_resize(hostResize->handle, editor->Width(), editor->Height());
     return 0;
 }
 
 bool IPlugLV2UI::ParamOfPort(uint32_t port, int& paramIdx) const {
-    if (port < mPorts.firstParam || port - mPorts.firstParam >= static_cast<uint32_t>(mPlug->NParams())) return false;
-    paramIdx = static_cast<int>(port - mPorts.firstParam);
+    if (port < ports.firstParam || port - ports.firstParam >= static_cast<uint32_t>(plug->NParams())) return false;
+    paramIdx = static_cast<int>(port - ports.firstParam);
     return true;
 }
 
@@ -98,39 +98,39 @@ void IPlugLV2UI::PortEvent(uint32_t port, uint32_t size, uint32_t format, const 
     int paramIdx = 0;
     if (format == 0 && size == sizeof(float) && ParamOfPort(port, paramIdx)) {
         const float value = *static_cast<const float*>(buffer);
-        IParam* param = mPlug->GetParam(paramIdx);
+        IParam* param = plug->GetParam(paramIdx);
         // The host's echo of a value this editor wrote changes nothing.
         if (!std::isfinite(value) || static_cast<float>(param->Value()) == value) return;
         param->Set(value);
-        mPlug->SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), false);
-    } else if (port == mPorts.notify && format != 0 && format == mEventTransfer && size >= sizeof(LV2_Atom)) {
+        plug->SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), false);
+    } else if (port == ports.notify && format != 0 && format == eventTransfer && size >= sizeof(LV2_Atom)) {
         const auto* atom = static_cast<const LV2_Atom*>(buffer);
-        if (atom->type == mMessageType && mMessageType != 0 && atom->size <= size - sizeof(LV2_Atom))
-            mPlug->OnMessageFromProcessor(atom + 1, atom->size);
+        if (atom->type == messageType && messageType != 0 && atom->size <= size - sizeof(LV2_Atom))
+            plug->OnMessageFromProcessor(atom + 1, atom->size);
     }
 }
 
 int IPlugLV2UI::Idle() {
-    IEditor* editor = mPlug->GetEditor();
+    IEditor* editor = plug->GetEditor();
     if (!editor || !editor->GetUI()) return 1;
-    mPlug->OnIdle();
+    plug->OnIdle();
     editor->Pump();
     DeliverChangesToHost();
-    if (mIdleHook) mIdleHook(*this);
+    if (idleHook) idleHook(*this);
     return 0;
 }
 
 void IPlugLV2UI::DeliverChangesToHost() {
-    for (ParamChangeToHost change; mPlug->PopParamChangeToHost(change);) {
-        const IParam* param = mPlug->GetParam(change.paramIdx);
+    for (ParamChangeToHost change; plug->PopParamChangeToHost(change);) {
+        const IParam* param = plug->GetParam(change.paramIdx);
         if (!param) continue;
-        const uint32_t port = mPorts.firstParam + static_cast<uint32_t>(change.paramIdx);
+        const uint32_t port = ports.firstParam + static_cast<uint32_t>(change.paramIdx);
         switch (change.kind) {
             case ParamChangeToHost::kBeginGesture:
-                if (mHostTouch) mHostTouch->touch(mHostTouch->handle, port, true);
+                if (hostTouch) hostTouch->touch(hostTouch->handle, port, true);
                 break;
             case ParamChangeToHost::kEndGesture:
-                if (mHostTouch) mHostTouch->touch(mHostTouch->handle, port, false);
+                if (hostTouch) hostTouch->touch(hostTouch->handle, port, false);
                 break;
             case ParamChangeToHost::kValue:
                 WriteControl(port, static_cast<float>(param->Constrain(param->FromNormalized(change.value))));
@@ -140,7 +140,7 @@ void IPlugLV2UI::DeliverChangesToHost() {
 }
 
 void IPlugLV2UI::WriteControl(uint32_t port, float value) {
-    if (mWrite) mWrite(mController, port, sizeof value, 0, &value);
+    if (write) write(controller, port, sizeof value, 0, &value);
 }
 
 void IPlugLV2UI::Cleanup(LV2UI_Handle handle) {

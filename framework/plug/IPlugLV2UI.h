@@ -30,8 +30,8 @@ struct LV2UIPorts {
 class IPlugLV2UI {
 public:
     // Owns the plug-in object; the descriptor's handle is this binding.
-    IPlugLV2UI(std::unique_ptr<IPlugAPIBase> plug, const LV2UIPorts& ports, LV2UI_Write_Function write,
-               LV2UI_Controller controller);
+    IPlugLV2UI(std::unique_ptr<IPlugAPIBase> model, const LV2UIPorts& portLayout, LV2UI_Write_Function writeFunction,
+               LV2UI_Controller hostController);
     ~IPlugLV2UI();
     IPlugLV2UI(const IPlugLV2UI&) = delete;
     IPlugLV2UI& operator=(const IPlugLV2UI&) = delete;
@@ -49,10 +49,10 @@ public:
     // Writes a control port of the plug-in's own beyond its parameters.
     void WriteControl(uint32_t port, float value);
 
-    IPlugAPIBase& Plug() { return *mPlug; }
+    IPlugAPIBase& Plug() { return *plug; }
     // Runs at the end of each idle call and once after the editor closes: a plug-in's own ports
     // beyond its parameters.
-    void SetIdleHook(std::function<void(IPlugLV2UI&)> hook) { mIdleHook = std::move(hook); }
+    void SetIdleHook(std::function<void(IPlugLV2UI&)> hook) { idleHook = std::move(hook); }
 
     // The descriptor's calls on a handle that is an IPlugLV2UI; the plug-in's entry makes the
     // instance.
@@ -67,18 +67,18 @@ private:
     void DeliverChangesToHost();
     bool ParamOfPort(uint32_t port, int& paramIdx) const;
 
-    std::unique_ptr<IPlugAPIBase> mPlug;
-    std::function<void(IPlugLV2UI&)> mIdleHook;
-    const LV2UIPorts mPorts;
-    const LV2UI_Write_Function mWrite;
-    const LV2UI_Controller mController;
+    std::unique_ptr<IPlugAPIBase> plug;
+    std::function<void(IPlugLV2UI&)> idleHook;
+    const LV2UIPorts ports;
+    const LV2UI_Write_Function write;
+    const LV2UI_Controller controller;
 
-    uintptr_t mParent = 0;
-    const LV2UI_Resize* mHostResize = nullptr;
-    const LV2UI_Touch* mHostTouch = nullptr;
-    const LV2_URID_Map* mMap = nullptr;
-    float mHostScale = 0.f;  // 0: none given
-    LV2_URID mEventTransfer = 0, mMessageType = 0;
+    uintptr_t parent = 0;
+    const LV2UI_Resize* hostResize = nullptr;
+    const LV2UI_Touch* hostTouch = nullptr;
+    const LV2_URID_Map* map = nullptr;
+    float hostScale = 0.f;  // 0: none given
+    LV2_URID eventTransfer = 0, messageType = 0;
 };
 
 }  // namespace iplug
