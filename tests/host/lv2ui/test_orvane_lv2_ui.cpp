@@ -393,7 +393,8 @@ TEST_F(LV2EditorTest, GripAsksTheHostForASize) {
     ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
     const auto drag = [&](Point from) {
         PointerTo(from);
-        x->Button(1, true);
+        // Apart in time from the drag before, so that it is no double click (which restores the size).
+        x->Button(1, true, 600);
         for (int step = 1; step <= 10; ++step) {
             PointerTo({from.x + 20 * step, from.y + 13 * step});
             Idle();
