@@ -11,7 +11,7 @@ namespace {
 LV2_Handle Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features) noexcept {
     try {
-        auto* plugin = new Orvane(lv2_bundle::kPluginUri, sampleRate, features);
+        auto* plugin = new Orvane(orvane::kLV2PluginUri, sampleRate, features);
         if (plugin->Valid()) return static_cast<iplug::IPlugLV2*>(plugin);
         delete plugin;
     } catch (...) {
@@ -20,10 +20,14 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
 }
 
 constexpr LV2_Descriptor kDescriptor = {
-    lv2_bundle::kPluginUri,           Instantiate,
-    iplug::IPlugLV2::ConnectPortCall, iplug::IPlugLV2::ActivateCall,
-    iplug::IPlugLV2::RunCall,         iplug::IPlugLV2::DeactivateCall,
-    iplug::IPlugLV2::CleanupCall,     iplug::IPlugLV2::ExtensionData,
+    orvane::kLV2PluginUri,
+    Instantiate,
+    iplug::IPlugLV2::ConnectPortCall,
+    iplug::IPlugLV2::ActivateCall,
+    iplug::IPlugLV2::RunCall,
+    iplug::IPlugLV2::DeactivateCall,
+    iplug::IPlugLV2::CleanupCall,
+    iplug::IPlugLV2::ExtensionData,
 };
 
 }  // namespace

@@ -33,8 +33,8 @@ const char* StandardUnit(const char* unit) {
 
 void WriteParamPort(std::ostream& out, const ParamSpec& p) {
     out << "    a lv2:InputPort, lv2:ControlPort ;\n"
-        << "    lv2:index " << lv2_bundle::kLayout.Param(p.id) << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kParamSymbols[p.id] << "\" ;\n"
+        << "    lv2:index " << orvane::kLV2Layout.Param(p.id) << " ;\n"
+        << "    lv2:symbol \"" << orvane::kLV2ParamSymbols[p.id] << "\" ;\n"
         << "    lv2:name \"" << p.name << "\" ;\n"
         << "    lv2:default " << Decimal(p.defaultValue) << " ;\n"
         << "    lv2:minimum " << Decimal(p.min) << " ;\n"
@@ -56,7 +56,7 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
 }
 
 std::string PluginDescription() {
-    const iplug::LV2PortLayout& layout = lv2_bundle::kLayout;
+    const iplug::LV2PortLayout& layout = orvane::kLV2Layout;
     std::ostringstream out;
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
         << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
@@ -68,7 +68,7 @@ std::string PluginDescription() {
         << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
         << "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         << "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
-        << "<" << lv2_bundle::kPluginUri << ">\n"
+        << "<" << orvane::kLV2PluginUri << ">\n"
         << "    a lv2:Plugin, lv2:CompressorPlugin, doap:Project ;\n"
         << "    doap:name \"Orvane\" ;\n"
         << "    doap:maintainer [\n        foaf:name \"Halvendt\"\n    ] ;\n"
@@ -81,24 +81,24 @@ std::string PluginDescription() {
         << "    lv2:port [\n";
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
         out << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
-            << " ;\n    lv2:symbol \"" << lv2_bundle::kAudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
+            << " ;\n    lv2:symbol \"" << orvane::kLV2AudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
             << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
         out << "    a lv2:OutputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioOutput + c
-            << " ;\n    lv2:symbol \"" << lv2_bundle::kAudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
+            << " ;\n    lv2:symbol \"" << orvane::kLV2AudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
             << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (const ParamSpec& p : kParamSpecs) {
         WriteParamPort(out, p);
         out << "\n] , [\n";
     }
     out << "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " << layout.Latency() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kLatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
+        << "    lv2:symbol \"" << orvane::kLV2LatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
         << "    lv2:designation lv2:latency ;\n"
         << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
         << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
         << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
         << "    lv2:index " << layout.Notify() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
+        << "    lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
     return out.str();
 }
 
@@ -106,9 +106,9 @@ std::string Manifest() {
     std::ostringstream out;
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
         << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
-        << "<" << lv2_bundle::kPluginUri << ">\n"
+        << "<" << orvane::kLV2PluginUri << ">\n"
         << "    a lv2:Plugin ;\n"
-        << "    lv2:binary <" << lv2_bundle::kBinary << "> ;\n"
+        << "    lv2:binary <" << orvane::kLV2Binary << "> ;\n"
         << "    rdfs:seeAlso <Orvane.ttl> .\n";
     return out.str();
 }
