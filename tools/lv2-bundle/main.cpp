@@ -44,7 +44,8 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
             out << " ;\n    units:unit " << unit;
         } else {
             out << " ;\n    units:unit [\n        a units:Unit ;\n        rdfs:label \"ratio\" ;\n"
-                << "        units:symbol \"" << p.unit << "\" ;\n        units:render \"%f" << p.unit << "\"\n    ]";
+                << "        units:symbol \"" << p.unit << "\" ;\n        units:render \"%." << (p.step < 1 ? 1 : 0)
+                << "f" << p.unit << "\"\n    ]";
         }
         return;
     }
@@ -79,26 +80,30 @@ std::string PluginDescription() {
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    lv2:extensionData state:interface ;\n"
         << "    lv2:port [\n";
+    std::ostringstream ports;
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
-        out << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
-            << " ;\n    lv2:symbol \"" << orvane::kLV2AudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
-            << (c ? "Right" : "Left") << "\"\n] , [\n";
+        ports << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
+              << " ;\n    lv2:symbol \"" << orvane::kLV2AudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
+              << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
-        out << "    a lv2:OutputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioOutput + c
-            << " ;\n    lv2:symbol \"" << orvane::kLV2AudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
-            << (c ? "Right" : "Left") << "\"\n] , [\n";
+        ports << "    a lv2:OutputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioOutput + c
+              << " ;\n    lv2:symbol \"" << orvane::kLV2AudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
+              << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (const ParamSpec& p : kParamSpecs) {
-        WriteParamPort(out, p);
-        out << "\n] , [\n";
+        WriteParamPort(ports, p);
+        ports << "\n] , [\n";
     }
-    out << "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " << layout.Latency() << " ;\n"
-        << "    lv2:symbol \"" << orvane::kLV2LatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
-        << "    lv2:designation lv2:latency ;\n"
-        << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
-        << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
-        << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
-        << "    lv2:index " << layout.Notify() << " ;\n"
-        << "    lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
+    ports << "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " << layout.Latency() << " ;\n"
+          << "    lv2:symbol \"" << orvane::kLV2LatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
+          << "    lv2:designation lv2:latency ;\n"
+          << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
+          << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
+          << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
+          << "    lv2:index " << layout.Notify() << " ;\n"
+          << "    lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
+    // The ports one level in, under lv2:port.
+    std::istringstream lines(ports.str());
+    for (std::string line; std::getline(lines, line);) out << "    " << line << "\n";
     return out.str();
 }
 
