@@ -102,7 +102,13 @@ void IPlugLV2::WriteEmptyNotify() {
 }
 
 void IPlugLV2::Run(uint32_t nFrames) {
-    if (!active) return;
+    if (!active) {
+        // A host that runs an instance it never activated (or whose activation failed) hears silence,
+        // never what its buffers held.
+        for (float* out : audioOut)
+            if (out) std::fill_n(out, nFrames, 0.0f);
+        return;
+    }
     // The float conversions happen inside this scope, as the CLAP binding does them, so that both
     // give the same samples.
     ScopedFlushToZero flushToZero;

@@ -9,6 +9,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -122,6 +123,10 @@ public:
 
     void SetInput(uint32_t ch, std::span<const double> samples) {
         for (size_t i = 0; i < samples.size(); ++i) in[ch][i] = static_cast<float>(samples[i]);
+    }
+    // Fills the outputs with a value no run computes, to see what a run leaves unwritten.
+    void PoisonOutput() {
+        for (auto& channel : out) std::fill(channel.begin(), channel.end(), 12345.0f);
     }
     std::vector<double> Output(uint32_t ch, uint32_t frames) const {
         return std::vector<double>(out[ch].begin(), out[ch].begin() + frames);

@@ -229,6 +229,12 @@ TEST(OrvaneLV2Instance, NeedsTheUridMap) {
     EXPECT_FALSE(without.Valid());
     orvane_test::LV2Instance with(lib, 48000, 64, true);
     EXPECT_TRUE(with.Valid());
+    // Run before activation: silence, not the buffer's old contents.
+    with.SetInput(0, square(0.5, 8, 64));
+    with.PoisonOutput();
+    with.Run(64);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (double v : with.Output(c, 64)) ASSERT_EQ(v, 0.0);
     EXPECT_EQ(lib.descriptor->extension_data("urn:nothing"), nullptr);
 }
 
