@@ -221,7 +221,8 @@ TEST(OrvaneLV2State, DamagedStatesChangeNothing) {
     }
 }
 
-TEST(OrvaneLV2Instance, NeedsTheUridMap) {
+// An instance needs the URID map; before activation it runs silent; its atom output is optional.
+TEST(OrvaneLV2Instance, MapSilenceAndOptionalOutput) {
     orvane_test::LV2Library lib;
     ASSERT_NE(lib.descriptor, nullptr);
     EXPECT_STREQ(lib.descriptor->URI, orvane_test::kUri);
@@ -235,6 +236,13 @@ TEST(OrvaneLV2Instance, NeedsTheUridMap) {
     with.Run(64);
     for (uint32_t c = 0; c < 2; ++c)
         for (double v : with.Output(c, 64)) ASSERT_EQ(v, 0.0);
+    // The atom output is optional: a host may leave it unconnected.
+    with.Connect(orvane_test::kNotify, nullptr);
+    with.Activate();
+    with.PoisonOutput();
+    with.Run(64);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (double v : with.Output(c, 64)) ASSERT_NE(v, 12345.0);
     EXPECT_EQ(lib.descriptor->extension_data("urn:nothing"), nullptr);
 }
 

@@ -87,6 +87,7 @@ TEST_F(OrvaneLV2Bundle, AudioLatencyAndNotifyPorts) {
         EXPECT_TRUE(IsA(c.index, c.type));
     }
     EXPECT_TRUE(HasProperty(16, LV2_CORE__reportsLatency));
+    EXPECT_TRUE(HasProperty(17, LV2_CORE__connectionOptional));
     LilvNodes* buffer = lilv_port_get_value(plugin, Port(17), Uri(LV2_ATOM__bufferType).get());
     ASSERT_EQ(lilv_nodes_size(buffer), 1u);
     EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get_first(buffer)), LV2_ATOM__Sequence);

@@ -99,6 +99,7 @@ std::string PluginDescription() {
           << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
           << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
           << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
+          << "    lv2:portProperty lv2:connectionOptional ;\n"
           << "    lv2:index " << layout.Notify() << " ;\n"
           << "    lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
     // The ports one level in, under lv2:port.
