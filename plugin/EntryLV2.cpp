@@ -1,4 +1,5 @@
-// The LV2 library's one export: the descriptor of Orvane.
+// The LV2 library's one export: the descriptor of Orvane. The LV2_Handle a host holds (and hands an
+// editor through instance-access) is the instance's iplug::IPlugLV2 base.
 #include <lv2/core/lv2.h>
 
 #include <new>

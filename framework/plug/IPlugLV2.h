@@ -65,7 +65,8 @@ private:
     const float* audioIn[LV2PortLayout::kAudioChannels] = {};
     float* audioOut[LV2PortLayout::kAudioChannels] = {};
     std::vector<const float*> controls;
-    // The port values last taken; NaN until the first run after activation reads them.
+    // The port values last taken (by a run, or by a restore, which the ports must not undo); NaN
+    // before the first.
     std::vector<float> seen;
     float* latencyPort = nullptr;
     LV2_Atom_Sequence* notify = nullptr;
