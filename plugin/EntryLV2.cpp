@@ -1,4 +1,5 @@
-// The LV2 library's one export: the descriptor of Orvane.
+// The LV2 library's one export: the descriptor of Orvane. The LV2_Handle a host holds (and hands an
+// editor through instance-access) is the instance's iplug::IPlugLV2 base.
 #include <lv2/core/lv2.h>
 
 #include <new>
@@ -11,7 +12,7 @@ namespace {
 LV2_Handle Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                        const LV2_Feature* const* features) noexcept {
     try {
-        auto* plugin = new Orvane(lv2_bundle::kPluginUri, sampleRate, features);
+        auto* plugin = new Orvane(orvane::kLV2PluginUri, sampleRate, features);
         if (plugin->Valid()) return static_cast<iplug::IPlugLV2*>(plugin);
         delete plugin;
     } catch (...) {
@@ -20,10 +21,14 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
 }
 
 constexpr LV2_Descriptor kDescriptor = {
-    lv2_bundle::kPluginUri,           Instantiate,
-    iplug::IPlugLV2::ConnectPortCall, iplug::IPlugLV2::ActivateCall,
-    iplug::IPlugLV2::RunCall,         iplug::IPlugLV2::DeactivateCall,
-    iplug::IPlugLV2::CleanupCall,     iplug::IPlugLV2::ExtensionData,
+    orvane::kLV2PluginUri,
+    Instantiate,
+    iplug::IPlugLV2::ConnectPortCall,
+    iplug::IPlugLV2::ActivateCall,
+    iplug::IPlugLV2::RunCall,
+    iplug::IPlugLV2::DeactivateCall,
+    iplug::IPlugLV2::CleanupCall,
+    iplug::IPlugLV2::ExtensionData,
 };
 
 }  // namespace

@@ -18,20 +18,20 @@ constexpr double kModelSampleRate = 48000.0;
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget,
                          const LV2_Feature* const* features) noexcept {
-    if (!pluginUri || std::strcmp(pluginUri, lv2_bundle::kPluginUri) != 0 || !write || !widget) return nullptr;
+    if (!pluginUri || std::strcmp(pluginUri, orvane::kLV2PluginUri) != 0 || !write || !widget) return nullptr;
     try {
-        auto model = std::make_unique<Orvane>(lv2_bundle::kPluginUri, kModelSampleRate, features);
+        auto model = std::make_unique<Orvane>(orvane::kLV2PluginUri, kModelSampleRate, features);
         Orvane* orvane = model.get();
         iplug::LV2UIPorts ports;
-        ports.firstParam = lv2_bundle::kLayout.Param(0);
-        ports.notify = lv2_bundle::kLayout.Notify();
-        ports.pluginUri = lv2_bundle::kPluginUri;
+        ports.firstParam = orvane::kLV2Layout.Param(0);
+        ports.notify = orvane::kLV2Layout.Notify();
+        ports.pluginUri = orvane::kLV2PluginUri;
         auto ui = std::make_unique<iplug::IPlugLV2UI>(std::move(model), ports, write, controller);
         // Delta is no parameter: the button's state reaches the audio side through a port of its own.
         ui->SetIdleHook([orvane, shown = false](iplug::IPlugLV2UI& binding) mutable {
             if (orvane->DeltaHeld() == shown) return;
             shown = !shown;
-            binding.WriteControl(lv2_bundle::kLayout.EditorSwitch(), shown ? 1.f : 0.f);
+            binding.WriteControl(orvane::kLV2Layout.EditorSwitch(), shown ? 1.f : 0.f);
         });
         if (!ui->Open(features, widget)) return nullptr;
         return ui.release();
@@ -40,7 +40,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     }
 }
 
-constexpr LV2UI_Descriptor kDescriptor = {lv2_bundle::kUiUri, Instantiate, iplug::IPlugLV2UI::Cleanup,
+constexpr LV2UI_Descriptor kDescriptor = {orvane::kLV2UiUri, Instantiate, iplug::IPlugLV2UI::Cleanup,
                                           iplug::IPlugLV2UI::PortEvent, iplug::IPlugLV2UI::ExtensionData};
 
 }  // namespace

@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
         {"x42DarcStereo",
          "http://gareus.org/oss/lv2/darc#stereo",
          {{"threshold", -18.0f}, {"Ratio", 0.5f}, {"attack", 0.03f}, {"release", 0.15f}}},
+        // Our own LV2 bundle at its defaults, where the LV2 path finds it (installed into ~/.lv2, or
+        // LV2_PATH=build/release): what the LV2 binding's run adds to the same processing.
+        {"OrvaneLV2", "https://halvendt.org/plugins/orvane", {}},
     };
     for (const auto& peer : peers) {
         if (!lv2_peer::Peer(peer.uri, peer.settings).Ok()) {

@@ -39,36 +39,36 @@ IPlugLV2::IPlugLV2(const Config& config, const char* pluginUri, double sampleRat
     : IPlugAPIBase(config), IPlugProcessor(config) {
     for (int i = 0; features && features[i]; ++i)
         if (features[i]->URI && !std::strcmp(features[i]->URI, LV2_URID__map))
-            mMap = static_cast<LV2_URID_Map*>(features[i]->data);
-    if (mMap && !mMap->map) mMap = nullptr;
-    if (mMap) {
-        mAtomSequence = mMap->map(mMap->handle, LV2_ATOM__Sequence);
-        mAtomChunk = mMap->map(mMap->handle, LV2_ATOM__Chunk);
-        mStateKey = mMap->map(mMap->handle, (std::string(pluginUri ? pluginUri : "") + "#state").c_str());
-        mEditorMessage =
-            mMap->map(mMap->handle, (std::string(pluginUri ? pluginUri : "") + kLV2EditorMessageSuffix).c_str());
+            uridMap = static_cast<LV2_URID_Map*>(features[i]->data);
+    if (uridMap && !uridMap->map) uridMap = nullptr;
+    if (uridMap) {
+        atomSequence = uridMap->map(uridMap->handle, LV2_ATOM__Sequence);
+        atomChunk = uridMap->map(uridMap->handle, LV2_ATOM__Chunk);
+        stateKey = uridMap->map(uridMap->handle, (std::string(pluginUri ? pluginUri : "") + "#state").c_str());
+        editorMessage =
+            uridMap->map(uridMap->handle, (std::string(pluginUri ? pluginUri : "") + kLV2EditorMessageSuffix).c_str());
     }
     SetSampleRate(sampleRate);
     SetTailSize(0);
-    mControls.assign(static_cast<std::size_t>(NParams()), nullptr);
-    mSeen.assign(static_cast<std::size_t>(NParams()), std::numeric_limits<float>::quiet_NaN());
-    mScratch.assign(static_cast<std::size_t>(kScratchChannels) * kMaxBlockSize, 0.0);
+    controls.assign(static_cast<std::size_t>(NParams()), nullptr);
+    seen.assign(static_cast<std::size_t>(NParams()), std::numeric_limits<float>::quiet_NaN());
+    scratch.assign(static_cast<std::size_t>(kScratchChannels) * kMaxBlockSize, 0.0);
 }
 
 void IPlugLV2::ConnectPort(uint32_t port, void* data) {
     const LV2PortLayout layout = Layout();
     if (port < LV2PortLayout::kFirstAudioOutput)
-        mAudioIn[port - LV2PortLayout::kFirstAudioInput] = static_cast<const float*>(data);
+        audioIn[port - LV2PortLayout::kFirstAudioInput] = static_cast<const float*>(data);
     else if (port < LV2PortLayout::kFirstParam)
-        mAudioOut[port - LV2PortLayout::kFirstAudioOutput] = static_cast<float*>(data);
+        audioOut[port - LV2PortLayout::kFirstAudioOutput] = static_cast<float*>(data);
     else if (port < layout.Latency())
-        mControls[port - LV2PortLayout::kFirstParam] = static_cast<const float*>(data);
+        controls[port - LV2PortLayout::kFirstParam] = static_cast<const float*>(data);
     else if (port == layout.Latency())
-        mLatency = static_cast<float*>(data);
+        latencyPort = static_cast<float*>(data);
     else if (port == layout.Notify())
-        mNotify = static_cast<LV2_Atom_Sequence*>(data);
+        notify = static_cast<LV2_Atom_Sequence*>(data);
     else if (port == layout.EditorSwitch())
-        mEditorSwitch = static_cast<const float*>(data);
+        editorSwitch = static_cast<const float*>(data);
 }
 
 void IPlugLV2::Activate() {
@@ -80,73 +80,79 @@ void IPlugLV2::Activate() {
     // The editor is an LV2 UI apart from this instance, which may show it at any time: the audio side
     // always prepares its messages.
     SetMessagesForEditor(true);
-    mActive = true;
-    mFirstRun = true;
+    active = true;
+    firstRun = true;
 }
 
 void IPlugLV2::Deactivate() {
-    mActive = false;
+    active = false;
     OnActivate(false);
 }
 
 void IPlugLV2::ReadControlPorts(bool asHostEvents) {
     for (int i = 0; i < NParams(); ++i) {
-        const float* port = mControls[static_cast<std::size_t>(i)];
+        const float* port = controls[static_cast<std::size_t>(i)];
         if (!port) continue;
         const float v = *port;
-        float& seen = mSeen[static_cast<std::size_t>(i)];
-        if (v == seen || std::isnan(v)) continue;
-        seen = v;
+        float& last = seen[static_cast<std::size_t>(i)];
+        if (v == last || std::isnan(v)) continue;
+        last = v;
         GetParam(i)->Set(PortValue(v));
         if (asHostEvents) OnParamChange(i, kHost, 0);
     }
 }
 
 void IPlugLV2::WriteEmptyNotify() {
-    if (!mNotify || mNotify->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
-    mNotify->atom.type = mAtomSequence;
-    mNotify->atom.size = sizeof(LV2_Atom_Sequence_Body);
-    mNotify->body.unit = 0;
-    mNotify->body.pad = 0;
+    if (!notify || notify->atom.size < sizeof(LV2_Atom_Sequence_Body)) return;
+    notify->atom.type = atomSequence;
+    notify->atom.size = sizeof(LV2_Atom_Sequence_Body);
+    notify->body.unit = 0;
+    notify->body.pad = 0;
 }
 
 // Only a change moves the switch: a value a host restores with a session (held when it was saved)
 // starts nothing.
 void IPlugLV2::ReadEditorSwitch(bool asChange) {
-    if (!mEditorSwitch) return;
-    const float v = *mEditorSwitch;
-    if (v == mEditorSwitchSeen || std::isnan(v)) return;
-    mEditorSwitchSeen = v;
+    if (!editorSwitch) return;
+    const float v = *editorSwitch;
+    if (v == editorSwitchSeen || std::isnan(v)) return;
+    editorSwitchSeen = v;
     if (asChange) OnEditorSwitch(v > 0.5f);
 }
 
 void IPlugLV2::WriteEditorMessages(uint32_t capacity, uint32_t frame) {
-    if (!mNotify || !mEditorMessage) return;
-    // Messages are small records; a larger one waits for no one and is dropped.
+    if (!notify || !editorMessage) return;
+    // Messages are small records; a larger one is dropped.
     alignas(8) uint8_t message[256];
     for (;;) {
-        const uint32_t used = sizeof(LV2_Atom) + mNotify->atom.size;
+        const uint32_t used = sizeof(LV2_Atom) + notify->atom.size;
         const uint32_t room = capacity > used ? capacity - used : 0;
         if (room < sizeof(LV2_Atom_Event) + sizeof message) return;
         const uint32_t size = TakeMessageForEditor(message, sizeof message);
         if (size == 0) return;
-        auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(mNotify) + lv2_atom_pad_size(used));
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(notify) + lv2_atom_pad_size(used));
         event->time.frames = frame;
-        event->body.type = mEditorMessage;
+        event->body.type = editorMessage;
         event->body.size = size;
         std::memcpy(event + 1, message, size);
-        mNotify->atom.size = lv2_atom_pad_size(used) - sizeof(LV2_Atom) + sizeof(LV2_Atom_Event) + size;
+        notify->atom.size = lv2_atom_pad_size(used) - sizeof(LV2_Atom) + sizeof(LV2_Atom_Event) + size;
     }
 }
 
 void IPlugLV2::Run(uint32_t nFrames) {
-    if (!mActive) return;
+    if (!active) {
+        // A host that runs an instance it never activated (or whose activation failed) hears silence,
+        // never what its buffers held.
+        for (float* out : audioOut)
+            if (out) std::fill_n(out, nFrames, 0.0f);
+        return;
+    }
     // The float conversions happen inside this scope, as the CLAP binding does them, so that both
     // give the same samples.
     ScopedFlushToZero flushToZero;
-    if (mFirstRun) {
+    if (firstRun) {
         // The settings the host wrote before the first run are where the controls start, unglided.
-        mFirstRun = false;
+        firstRun = false;
         ReadControlPorts(false);
         ReadEditorSwitch(false);
         OnReset();
@@ -155,10 +161,10 @@ void IPlugLV2::Run(uint32_t nFrames) {
         ReadEditorSwitch(true);
     }
     // The host gives the notify buffer's capacity as its size.
-    const uint32_t notifyCapacity = mNotify ? static_cast<uint32_t>(sizeof(LV2_Atom)) + mNotify->atom.size : 0;
+    const uint32_t notifyCapacity = notify ? static_cast<uint32_t>(sizeof(LV2_Atom)) + notify->atom.size : 0;
     WriteEmptyNotify();
 
-    double* scratchIn = mScratch.data();
+    double* scratchIn = scratch.data();
     double* scratchOut = scratchIn + static_cast<std::size_t>(LV2PortLayout::kAudioChannels) * kMaxBlockSize;
     const double* silence = scratchOut + static_cast<std::size_t>(LV2PortLayout::kAudioChannels) * kMaxBlockSize;
     for (uint32_t start = 0; start < nFrames || (nFrames == 0 && start == 0);) {
@@ -167,8 +173,8 @@ void IPlugLV2::Run(uint32_t nFrames) {
         double* outputs[LV2PortLayout::kAudioChannels];
         for (uint32_t c = 0; c < LV2PortLayout::kAudioChannels; ++c) {
             double* in = scratchIn + static_cast<std::size_t>(c) * kMaxBlockSize;
-            if (mAudioIn[c]) {
-                for (int k = 0; k < frames; ++k) in[k] = mAudioIn[c][start + k];
+            if (audioIn[c]) {
+                for (int k = 0; k < frames; ++k) in[k] = audioIn[c][start + k];
                 inputs[c] = in;
             } else {
                 inputs[c] = const_cast<double*>(silence);
@@ -177,12 +183,12 @@ void IPlugLV2::Run(uint32_t nFrames) {
         }
         ProcessBlock(inputs, outputs, frames);
         for (uint32_t c = 0; c < LV2PortLayout::kAudioChannels; ++c)
-            if (mAudioOut[c])
-                for (int k = 0; k < frames; ++k) mAudioOut[c][start + k] = static_cast<float>(outputs[c][k]);
+            if (audioOut[c])
+                for (int k = 0; k < frames; ++k) audioOut[c][start + k] = static_cast<float>(outputs[c][k]);
         if (nFrames == 0) break;
         start += static_cast<uint32_t>(frames);
     }
-    if (mLatency) *mLatency = static_cast<float>(std::max(GetLatency(), 0));
+    if (latencyPort) *latencyPort = static_cast<float>(std::max(GetLatency(), 0));
     WriteEditorMessages(notifyCapacity, nFrames > 0 ? nFrames - 1 : 0);
 }
 
@@ -190,7 +196,7 @@ LV2_State_Status IPlugLV2::SaveState(LV2_State_Store_Function store, LV2_State_H
     if (!store) return LV2_STATE_ERR_UNKNOWN;
     IByteChunk chunk;
     if (!SerializeState(chunk)) return LV2_STATE_ERR_UNKNOWN;
-    return store(handle, mStateKey, chunk.GetData(), static_cast<std::size_t>(chunk.Size()), mAtomChunk,
+    return store(handle, stateKey, chunk.GetData(), static_cast<std::size_t>(chunk.Size()), atomChunk,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -199,9 +205,9 @@ LV2_State_Status IPlugLV2::RestoreState(LV2_State_Retrieve_Function retrieve, LV
     std::size_t size = 0;
     uint32_t type = 0;
     uint32_t flags = 0;
-    const void* data = retrieve(handle, mStateKey, &size, &type, &flags);
+    const void* data = retrieve(handle, stateKey, &size, &type, &flags);
     if (!data) return LV2_STATE_ERR_NO_PROPERTY;
-    if (type != mAtomChunk) return LV2_STATE_ERR_BAD_TYPE;
+    if (type != atomChunk) return LV2_STATE_ERR_BAD_TYPE;
     // Only what the layout can use is kept; a later version's further bytes are left unread.
     IByteChunk chunk;
     const std::size_t keep = std::min(size, static_cast<std::size_t>(std::max(StateBytesUsed(), 0)));
@@ -210,7 +216,7 @@ LV2_State_Status IPlugLV2::RestoreState(LV2_State_Retrieve_Function retrieve, LV
     // The ports still hold the values from before: only a port the host moves after this overrides
     // the restored settings.
     for (int i = 0; i < NParams(); ++i)
-        if (const float* port = mControls[static_cast<std::size_t>(i)]) mSeen[static_cast<std::size_t>(i)] = *port;
+        if (const float* port = controls[static_cast<std::size_t>(i)]) seen[static_cast<std::size_t>(i)] = *port;
     OnRestoreState();
     return LV2_STATE_SUCCESS;
 }

@@ -24,7 +24,7 @@ public:
     // (Valid() is false) and the entry point refuses it.
     IPlugLV2(const Config& config, const char* pluginUri, double sampleRate, const LV2_Feature* const* features);
 
-    bool Valid() const { return mMap != nullptr; }
+    bool Valid() const { return uridMap != nullptr; }
     LV2PortLayout Layout() const { return {static_cast<uint32_t>(NParams())}; }
 
     // LV2 descriptor calls.
@@ -50,9 +50,9 @@ protected:
 
     // The atom output while a run writes it (empty unless the plug-in adds to it), and the URIDs the
     // binding mapped.
-    LV2_Atom_Sequence* NotifyPort() const { return mNotify; }
-    LV2_URID_Map* UridMap() const { return mMap; }
-    LV2_URID SequenceUrid() const { return mAtomSequence; }
+    LV2_Atom_Sequence* NotifyPort() const { return notify; }
+    LV2_URID_Map* UridMap() const { return uridMap; }
+    LV2_URID SequenceUrid() const { return atomSequence; }
 
 private:
     // Takes each control port whose value moved since it was last taken; as host events, or, before
@@ -64,26 +64,27 @@ private:
     void WriteEditorMessages(uint32_t capacity, uint32_t frame);
     void ReadEditorSwitch(bool asChange);
 
-    LV2_URID_Map* mMap = nullptr;
-    LV2_URID mAtomSequence = 0;
-    LV2_URID mAtomChunk = 0;
-    LV2_URID mStateKey = 0;
-    LV2_URID mEditorMessage = 0;
+    LV2_URID_Map* uridMap = nullptr;
+    LV2_URID atomSequence = 0;
+    LV2_URID atomChunk = 0;
+    LV2_URID stateKey = 0;
+    LV2_URID editorMessage = 0;
 
-    const float* mAudioIn[LV2PortLayout::kAudioChannels] = {};
-    float* mAudioOut[LV2PortLayout::kAudioChannels] = {};
-    std::vector<const float*> mControls;
-    // The port values last taken; NaN until the first run after activation reads them.
-    std::vector<float> mSeen;
-    float* mLatency = nullptr;
-    LV2_Atom_Sequence* mNotify = nullptr;
-    const float* mEditorSwitch = nullptr;
-    float mEditorSwitchSeen = 0.f;
+    const float* audioIn[LV2PortLayout::kAudioChannels] = {};
+    float* audioOut[LV2PortLayout::kAudioChannels] = {};
+    std::vector<const float*> controls;
+    // The port values last taken (by a run, or by a restore, which the ports must not undo); NaN
+    // before the first.
+    std::vector<float> seen;
+    float* latencyPort = nullptr;
+    LV2_Atom_Sequence* notify = nullptr;
+    const float* editorSwitch = nullptr;
+    float editorSwitchSeen = 0.f;
 
-    bool mActive = false;
-    bool mFirstRun = false;
+    bool active = false;
+    bool firstRun = false;
     // In and out channels in 64 bits, and silence for a port the host left unconnected.
-    std::vector<double> mScratch;
+    std::vector<double> scratch;
 };
 
 }  // namespace iplug

@@ -15,12 +15,10 @@ using namespace orvane_test;
 using hostkit::AudioIO;
 using hostkit::InputEvents;
 using hostkit::SampleSize;
-using orvane_lv2_test::kFirstControl;
-using orvane_lv2_test::kNumControls;
 
 constexpr uint32_t kFrames = 48000 / 2;
 
-hostkit::Signal drum_like(size_t frames) {
+hostkit::Signal DrumLike(size_t frames) {
     hostkit::Signal s(2, std::vector<double>(frames));
     for (size_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / 48000.0;
@@ -33,8 +31,8 @@ hostkit::Signal drum_like(size_t frames) {
 
 // Renders through the CLAP plug-in with 32-bit buffers, as LV2 hosts hand the audio over, with the
 // settings loaded as a state before activation.
-hostkit::Signal clap_render(const std::vector<double>& settings, const hostkit::Signal& input, uint32_t block,
-                            const std::vector<std::pair<size_t, std::vector<double>>>& changes = {}) {
+hostkit::Signal ClapRender(const std::vector<double>& settings, const hostkit::Signal& input, uint32_t block,
+                           const std::vector<std::pair<size_t, std::vector<double>>>& changes = {}) {
     Rig rig;
     EXPECT_TRUE(rig.inst.load_state(hostkit::pack_doubles_le(settings)));
     rig.start(2, 48000, block);
@@ -56,36 +54,36 @@ hostkit::Signal clap_render(const std::vector<double>& settings, const hostkit::
     return out;
 }
 
-void set_controls(orvane_lv2_test::Instance& lv2, const std::vector<double>& settings) {
+void SetControls(orvane_test::LV2Instance& lv2, const std::vector<double>& settings) {
     for (uint32_t i = 0; i < kNumControls; ++i) lv2.controls[i] = static_cast<float>(settings[i]);
 }
 
 // The same, through the LV2 plug-in: settings through the control ports before the first run, or
 // through a restored state; changes through the ports between runs.
-hostkit::Signal lv2_render(const std::vector<double>& settings, const hostkit::Signal& input, uint32_t block,
-                           bool throughState, const std::vector<std::pair<size_t, std::vector<double>>>& changes = {}) {
-    orvane_lv2_test::Library lib;
-    orvane_lv2_test::Instance lv2(lib, 48000, block);
-    EXPECT_TRUE(lv2.valid());
+hostkit::Signal LV2Render(const std::vector<double>& settings, const hostkit::Signal& input, uint32_t block,
+                          bool throughState, const std::vector<std::pair<size_t, std::vector<double>>>& changes = {}) {
+    orvane_test::LV2Library lib;
+    orvane_test::LV2Instance lv2(lib, 48000, block);
+    EXPECT_TRUE(lv2.Valid());
     if (throughState)
-        EXPECT_EQ(lv2.restore_chunk(hostkit::pack_doubles_le(settings)), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2.RestoreChunk(hostkit::pack_doubles_le(settings)), LV2_STATE_SUCCESS);
     else
-        set_controls(lv2, settings);
-    lv2.activate();
+        SetControls(lv2, settings);
+    lv2.Activate();
     hostkit::Signal out(2);
     for (size_t start = 0; start < input[0].size(); start += block) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(block, input[0].size() - start));
-        for (uint32_t c = 0; c < 2; ++c) lv2.set_input(c, std::span(input[c]).subspan(start, n));
+        for (uint32_t c = 0; c < 2; ++c) lv2.SetInput(c, std::span(input[c]).subspan(start, n));
         for (const auto& [at, values] : changes)
-            if (at == start) set_controls(lv2, values);
-        lv2.run(n);
+            if (at == start) SetControls(lv2, values);
+        lv2.Run(n);
         EXPECT_EQ(lv2.latency, 0.0f);
-        EXPECT_EQ(lv2.notify()->atom.type, lv2.urids.map(LV2_ATOM__Sequence));
-        LV2_ATOM_SEQUENCE_FOREACH(lv2.notify(), e) {
-            EXPECT_EQ(e->body.type, lv2.urids.map(orvane_lv2_test::kEditorMessage));
+        EXPECT_EQ(lv2.Notify()->atom.type, lv2.urids.Map(LV2_ATOM__Sequence));
+        LV2_ATOM_SEQUENCE_FOREACH(lv2.Notify(), e) {
+            EXPECT_EQ(e->body.type, lv2.urids.Map(orvane_test::kEditorMessage));
         }
         for (uint32_t c = 0; c < 2; ++c) {
-            const auto o = lv2.output(c, n);
+            const auto o = lv2.Output(c, n);
             out[c].insert(out[c].end(), o.begin(), o.end());
         }
     }
@@ -98,7 +96,7 @@ const std::vector<double> kClean = {-30, 6, 1, 50, 0, 250, 0, 45, -2.5, 0, 1, 0}
 const std::vector<double> kBypassed = {-36, 6, 1, 50, 0, 20, 100, 100, 12, 1, 0, 0};
 
 TEST(OrvaneLV2Audio, SameSamplesAsTheClapPlugIn) {
-    const hostkit::Signal input = drum_like(kFrames);
+    const hostkit::Signal input = DrumLike(kFrames);
     struct Case {
         const std::vector<double>* settings;
         uint32_t block;
@@ -107,8 +105,8 @@ TEST(OrvaneLV2Audio, SameSamplesAsTheClapPlugIn) {
     for (const Case c : {Case{&kDefaults, 512, false}, Case{&kGlue, 64, false}, Case{&kGlue, 1000, true},
                          Case{&kClean, 4096, false}, Case{&kBypassed, 333, true}}) {
         SCOPED_TRACE("block " + std::to_string(c.block) + (c.throughState ? ", state" : ", ports"));
-        const hostkit::Signal clap = clap_render(*c.settings, input, c.block);
-        const hostkit::Signal lv2 = lv2_render(*c.settings, input, c.block, c.throughState);
+        const hostkit::Signal clap = ClapRender(*c.settings, input, c.block);
+        const hostkit::Signal lv2 = LV2Render(*c.settings, input, c.block, c.throughState);
         for (uint32_t ch = 0; ch < 2; ++ch) {
             ASSERT_EQ(lv2[ch].size(), clap[ch].size());
             for (size_t i = 0; i < clap[ch].size(); ++i) ASSERT_EQ(lv2[ch][i], clap[ch][i]) << ch << ", " << i;
@@ -120,11 +118,11 @@ TEST(OrvaneLV2Audio, SameSamplesAsTheClapPlugIn) {
 // the same samples, gliding rather than jumping.
 TEST(OrvaneLV2Audio, PortChangesGlideAsClapEventsDo) {
     const uint32_t block = 256;
-    const hostkit::Signal input = drum_like(kFrames);
+    const hostkit::Signal input = DrumLike(kFrames);
     const std::vector<std::pair<size_t, std::vector<double>>> changes = {
         {block * 20, kGlue}, {block * 40, kClean}, {block * 41, kBypassed}, {block * 60, kDefaults}};
-    const hostkit::Signal clap = clap_render(kDefaults, input, block, changes);
-    const hostkit::Signal lv2 = lv2_render(kDefaults, input, block, false, changes);
+    const hostkit::Signal clap = ClapRender(kDefaults, input, block, changes);
+    const hostkit::Signal lv2 = LV2Render(kDefaults, input, block, false, changes);
     for (uint32_t ch = 0; ch < 2; ++ch)
         for (size_t i = 0; i < clap[ch].size(); ++i) ASSERT_EQ(lv2[ch][i], clap[ch][i]) << ch << ", " << i;
 }
@@ -139,7 +137,7 @@ TEST(OrvaneLV2Audio, ControlJumpDoesNotClick) {
         input[0][i] = input[1][i] = amplitude * std::cos(2 * M_PI * freq * static_cast<double>(i) / 48000.0);
     std::vector<double> louder = kDefaults;
     louder[kOutput] = 12;
-    const hostkit::Signal out = lv2_render(kDefaults, input, block, false, {{block * 10, louder}});
+    const hostkit::Signal out = LV2Render(kDefaults, input, block, false, {{block * 10, louder}});
     const double loudStep = amplitude * std::pow(10.0, 12.0 / 20.0) * 2 * M_PI * freq / 48000.0;
     double largest = 0;
     for (size_t i = block * 10 - 10; i < out[0].size(); ++i)
@@ -149,14 +147,14 @@ TEST(OrvaneLV2Audio, ControlJumpDoesNotClick) {
 }
 
 TEST(OrvaneLV2State, SameChunkAsTheClapPlugInBothWays) {
-    orvane_lv2_test::Library lib;
+    orvane_test::LV2Library lib;
     {
         // Settings made through the ports are saved as the exact values the ports stand for.
-        orvane_lv2_test::Instance lv2(lib);
-        set_controls(lv2, kGlue);
-        lv2.activate();
-        lv2.run(64);
-        const std::vector<uint8_t> chunk = lv2.saved_chunk();
+        orvane_test::LV2Instance lv2(lib);
+        SetControls(lv2, kGlue);
+        lv2.Activate();
+        lv2.Run(64);
+        const std::vector<uint8_t> chunk = lv2.SavedChunk();
         EXPECT_EQ(chunk, hostkit::pack_doubles_le(kGlue));
         Rig clap;
         ASSERT_TRUE(clap.inst.load_state(chunk));
@@ -168,49 +166,49 @@ TEST(OrvaneLV2State, SameChunkAsTheClapPlugInBothWays) {
         clap.set(kMode, 1);
         clap.set(kLevelMatch, 1);
         const std::vector<uint8_t> chunk = *clap.inst.save_state();
-        orvane_lv2_test::Instance lv2(lib);
-        ASSERT_EQ(lv2.restore_chunk(chunk), LV2_STATE_SUCCESS);
-        EXPECT_EQ(lv2.saved_chunk(), chunk);
+        orvane_test::LV2Instance lv2(lib);
+        ASSERT_EQ(lv2.RestoreChunk(chunk), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2.SavedChunk(), chunk);
         // The ports still hold the defaults; they override nothing until the host moves them.
-        lv2.activate();
-        lv2.run(64);
-        EXPECT_EQ(lv2.saved_chunk(), chunk);
+        lv2.Activate();
+        lv2.Run(64);
+        EXPECT_EQ(lv2.SavedChunk(), chunk);
         lv2.controls[kRatio] = 4;
-        lv2.run(64);
+        lv2.Run(64);
         std::vector<double> expected = hostkit::unpack_doubles_le(chunk);
         expected[kRatio] = 4;
-        EXPECT_EQ(hostkit::unpack_doubles_le(lv2.saved_chunk()), expected);
+        EXPECT_EQ(hostkit::unpack_doubles_le(lv2.SavedChunk()), expected);
     }
 }
 
 // A state that cannot be taken fails with a status and changes nothing; one the CLAP plug-in takes
 // (the older 88-byte layout, a longer chunk, values out of range) is taken the same way.
 TEST(OrvaneLV2State, DamagedStatesChangeNothing) {
-    orvane_lv2_test::Library lib;
-    orvane_lv2_test::Instance lv2(lib);
-    ASSERT_EQ(lv2.restore_chunk(hostkit::pack_doubles_le(kGlue)), LV2_STATE_SUCCESS);
-    const std::vector<uint8_t> before = lv2.saved_chunk();
+    orvane_test::LV2Library lib;
+    orvane_test::LV2Instance lv2(lib);
+    ASSERT_EQ(lv2.RestoreChunk(hostkit::pack_doubles_le(kGlue)), LV2_STATE_SUCCESS);
+    const std::vector<uint8_t> before = lv2.SavedChunk();
     std::vector<uint8_t> bytes = hostkit::pack_doubles_le(kClean);
-    const LV2_URID key = lv2.urids.map(orvane_lv2_test::kStateKey);
-    const LV2_URID chunkType = lv2.urids.map(LV2_ATOM__Chunk);
+    const LV2_URID key = lv2.urids.Map(orvane_test::kStateKey);
+    const LV2_URID chunkType = lv2.urids.Map(LV2_ATOM__Chunk);
 
     struct Case {
         const char* what;
-        std::map<LV2_URID, orvane_lv2_test::Instance::Property> props;
+        std::map<LV2_URID, orvane_test::LV2Instance::Property> props;
         LV2_State_Status status;
     };
     const Case cases[] = {
         {"nothing stored", {}, LV2_STATE_ERR_NO_PROPERTY},
-        {"another key", {{lv2.urids.map("urn:other"), {bytes, chunkType, 0}}}, LV2_STATE_ERR_NO_PROPERTY},
-        {"another type", {{key, {bytes, lv2.urids.map(LV2_ATOM__String), 0}}}, LV2_STATE_ERR_BAD_TYPE},
+        {"another key", {{lv2.urids.Map("urn:other"), {bytes, chunkType, 0}}}, LV2_STATE_ERR_NO_PROPERTY},
+        {"another type", {{key, {bytes, lv2.urids.Map(LV2_ATOM__String), 0}}}, LV2_STATE_ERR_BAD_TYPE},
         {"empty", {{key, {{}, chunkType, 0}}}, LV2_STATE_ERR_UNKNOWN},
         {"seven bytes", {{key, {{bytes.begin(), bytes.begin() + 7}, chunkType, 0}}}, LV2_STATE_ERR_UNKNOWN},
         {"95 bytes", {{key, {{bytes.begin(), bytes.end() - 1}, chunkType, 0}}}, LV2_STATE_ERR_UNKNOWN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(lv2.restore_state(c.props), c.status);
-        EXPECT_EQ(lv2.saved_chunk(), before);
+        EXPECT_EQ(lv2.RestoreState(c.props), c.status);
+        EXPECT_EQ(lv2.SavedChunk(), before);
     }
 
     std::vector<uint8_t> longer = hostkit::pack_doubles_le(kClean);
@@ -222,19 +220,33 @@ TEST(OrvaneLV2State, DamagedStatesChangeNothing) {
          {std::vector<uint8_t>(bytes.begin(), bytes.end() - 8), longer, hostkit::pack_doubles_le(wild)}) {
         Rig clap;
         ASSERT_TRUE(clap.inst.load_state(chunk));
-        ASSERT_EQ(lv2.restore_chunk(chunk), LV2_STATE_SUCCESS);
-        EXPECT_EQ(lv2.saved_chunk(), *clap.inst.save_state());
+        ASSERT_EQ(lv2.RestoreChunk(chunk), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2.SavedChunk(), *clap.inst.save_state());
     }
 }
 
-TEST(OrvaneLV2Instance, NeedsTheUridMap) {
-    orvane_lv2_test::Library lib;
+// An instance needs the URID map; before activation it runs silent; its atom output is optional.
+TEST(OrvaneLV2Instance, MapSilenceAndOptionalOutput) {
+    orvane_test::LV2Library lib;
     ASSERT_NE(lib.descriptor, nullptr);
-    EXPECT_STREQ(lib.descriptor->URI, orvane_lv2_test::kUri);
-    orvane_lv2_test::Instance without(lib, 48000, 64, false);
-    EXPECT_FALSE(without.valid());
-    orvane_lv2_test::Instance with(lib, 48000, 64, true);
-    EXPECT_TRUE(with.valid());
+    EXPECT_STREQ(lib.descriptor->URI, orvane_test::kUri);
+    orvane_test::LV2Instance without(lib, 48000, 64, false);
+    EXPECT_FALSE(without.Valid());
+    orvane_test::LV2Instance with(lib, 48000, 64, true);
+    EXPECT_TRUE(with.Valid());
+    // Run before activation: silence, not the buffer's old contents.
+    with.SetInput(0, square(0.5, 8, 64));
+    with.PoisonOutput();
+    with.Run(64);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (double v : with.Output(c, 64)) ASSERT_EQ(v, 0.0);
+    // The atom output is optional: a host may leave it unconnected.
+    with.Connect(orvane_test::kNotify, nullptr);
+    with.Activate();
+    with.PoisonOutput();
+    with.Run(64);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (double v : with.Output(c, 64)) ASSERT_NE(v, 12345.0);
     EXPECT_EQ(lib.descriptor->extension_data("urn:nothing"), nullptr);
 }
 

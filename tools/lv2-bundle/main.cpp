@@ -33,8 +33,8 @@ const char* StandardUnit(const char* unit) {
 
 void WriteParamPort(std::ostream& out, const ParamSpec& p) {
     out << "    a lv2:InputPort, lv2:ControlPort ;\n"
-        << "    lv2:index " << lv2_bundle::kLayout.Param(p.id) << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kParamSymbols[p.id] << "\" ;\n"
+        << "    lv2:index " << orvane::kLV2Layout.Param(p.id) << " ;\n"
+        << "    lv2:symbol \"" << orvane::kLV2ParamSymbols[p.id] << "\" ;\n"
         << "    lv2:name \"" << p.name << "\" ;\n"
         << "    lv2:default " << Decimal(p.defaultValue) << " ;\n"
         << "    lv2:minimum " << Decimal(p.min) << " ;\n"
@@ -44,7 +44,8 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
             out << " ;\n    units:unit " << unit;
         } else {
             out << " ;\n    units:unit [\n        a units:Unit ;\n        rdfs:label \"ratio\" ;\n"
-                << "        units:symbol \"" << p.unit << "\" ;\n        units:render \"%f" << p.unit << "\"\n    ]";
+                << "        units:symbol \"" << p.unit << "\" ;\n        units:render \"%." << (p.step < 1 ? 1 : 0)
+                << "f" << p.unit << "\"\n    ]";
         }
         return;
     }
@@ -56,7 +57,7 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
 }
 
 std::string PluginDescription() {
-    const iplug::LV2PortLayout& layout = lv2_bundle::kLayout;
+    const iplug::LV2PortLayout& layout = orvane::kLV2Layout;
     std::ostringstream out;
     out << "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
         << "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
@@ -70,7 +71,7 @@ std::string PluginDescription() {
         << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
         << "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         << "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
-        << "<" << lv2_bundle::kPluginUri << ">\n"
+        << "<" << orvane::kLV2PluginUri << ">\n"
         << "    a lv2:Plugin, lv2:CompressorPlugin, doap:Project ;\n"
         << "    doap:name \"Orvane\" ;\n"
         << "    doap:maintainer [\n        foaf:name \"Halvendt\"\n    ] ;\n"
@@ -80,42 +81,47 @@ std::string PluginDescription() {
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    lv2:extensionData state:interface ;\n"
-        << "    ui:ui <" << lv2_bundle::kUiUri << "> ;\n"
+        << "    ui:ui <" << orvane::kLV2UiUri << "> ;\n"
         << "    lv2:port [\n";
+    std::ostringstream ports;
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
-        out << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
-            << " ;\n    lv2:symbol \"" << lv2_bundle::kAudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
-            << (c ? "Right" : "Left") << "\"\n] , [\n";
+        ports << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
+              << " ;\n    lv2:symbol \"" << orvane::kLV2AudioInputSymbols[c] << "\" ;\n    lv2:name \"In "
+              << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
-        out << "    a lv2:OutputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioOutput + c
-            << " ;\n    lv2:symbol \"" << lv2_bundle::kAudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
-            << (c ? "Right" : "Left") << "\"\n] , [\n";
+        ports << "    a lv2:OutputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioOutput + c
+              << " ;\n    lv2:symbol \"" << orvane::kLV2AudioOutputSymbols[c] << "\" ;\n    lv2:name \"Out "
+              << (c ? "Right" : "Left") << "\"\n] , [\n";
     for (const ParamSpec& p : kParamSpecs) {
-        WriteParamPort(out, p);
-        out << "\n] , [\n";
+        WriteParamPort(ports, p);
+        ports << "\n] , [\n";
     }
-    out << "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " << layout.Latency() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kLatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
-        << "    lv2:designation lv2:latency ;\n"
-        << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
-        << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
-        << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
-        << "    lv2:index " << layout.Notify() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] , [\n"
-        << "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index " << layout.EditorSwitch() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kDeltaSymbol << "\" ;\n    lv2:name \"Delta\" ;\n"
-        << "    lv2:portProperty lv2:toggled, pprops:notAutomatic, pprops:notOnGUI ;\n"
-        << "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n] .\n\n";
+    ports << "    a lv2:OutputPort, lv2:ControlPort ;\n    lv2:index " << layout.Latency() << " ;\n"
+          << "    lv2:symbol \"" << orvane::kLV2LatencySymbol << "\" ;\n    lv2:name \"Latency\" ;\n"
+          << "    lv2:designation lv2:latency ;\n"
+          << "    lv2:portProperty lv2:reportsLatency, lv2:integer, pprops:notOnGUI ;\n"
+          << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
+          << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
+          << "    lv2:portProperty lv2:connectionOptional ;\n"
+          << "    lv2:index " << layout.Notify() << " ;\n"
+          << "    lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] , [\n"
+          << "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index " << layout.EditorSwitch() << " ;\n"
+          << "    lv2:symbol \"" << orvane::kLV2DeltaSymbol << "\" ;\n    lv2:name \"Delta\" ;\n"
+          << "    lv2:portProperty lv2:toggled, lv2:connectionOptional, pprops:notAutomatic, pprops:notOnGUI ;\n"
+          << "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n] .\n";
+    // The ports one level in, under lv2:port.
+    std::istringstream lines(ports.str());
+    for (std::string line; std::getline(lines, line);) out << "    " << line << "\n";
     // The editor: embedded in the host's window, pumped by the host's idle calls, told the host's
     // scale; meters come as atom events on the notify port.
-    out << "<" << lv2_bundle::kUiUri << ">\n"
+    out << "\n<" << orvane::kLV2UiUri << ">\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:idleInterface, ui:parent ;\n"
         << "    lv2:optionalFeature ui:resize, ui:touch, urid:map, opts:options ;\n"
         << "    opts:supportedOption ui:scaleFactor ;\n"
         << "    lv2:extensionData ui:idleInterface, ui:resize ;\n"
-        << "    ui:portNotification [\n        ui:plugin <" << lv2_bundle::kPluginUri << "> ;\n"
-        << "        lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n"
+        << "    ui:portNotification [\n        ui:plugin <" << orvane::kLV2PluginUri << "> ;\n"
+        << "        lv2:symbol \"" << orvane::kLV2NotifySymbol << "\" ;\n"
         << "        ui:protocol atom:eventTransfer\n    ] .\n";
     return out.str();
 }
@@ -125,13 +131,13 @@ std::string Manifest() {
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
         << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
         << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
-        << "<" << lv2_bundle::kPluginUri << ">\n"
+        << "<" << orvane::kLV2PluginUri << ">\n"
         << "    a lv2:Plugin ;\n"
-        << "    lv2:binary <" << lv2_bundle::kBinary << "> ;\n"
+        << "    lv2:binary <" << orvane::kLV2Binary << "> ;\n"
         << "    rdfs:seeAlso <Orvane.ttl> .\n\n"
-        << "<" << lv2_bundle::kUiUri << ">\n"
+        << "<" << orvane::kLV2UiUri << ">\n"
         << "    a ui:X11UI ;\n"
-        << "    ui:binary <" << lv2_bundle::kUiBinary << "> ;\n"
+        << "    ui:binary <" << orvane::kLV2UiBinary << "> ;\n"
         << "    rdfs:seeAlso <Orvane.ttl> .\n";
     return out.str();
 }

@@ -47,7 +47,7 @@ struct Area {
 constexpr Area kNeedleArea{990, 137, 354, 231}, kHistoryArea{56, 137, 914, 231};
 
 uint32_t ParamPort(clap_id id) {
-    return lv2_bundle::kLayout.Param(id);
+    return orvane::kLV2Layout.Param(id);
 }
 
 XvfbServer* server = nullptr;
@@ -149,7 +149,7 @@ public:
             ADD_FAILURE() << "instantiate failed";
             return;
         }
-        const iplug::LV2PortLayout& layout = lv2_bundle::kLayout;
+        const iplug::LV2PortLayout& layout = orvane::kLV2Layout;
         for (uint32_t c = 0; c < 2; ++c) {
             descriptor->connect_port(instance, layout.kFirstAudioInput + c, in[c]);
             descriptor->connect_port(instance, layout.kFirstAudioOutput + c, out[c]);
@@ -248,7 +248,7 @@ public:
         descriptor = entry(0);
         ASSERT_NE(descriptor, nullptr);
         EXPECT_EQ(entry(1), nullptr);
-        EXPECT_STREQ(descriptor->URI, lv2_bundle::kUiUri);
+        EXPECT_STREQ(descriptor->URI, orvane::kLV2UiUri);
         x->MovePointer(2990, 1990);
         frame = x->MakeTopLevel(kFrameX, kFrameY, kFrameWidth, kFrameHeight);
     }
@@ -275,7 +275,7 @@ public:
 
     bool Open(float hostScale = 0.f) {
         LV2UI_Widget widget = nullptr;
-        handle = descriptor->instantiate(descriptor, lv2_bundle::kPluginUri, "/nonexistent/Orvane.lv2/", UiHost::Write,
+        handle = descriptor->instantiate(descriptor, orvane::kLV2PluginUri, "/nonexistent/Orvane.lv2/", UiHost::Write,
                                          &host, &widget, host.Features(frame, hostScale));
         if (!handle) return false;
         child = static_cast<::Window>(reinterpret_cast<uintptr_t>(widget));
@@ -436,7 +436,7 @@ TEST_F(LV2EditorTest, HostPortValuesMoveTheControls) {
         r.set(orvane_test::kLevelMatch, 1);
     })));
     // Values outside the ports' use change nothing and reach no control.
-    SetPort(lv2_bundle::kLayout.Latency(), 5.f);
+    SetPort(orvane::kLV2Layout.Latency(), 5.f);
     const float nan = std::nanf("");
     SetPort(ParamPort(orvane_test::kRatio), nan);
     IdleSome();
@@ -529,7 +529,7 @@ TEST_F(LV2EditorTest, DeltaHeldReachesItsPort) {
     // No window manager: the focus a click gives the editor's window is given here.
     XSetInputFocus(x->display(), child, RevertToPointerRoot, CurrentTime);
     XSync(x->display(), False);
-    const uint32_t deltaPort = lv2_bundle::kLayout.EditorSwitch();
+    const uint32_t deltaPort = orvane::kLV2Layout.EditorSwitch();
     const auto lastDelta = [&]() -> float {
         for (auto e = host.events.rbegin(); e != host.events.rend(); ++e)
             if (e->port == deltaPort) return e->value;
@@ -559,7 +559,7 @@ TEST_F(LV2EditorTest, DeltaHeldReachesItsPort) {
 TEST(LV2PluginTest, NotifyCarriesMeterRecordsAndDeltaFollowsItsPort) {
     UiHost host;
     const LV2_URID messageType =
-        host.Map((std::string(lv2_bundle::kPluginUri) + iplug::kLV2EditorMessageSuffix).c_str());
+        host.Map((std::string(orvane::kLV2PluginUri) + iplug::kLV2EditorMessageSuffix).c_str());
     // Held in a saved session: the first run takes it as where the port starts, not as a press.
     AudioInstance audio(host), reference(host);
     ASSERT_TRUE(audio.Ready() && reference.Ready());
@@ -618,11 +618,11 @@ TEST_F(LV2EditorTest, MeterEventsMoveTheNeedleAndTheHistory) {
         orvane::MeterSnapshot record;
     };
     Message wrongType{{sizeof(orvane::MeterSnapshot), host.Map(LV2_ATOM__Chunk)}, {1, 480, 3, 1, 48000, 1, 20}};
-    descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof wrongType, transfer, &wrongType);
+    descriptor->port_event(handle, orvane::kLV2Layout.Notify(), sizeof wrongType, transfer, &wrongType);
     Message cut{{sizeof(orvane::MeterSnapshot),
-                 host.Map((std::string(lv2_bundle::kPluginUri) + iplug::kLV2EditorMessageSuffix).c_str())},
+                 host.Map((std::string(orvane::kLV2PluginUri) + iplug::kLV2EditorMessageSuffix).c_str())},
                 {1, 480, 3, 1, 48000, 1, 20}};
-    descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), sizeof(LV2_Atom) + 8, transfer, &cut);
+    descriptor->port_event(handle, orvane::kLV2Layout.Notify(), sizeof(LV2_Atom) + 8, transfer, &cut);
     IdleSome();
     EXPECT_EQ(Pixels(kNeedleArea), needleAtRest);
     EXPECT_EQ(Pixels(kHistoryArea), historyEmpty);
@@ -632,7 +632,7 @@ TEST_F(LV2EditorTest, MeterEventsMoveTheNeedleAndTheHistory) {
     ASSERT_TRUE(audio.Ready());
     ASSERT_TRUE(IdleUntil([&] {
         for (const std::vector<uint8_t>& event : audio.Run())
-            descriptor->port_event(handle, lv2_bundle::kLayout.Notify(), static_cast<uint32_t>(event.size()), transfer,
+            descriptor->port_event(handle, orvane::kLV2Layout.Notify(), static_cast<uint32_t>(event.size()), transfer,
                                    event.data());
         return Pixels(kNeedleArea) != needleAtRest && Pixels(kHistoryArea) != historyEmpty;
     })) << "the needle and the history show the records";

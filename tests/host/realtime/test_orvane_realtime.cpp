@@ -290,36 +290,36 @@ TEST(OrvaneRealtime, ProcessNeitherAllocatesNorLocks) {
 // The LV2 library's run, with control ports moving, runs longer than its inner block and empty runs,
 // and a state restored on the main thread between runs.
 TEST(OrvaneLV2Realtime, RunNeitherAllocatesNorLocks) {
-    orvane_lv2_test::Library lib;
-    orvane_lv2_test::Instance lv2(lib, 48000, 10000);
-    ASSERT_TRUE(lv2.valid());
+    orvane_test::LV2Library lib;
+    orvane_test::LV2Instance lv2(lib, 48000, 10000);
+    ASSERT_TRUE(lv2.Valid());
     hostkit::TestHost host;
     hostkit::AudioThread audio(host);
-    lv2.set_input(0, square(0.9, 48, 10000));
-    lv2.set_input(1, square(0.7, 64, 10000, 5));
-    const auto state = lv2.save_state();
+    lv2.SetInput(0, square(0.9, 48, 10000));
+    lv2.SetInput(1, square(0.7, 64, 10000, 5));
+    const auto state = lv2.SaveState();
     // The probe sees the library's own calls: activation sizes its buffers.
-    const Counts a = counted(audio, [&] { lv2.activate(); });
+    const Counts a = counted(audio, [&] { lv2.Activate(); });
     EXPECT_GE(a.allocations, 1);
     for (int round = 0; round < 6; ++round) {
         const Counts c = counted(audio, [&] {
-            lv2.run(512);
+            lv2.Run(512);
             lv2.controls[kThreshold] = static_cast<float>(-30 + round);
             lv2.controls[kMode] = static_cast<float>(round % 2);
             lv2.controls[kActive] = round == 3 ? 0.0f : 1.0f;
-            lv2.run(100);
-            lv2.run(0);
-            lv2.run(10000);
+            lv2.Run(100);
+            lv2.Run(0);
+            lv2.Run(10000);
         });
         EXPECT_EQ(c.allocations, 0) << "round " << round;
         EXPECT_EQ(c.frees, 0) << "round " << round;
         EXPECT_EQ(c.locks, 0) << "round " << round;
         if (round == 1) {
-            EXPECT_EQ(lv2.restore_state(state), LV2_STATE_SUCCESS);
+            EXPECT_EQ(lv2.RestoreState(state), LV2_STATE_SUCCESS);
         }
         if (round == 4) {
-            lv2.deactivate();
-            lv2.activate();
+            lv2.Deactivate();
+            lv2.Activate();
         }
     }
 }
