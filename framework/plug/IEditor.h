@@ -59,12 +59,12 @@ public:
 
     // Where the editor's own size requests go when a binding apart from the plug-in's hosts it (an
     // LV2 UI, whose plug-in object only models the editor); unset, they go to the plug-in's binding.
-    void SetResizeRequestHandler(std::function<void(int, int)> handler) { mResizeRequest = std::move(handler); }
-    const std::function<void(int, int)>& ResizeRequestHandler() const { return mResizeRequest; }
+    void SetResizeRequestHandler(std::function<void(int, int)> handler) { resizeRequest = std::move(handler); }
+    const std::function<void(int, int)>& ResizeRequestHandler() const { return resizeRequest; }
 
 private:
     int mWidth = 0, mHeight = 0;
-    std::function<void(int, int)> mResizeRequest;
+    std::function<void(int, int)> resizeRequest;
 };
 
 }  // namespace iplug

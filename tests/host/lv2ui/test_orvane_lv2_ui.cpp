@@ -54,7 +54,7 @@ XvfbServer* server = nullptr;
 
 // What the UI did to the host, in order: port writes and touches.
 struct HostEvent {
-    enum Kind { kWrite, kTouch } kind;
+    enum EKind { kWrite, kTouch } kind;
     uint32_t port;
     float value;  // the value written, or 1 for a grab and 0 for a release
 };
