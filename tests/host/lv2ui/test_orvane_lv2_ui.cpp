@@ -339,6 +339,43 @@ public:
     LV2UI_Handle handle = nullptr;
 };
 
+// A host that offers no parent window, asks for another plug-in's UI or gives no write function
+// gets no instance, and a UI that is there takes odd port events without harm.
+TEST_F(LV2EditorTest, RefusesWhatItCannotShowAndIgnoresOddEvents) {
+    struct Case {
+        const char* name;
+        const char* pluginUri;
+        bool parent, writer;
+    };
+    for (const Case& c :
+         {Case{"no parent", orvane::kLV2PluginUri, false, true}, Case{"another plug-in", "urn:another", true, true},
+          Case{"no write function", orvane::kLV2PluginUri, true, false}}) {
+        LV2UI_Widget widget = nullptr;
+        const LV2_Feature* const* features = host.Features(c.parent ? frame : 0, 0.f);
+        std::vector<const LV2_Feature*> kept;
+        for (int i = 0; features[i]; ++i)
+            if (c.parent || std::strcmp(features[i]->URI, LV2_UI__parent) != 0) kept.push_back(features[i]);
+        kept.push_back(nullptr);
+        EXPECT_EQ(descriptor->instantiate(descriptor, c.pluginUri, "/nonexistent/", c.writer ? UiHost::Write : nullptr,
+                                          &host, &widget, kept.data()),
+                  nullptr)
+            << c.name;
+    }
+
+    ASSERT_TRUE(Open());
+    const uint32_t notify = orvane::kLV2Layout.Notify();
+    const uint8_t bytes[64] = {};
+    descriptor->port_event(handle, ParamPort(orvane_test::kRatio), 2, 0, bytes);          // not a float
+    descriptor->port_event(handle, ParamPort(orvane_test::kRatio), 4, 0, nullptr);        // no value
+    descriptor->port_event(handle, 9999, 4, 0, bytes);                                    // no such port
+    descriptor->port_event(handle, notify, 4, host.Map(LV2_ATOM__eventTransfer), bytes);  // shorter than an atom
+    // A meter message whose header claims more than was handed over.
+    LV2_Atom huge{1u << 30, host.Map((std::string(orvane::kLV2PluginUri) + iplug::kLV2EditorMessageSuffix).c_str())};
+    descriptor->port_event(handle, notify, sizeof huge, host.Map(LV2_ATOM__eventTransfer), &huge);
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0)));
+    EXPECT_TRUE(host.events.empty());
+}
+
 TEST_F(LV2EditorTest, ReportsItsSizeForTheScreenScale) {
     struct Case {
         int dpi;
