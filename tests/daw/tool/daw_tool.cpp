@@ -1,10 +1,12 @@
-// orvane-daw-tool: the parts of the DAW test that bash does poorly. Writes the test clip, packs a
-// state chunk the way Qtractor keeps it in a session and unpacks it again, and compares what the
-// DAW played against orvane-host's offline render of the same clip and settings. Also closes a
-// window the way a window manager asks its client to.
+// orvane-daw-tool: the parts of the DAW tests that bash does poorly. Writes the test clip, packs a
+// state chunk the way Qtractor keeps it in a session and unpacks it again, reads the chunk an LV2
+// host saved, and compares what a DAW played or exported against orvane-host's offline render of
+// the same clip and settings. Also closes a window the way a window manager asks its client to.
 #include "delta_check.h"
 #include "level_compare.h"
+#include "lv2_state_file.h"
 #include "qt_state_codec.h"
+#include "render_match.h"
 #include "test_clip.h"
 #include "window_close.h"
 
@@ -28,8 +30,10 @@ int usage() {
         "  orvane-daw-tool silence OUT.wav SECONDS\n"
         "  orvane-daw-tool pack-state CHUNK          print the chunk as a session keeps it\n"
         "  orvane-daw-tool unpack-state SESSION OUT  write the first plug-in state chunk of a session\n"
+        "  orvane-daw-tool lv2-state STATE.ttl OUT   write the chunk of a state an LV2 host saved\n"
         "  orvane-daw-tool has-signal RECORDING       exit status 0 when it holds more than silence\n"
         "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n"
+        "  orvane-daw-tool match EXPORT REFERENCE [--max-difference X] [--same-length]\n"
         "  orvane-daw-tool delta RECORDED CLIP PROCESSED  a take with Delta held for its first seconds\n"
         "  orvane-daw-tool close-window WINDOW-ID    ask the window's client to close it\n",
         stderr);
@@ -79,6 +83,39 @@ int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     std::ofstream out(outPath, std::ios::binary);
     out.write(reinterpret_cast<const char*>(chunk->data()), static_cast<std::streamsize>(chunk->size()));
     return out.good() ? 0 : 1;
+}
+
+int lv2_state(const std::string& statePath, const std::string& outPath) {
+    std::string turtle;
+    if (!read_file(statePath, turtle)) {
+        std::fprintf(stderr, "lv2-state: cannot read %s\n", statePath.c_str());
+        return 1;
+    }
+    const auto chunk = lv2_state_chunk(turtle);
+    if (!chunk) {
+        std::fprintf(stderr, "lv2-state: %s holds no binary state value\n", statePath.c_str());
+        return 1;
+    }
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(chunk->data()), static_cast<std::streamsize>(chunk->size()));
+    return out.good() ? 0 : 1;
+}
+
+int match(const std::vector<std::string>& args) {
+    double maxDifference = 0.0;
+    bool sameLength = false;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--same-length") {
+            sameLength = true;
+        } else if (args[i] == "--max-difference" && i + 1 < args.size()) {
+            char* end = nullptr;
+            maxDifference = std::strtod(args[++i].c_str(), &end);
+            if (!end || *end || !(maxDifference >= 0.0)) return usage();
+        } else {
+            return usage();
+        }
+    }
+    return match_renders(args[1], args[2], maxDifference, sameLength) ? 0 : 1;
 }
 
 const char* channel_name(size_t c) {
@@ -160,6 +197,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
     if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "lv2-state") return lv2_state(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "match") return match(args);
     if (args.size() == 2 && args[0] == "has-signal") {
         Recording recording;
         std::string error;
