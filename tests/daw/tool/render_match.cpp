@@ -15,8 +15,8 @@ bool match_renders(const std::string& exportPath, const std::string& referencePa
         return false;
     }
     if (exported.channels.size() != reference.channels.size() || exported.sampleRate != reference.sampleRate) {
-        std::fprintf(stderr, "match: %zu channels at %d Hz exported, %zu at %d Hz expected\n",
-                     exported.channels.size(), exported.sampleRate, reference.channels.size(), reference.sampleRate);
+        std::fprintf(stderr, "match: %zu channels at %d Hz exported, %zu at %d Hz expected\n", exported.channels.size(),
+                     exported.sampleRate, reference.channels.size(), reference.sampleRate);
         return false;
     }
     const long lag = find_lag(exported, reference);
@@ -45,10 +45,11 @@ bool match_renders(const std::string& exportPath, const std::string& referencePa
         pass = pass && near;
         const double level = rms_dbfs(got, 0, frames, lag), expected = rms_dbfs(want, 0, frames);
         const double residual = rms_dbfs(residual_of(got, want, lag), 0, frames);
-        std::printf("channel %zu: RMS %.4f dBFS against %.4f (%+.6f dB); largest difference %.3g at frame %zu, "
-                    "residual %.1f dBFS%s\n",
-                    c + 1, level, expected, level - expected, largest, at, residual,
-                    near ? "" : "  <- over the allowed difference");
+        std::printf(
+            "channel %zu: RMS %.4f dBFS against %.4f (%+.6f dB); largest difference %.3g at frame %zu, "
+            "residual %.1f dBFS%s\n",
+            c + 1, level, expected, level - expected, largest, at, residual,
+            near ? "" : "  <- over the allowed difference");
     }
     return pass;
 }
