@@ -1,15 +1,11 @@
 #include "plugin/Orvane.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "editor/EditorIdle.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorSizePolicy.h"
-#include "framework/plug/HostCallGuard.h"
 #include "plugin/EditorParameters.h"
-#include "plugin/EditorSnapshot.h"
-#include "plugin/RemoteControls.h"
 
 namespace {
 
@@ -19,7 +15,9 @@ constexpr int kStateBytes = kNumParams * 8;
 constexpr int kStateBytesBeforeLevelMatch = kStateBytes - 8;
 static_assert(kStateBytes == 96 && kLevelMatch == kNumParams - 1);
 
-iplug::Config MakeConfig() {
+}  // namespace
+
+iplug::Config Orvane::MakeConfig() {
     iplug::Config config;
     config.nParams = kNumParams;
     config.channelIOStr = "1-1 2-2";
@@ -28,10 +26,7 @@ iplug::Config MakeConfig() {
     return config;
 }
 
-}  // namespace
-
-Orvane::Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
-    : IPlugCLAP(MakeConfig(), desc, host), editor(*this, editor_size::kPolicy) {
+void Orvane::SetUp() {
     SetEditor(&editor);
     DeclareParameters(*this);
     for (int i = 0; i < kNumParams; ++i) blockStart.values[i] = GetParam(i)->Value();
@@ -102,38 +97,4 @@ void Orvane::OnIdle() {
 void Orvane::SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) {
     (void)fromUI;
     if (GetUI()) GetUI()->SetControlValueFromDelegate(paramIdx, normalizedValue);
-}
-
-namespace {
-
-Orvane* OrvaneOf(const clap_plugin_t* plugin) {
-    return static_cast<Orvane*>(clap::helpers::Plugin::from(plugin));
-}
-
-constexpr orvane_editor_snapshot_t kEditorSnapshot = {
-    [](const clap_plugin_t* p, double scale) noexcept {
-        return iplug::GuardHostCall(false, [&] { return OrvaneOf(p)->Editor().OpenOffscreen(scale); });
-    },
-    [](const clap_plugin_t* p, double seconds) noexcept {
-        iplug::GuardHostCall([&] { OrvaneOf(p)->Editor().AdvanceOffscreen(seconds); });
-    },
-    [](const clap_plugin_t* p, uint32_t* pixels, uint32_t capacity, uint32_t* w, uint32_t* h) noexcept {
-        return iplug::GuardHostCall(false,
-                                    [&] { return OrvaneOf(p)->Editor().RenderOffscreen(pixels, capacity, w, h); });
-    },
-    [](const clap_plugin_t* p) noexcept { iplug::GuardHostCall([&] { OrvaneOf(p)->Editor().Close(); }); },
-};
-
-constexpr clap_plugin_gain_adjustment_metering_t kGainAdjustmentMetering = {
-    [](const clap_plugin_t* p) noexcept { return OrvaneOf(p)->GainChangeDb(); }};
-
-}  // namespace
-
-const void* Orvane::extension(const char* id) {
-    if (!std::strcmp(id, ORVANE_EXT_EDITOR_SNAPSHOT)) return &kEditorSnapshot;
-    if (!std::strcmp(id, CLAP_EXT_GAIN_ADJUSTMENT_METERING)) return &kGainAdjustmentMetering;
-    if (!std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS) || !std::strcmp(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
-        return &kRemoteControls;
-    if (!std::strcmp(id, CLAP_EXT_PRESET_LOAD) || !std::strcmp(id, CLAP_EXT_PRESET_LOAD_COMPAT)) return &kPresetLoad;
-    return IPlugCLAP::extension(id);
 }

@@ -6,8 +6,9 @@
 #include "dsp/CompressorCore.h"
 #include "dsp/MeterHistory.h"
 #include "dsp/MeterQueue.h"
+#include "editor/EditorSizePolicy.h"
 #include "framework/graphics/GraphicsEditor.h"
-#include "framework/plug/IPlugCLAP.h"
+#include "plugin/OrvaneFormat.h"
 #include "plugin/ParamEvent.h"
 #include "plugin/Parameters.h"
 
@@ -15,13 +16,21 @@ namespace orvane_editor {
 struct EditorModel;
 }
 
+#if !defined(ORVANE_FORMAT_LV2)
 // The preset-load extension's table.
 extern const clap_plugin_preset_load_t kPresetLoad;
+#endif
 
 // The Orvane bus compressor: parameters, state migration, block processing and the editor hooks.
-class alignas(64) Orvane final : public iplug::IPlugCLAP {
+class alignas(64) Orvane final : public OrvaneFormatBase {
 public:
-    Orvane(const clap_plugin_descriptor_t* desc, const clap_host_t* host);
+    // Takes what the format's host hands a new instance: CLAP's descriptor and host, or LV2's URI,
+    // sample rate and features.
+    template <typename... HostArgs>
+    explicit Orvane(HostArgs... hostArgs)
+        : OrvaneFormatBase(MakeConfig(), hostArgs...), editor(*this, editor_size::kPolicy) {
+        SetUp();
+    }
 
     // Audio thread.
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
@@ -66,7 +75,7 @@ public:
     bool PresetModified() const;
     // The preset operations the editor's selector calls.
     void BindEditorPresets(orvane_editor::EditorModel& model);
-    // The preset-load extension's call: loads and tells the host's preset-load of the result.
+    // The CLAP preset-load extension's call: loads and tells the host's preset-load of the result.
     bool LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey);
 
     // Editor hooks (main thread).
@@ -76,10 +85,15 @@ public:
     // The editor, which also opens offscreen for the snapshot extension.
     iplug::igraphics::GraphicsEditor& Editor() { return editor; }
 
+#if !defined(ORVANE_FORMAT_LV2)
 protected:
     const void* extension(const char* id) override;
+#endif
 
 private:
+    static iplug::Config MakeConfig();
+    // What every constructor does once the bases and the editor exist.
+    void SetUp();
     // The core's targets for these parameter values; without glide the controls jump there.
     void ApplyPreset(const double (&values)[kNumParams]);
     void SetCoreTargets(const double (&values)[kNumParams], bool glide);

@@ -1,8 +1,5 @@
-// Loading and saving presets in an instance, and the preset-load extension hosts call.
-#include <cstring>
-
+// Loading and saving presets in an instance.
 #include "editor/EditorLayout.h"
-#include "framework/plug/HostCallGuard.h"
 #include "plugin/FactoryPresets.h"
 #include "plugin/Orvane.h"
 #include "plugin/PresetFiles.h"
@@ -99,28 +96,3 @@ bool Orvane::SaveUserPreset(const std::string& name, std::string& why) {
     RememberPreset(name, false);
     return true;
 }
-
-bool Orvane::LoadPresetFromLocation(uint32_t kind, const char* location, const char* loadKey) {
-    std::string why;
-    bool loaded = false;
-    if (kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN)
-        loaded = LoadFactoryPreset(loadKey, why);
-    else if (kind == CLAP_PRESET_DISCOVERY_LOCATION_FILE)
-        loaded = LoadPresetFile(location, why);
-    else
-        why = "unknown preset location kind " + std::to_string(kind);
-    if (mHostPresetLoad) {
-        if (loaded)
-            mHostPresetLoad->loaded(host(), kind, location, loadKey);
-        else
-            mHostPresetLoad->on_error(host(), kind, location, loadKey, 0, why.c_str());
-    }
-    return loaded;
-}
-
-const clap_plugin_preset_load_t kPresetLoad = {[](const clap_plugin_t* p, uint32_t kind, const char* location,
-                                                  const char* loadKey) noexcept {
-    return iplug::GuardHostCall(false, [&] {
-        return static_cast<Orvane*>(clap::helpers::Plugin::from(p))->LoadPresetFromLocation(kind, location, loadKey);
-    });
-}};

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Release, installs Orvane.clap into ~/.clap/ and renders a demo:
+# Installs the dependencies, builds Release, installs Orvane.clap into ~/.clap/ and the LV2 bundle
+# Orvane.lv2 into ~/.lv2/, and renders a demo:
 # a drum-bus-like test signal through the plug-in with GLUE settings.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -8,11 +9,16 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=OFF
-cmake --build "$build" -j "$jobs" --target Orvane orvane-host orvane-demo-signal
+cmake --build "$build" -j "$jobs" --target Orvane OrvaneLV2 orvane-host orvane-demo-signal
 
 mkdir -p "$HOME/.clap"
 install -m 0755 "$build/Orvane.clap" "$HOME/.clap/Orvane.clap"
 echo "Installed: $HOME/.clap/Orvane.clap"
+# The bundle is replaced whole, so that no file of an older build stays beside the new ones.
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/Orvane.lv2"
+cp -R "$build/Orvane.lv2" "$HOME/.lv2/Orvane.lv2"
+echo "Installed: $HOME/.lv2/Orvane.lv2"
 
 demo="$root/out/demo"
 mkdir -p "$demo"

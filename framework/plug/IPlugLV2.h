@@ -1,0 +1,79 @@
+#pragma once
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <vector>
+
+#include "framework/plug/IPlugAPIBase.h"
+#include "framework/plug/IPlugProcessor.h"
+#include "framework/plug/LV2PortLayout.h"
+
+namespace iplug {
+
+// Binds a plug-in to LV2: ports (LV2PortLayout), activation, the run call and the state extension.
+// Control ports are read at every run; a port whose value moved reaches the plug-in as a host
+// parameter change at the first frame of the run, as a CLAP parameter event would.
+class IPlugLV2 : public IPlugAPIBase, public IPlugProcessor {
+public:
+    // Longer runs are processed in parts of this many frames.
+    static constexpr int kMaxBlockSize = 4096;
+
+    // The features the host passed to instantiate; without urid:map the instance is not usable
+    // (Valid() is false) and the entry point refuses it.
+    IPlugLV2(const Config& config, const char* pluginUri, double sampleRate, const LV2_Feature* const* features);
+
+    bool Valid() const { return mMap != nullptr; }
+    LV2PortLayout Layout() const { return {static_cast<uint32_t>(NParams())}; }
+
+    // LV2 descriptor calls.
+    void ConnectPort(uint32_t port, void* data);
+    void Activate();
+    void Run(uint32_t nFrames);
+    void Deactivate();
+    LV2_State_Status SaveState(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status RestoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    // The descriptor's entries other than instantiate, for any plug-in on this binding; the handle is
+    // the IPlugLV2 the plug-in's instantiate returned.
+    static void ConnectPortCall(LV2_Handle instance, uint32_t port, void* data);
+    static void ActivateCall(LV2_Handle instance);
+    static void RunCall(LV2_Handle instance, uint32_t nFrames);
+    static void DeactivateCall(LV2_Handle instance);
+    static void CleanupCall(LV2_Handle instance);
+    static const void* ExtensionData(const char* uri);
+
+protected:
+    // The atom output while a run writes it (empty unless the plug-in adds to it), and the URIDs the
+    // binding mapped.
+    LV2_Atom_Sequence* NotifyPort() const { return mNotify; }
+    LV2_URID_Map* UridMap() const { return mMap; }
+    LV2_URID SequenceUrid() const { return mAtomSequence; }
+
+private:
+    // Takes each control port whose value moved since it was last taken; as host events, or, before
+    // the first block after activation, as the settings the controls start at.
+    void ReadControlPorts(bool asHostEvents);
+    void WriteEmptyNotify();
+
+    LV2_URID_Map* mMap = nullptr;
+    LV2_URID mAtomSequence = 0;
+    LV2_URID mAtomChunk = 0;
+    LV2_URID mStateKey = 0;
+
+    const float* mAudioIn[LV2PortLayout::kAudioChannels] = {};
+    float* mAudioOut[LV2PortLayout::kAudioChannels] = {};
+    std::vector<const float*> mControls;
+    // The port values last taken; NaN until the first run after activation reads them.
+    std::vector<float> mSeen;
+    float* mLatency = nullptr;
+    LV2_Atom_Sequence* mNotify = nullptr;
+
+    bool mActive = false;
+    bool mFirstRun = false;
+    // In and out channels in 64 bits, and silence for a port the host left unconnected.
+    std::vector<double> mScratch;
+};
+
+}  // namespace iplug
