@@ -33,7 +33,7 @@ fail() { log "FAIL: $*"; failures=$((failures + 1)); }
 started=$SECONDS
 
 rm -rf "$dir"
-mkdir -p "$dir/lv2" "$dir/home" "$dir/first" "$dir/second"
+mkdir -p "$dir/lv2"
 dir="$(cd "$dir" && pwd)"
 # Ardour scans every bundle on LV2_PATH (8-12 s for a desktop's worth): ours alone is found at once.
 ln -s "$(cd "$bundle" && pwd)" "$dir/lv2/Orvane.lv2"
@@ -54,17 +54,31 @@ clip_seconds=4
 
 preset="$(sed -n 's/^<ExportPreset id="\([^"]*\)".*/\1/p' "$here/export-formats/float-wav.preset")"
 session="$dir/session"
-ardour_started=$SECONDS
-HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
-    XDG_CACHE_HOME="$dir/home/.cache" LV2_PATH="$dir/lv2" ARDOUR_EXPORT_FORMATS_PATH="$here/export-formats" \
-    timeout -k 5 120 ardour7-lua -- "$here/roundtrip.lua" "$session" "$dir/clip.wav" $((clip_seconds * 48000)) "$uri" \
-    "$dir/first" "$dir/second" "$preset" "${settings[@]}" >"$dir/ardour.log" 2>&1
-status=$?
+first="$dir/first/export.wav" second="$dir/second/export.wav"
+run_ardour() {  # log
+    rm -rf "$session" "$dir/first" "$dir/second" "$dir/home"
+    mkdir -p "$dir/first" "$dir/second" "$dir/home"
+    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
+        XDG_CACHE_HOME="$dir/home/.cache" LV2_PATH="$dir/lv2" ARDOUR_EXPORT_FORMATS_PATH="$here/export-formats" \
+        timeout -k 5 120 ardour7-lua -- "$here/roundtrip.lua" "$session" "$dir/clip.wav" $((clip_seconds * 48000)) \
+        "$uri" "$dir/first" "$dir/second" "$preset" "${settings[@]}" >"$1" 2>&1
+}
+# On a busy machine an ardour7-lua process now and then exports nothing but silence, both times,
+# whatever the plug-in (a stand-in compressor does the same), while its transport rolls and its
+# region reads as it should: such a run is made once more, twice at most. A silent export from a
+# run that is not retried fails the comparison.
+for attempt in 1 2 3; do
+    ardour_started=$SECONDS
+    run_ardour "$dir/ardour.log"
+    status=$?
+    log "ardour7-lua took $((SECONDS - ardour_started)) s"
+    [ $status -eq 0 ] && [ $attempt -lt 3 ] && ! "$tool" has-signal "$first" && ! "$tool" has-signal "$second" || break
+    cp "$dir/ardour.log" "$dir/ardour-silent-$attempt.log"
+    log "WARNING: run $attempt exported silence (log $dir/ardour-silent-$attempt.log); once more"
+done
 grep -E "^(backend|set|reopened|exported|done)|rror" "$dir/ardour.log" | grep -v "encoder is not available" >&2
-log "ardour7-lua took $((SECONDS - ardour_started)) s"
 [ $status -eq 0 ] || fail "ardour7-lua exited with status $status$([ $status -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
 
-first="$dir/first/export.wav" second="$dir/second/export.wav"
 if [ -f "$first" ]; then
     log "first export against orvane-host:"
     "$tool" match "$first" "$dir/reference.wav" --max-difference 0 || fail "the first export differs from orvane-host's render"
