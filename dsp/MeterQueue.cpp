@@ -75,6 +75,25 @@ void MeterQueue::Restart() {
     BeginEpoch();
 }
 
+bool MeterQueue::PushRecord(const MeterSnapshot& record) {
+    if (record.epoch != lastRecordEpoch) {
+        lastRecordEpoch = record.epoch;
+        BeginEpoch();
+    }
+    const uint64_t w = writeIndex.load(std::memory_order_relaxed);
+    const uint64_t r = readIndex.load(std::memory_order_acquire);
+    if (w - r >= kRingSize) return false;
+    MeterSnapshot s = record;
+    s.inputPeak = FiniteAbs(s.inputPeak);
+    s.outputPeak = FiniteAbs(s.outputPeak);
+    s.gainReductionDb = FiniteNonNegative(s.gainReductionDb);
+    s.epoch = epoch;
+    s.editorStamp = editorStamp.load();
+    ring[w & kRingMask] = s;
+    writeIndex.store(w + 1, std::memory_order_release);
+    return true;
+}
+
 bool MeterQueue::Pop(MeterSnapshot& out) {
     const uint64_t w = writeIndex.load(std::memory_order_acquire);
     const uint64_t r = readIndex.load(std::memory_order_relaxed);

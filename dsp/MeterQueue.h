@@ -47,6 +47,11 @@ public:
     // Begins a new epoch and clears the period; called with processing stopped.
     void Restart();
 
+    // Producer, for a queue fed with records another queue made (an editor apart from the audio
+    // side): pushes the record with this queue's stamp and epoch, beginning a new epoch here when the
+    // record's own epoch changes; false when the ring is full and the record is dropped.
+    bool PushRecord(const MeterSnapshot& record);
+
     // Editor-side stamp writers; each starts a new generation.
     void MarkEditorOpened();
     void MarkEditorClosed();
@@ -86,6 +91,7 @@ private:
     double maxOutput = 0.0;
     double maxGainReductionDb = 0.0;
     double lastSampleRate = 0.0;
+    uint64_t lastRecordEpoch = 0;
 };
 
 }  // namespace orvane

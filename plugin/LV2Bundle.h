@@ -23,5 +23,9 @@ inline constexpr const char* kParamSymbols[kNumParams] = {
 };
 inline constexpr char kLatencySymbol[] = "latency";
 inline constexpr char kNotifySymbol[] = "notify";
+// The editor's Delta button: held while pressed, no parameter and never automated.
+inline constexpr char kDeltaSymbol[] = "delta";
+// The editor's library beside the plug-in's.
+inline constexpr char kUiBinary[] = "OrvaneUI.so";
 
 }  // namespace lv2_bundle

@@ -66,7 +66,7 @@ void Orvane::OnRestoreState() {
     for (int i = 0; i < kNumParams; ++i) values[i] = GetParam(i)->Value();
     publishedParams.Publish(values);
     meterHistory.count = 0;
-    meterQueue.MarkNewGeneration(GetUI() != nullptr);
+    meterQueue.MarkNewGeneration(GetUI() != nullptr || messagesForEditor);
     SendCurrentParamValuesFromDelegate();
 }
 
@@ -92,6 +92,28 @@ void Orvane::OnIdle() {
     c.history = &meterHistory;
     c.active = GetParam(kActive)->Value();
     orvane_editor::RefreshEditor(c);
+}
+
+void Orvane::SetMessagesForEditor(bool wanted) {
+    messagesForEditor = wanted;
+    if (wanted)
+        meterQueue.MarkEditorOpened();
+    else
+        meterQueue.MarkEditorClosed();
+}
+
+uint32_t Orvane::TakeMessageForEditor(void* data, uint32_t capacity) {
+    orvane::MeterSnapshot s;
+    if (!data || capacity < sizeof s || !meterQueue.Pop(s)) return 0;
+    std::memcpy(data, &s, sizeof s);
+    return sizeof s;
+}
+
+void Orvane::OnMessageFromProcessor(const void* data, uint32_t size) {
+    orvane::MeterSnapshot s;
+    if (!data || size != sizeof s) return;
+    std::memcpy(&s, data, sizeof s);
+    meterQueue.PushRecord(s);
 }
 
 void Orvane::SendParameterValueFromDelegate(int paramIdx, double normalizedValue, bool fromUI) {

@@ -46,6 +46,11 @@ public:
     void OnUIOpen() override;
     void OnUIClose() override;
     void OnIdle() override;
+    // An editor apart from the audio side (an LV2 UI): the audio side hands it each meter snapshot
+    // as a message, which the editor's instance queues as its own.
+    void SetMessagesForEditor(bool wanted) override;
+    uint32_t TakeMessageForEditor(void* data, uint32_t capacity) override;
+    void OnMessageFromProcessor(const void* data, uint32_t size) override;
 
     // The Delta button: held while pressed in the editor; any thread. An offline render and a state
     // restore release it.
@@ -85,8 +90,13 @@ public:
     // The editor, which also opens offscreen for the snapshot extension.
     iplug::igraphics::GraphicsEditor& Editor() { return editor; }
 
-#if !defined(ORVANE_FORMAT_LV2)
 protected:
+#if defined(ORVANE_FORMAT_LV2)
+    // The LV2 editor's Delta button, through its own port.
+    void OnEditorSwitch(bool on) override {
+        SetDeltaHeld(on);
+    }
+#else
     const void* extension(const char* id) override;
 #endif
 
@@ -116,6 +126,7 @@ private:
     PublishedParams publishedParams;
     orvane::CompressorCore core;
     std::atomic<bool> deltaHeld{false};
+    bool messagesForEditor = false;
     std::atomic<double> gainChangeDb{0.0};
     orvane::MeterQueue meterQueue;
     orvane::MeterHistory meterHistory;

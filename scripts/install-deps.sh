@@ -19,6 +19,8 @@ packages=(
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
   # the LV2 bundle's checks: lv2_validate (lv2-dev) runs sord_validate (sordi); lv2info (lilv-utils)
   sordi lilv-utils
+  # trying the LV2 bundle and its editor by hand
+  jalv
   # the Windows build, cross-compiled, and its tests under wine
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine
   # the kernels' accuracy tests (correctly rounded references)

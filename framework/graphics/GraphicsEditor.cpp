@@ -64,7 +64,7 @@ void GraphicsEditor::Rescale() {
     const uint32_t h = mPolicy.HeightForWidth(w);
     if (GetUI()) {
         const float keep = mDrawScale;
-        mPlug.EditorResizeFromUI(static_cast<int>(w), static_cast<int>(h));
+        AskHostForSize(static_cast<int>(w), static_cast<int>(h));
         mDrawScale = keep;
     } else {
         SetSize(static_cast<int>(w), static_cast<int>(h));
@@ -76,7 +76,14 @@ void GraphicsEditor::Rescale() {
 // for is fitted and rounded.
 void GraphicsEditor::RequestScale(float drawScale) {
     const uint32_t w = mPolicy.WidthForScale(drawScale, mScreenScale);
-    mPlug.EditorResizeFromUI(static_cast<int>(w), static_cast<int>(mPolicy.HeightForWidth(w)));
+    AskHostForSize(static_cast<int>(w), static_cast<int>(mPolicy.HeightForWidth(w)));
+}
+
+void GraphicsEditor::AskHostForSize(int width, int height) {
+    if (ResizeRequestHandler())
+        ResizeRequestHandler()(width, height);
+    else
+        mPlug.EditorResizeFromUI(width, height);
 }
 
 void GraphicsEditor::OnWindowScreenScale(float scale) {

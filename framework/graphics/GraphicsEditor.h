@@ -23,6 +23,7 @@ public:
     void Close() override;
     void Pump() override { mWindow.Pump(); }
     int EventFd() const override { return mWindow.EventFd(); }
+    uintptr_t NativeWindow() const override { return mWindow.GetWindowHandle(); }
     void OnCreate() override;
     bool SetHostScale(double scale) override;
     EditorResizeHints ResizeHints() const override;
@@ -46,6 +47,7 @@ private:
     void Rescale();
     void RequestScale(float drawScale);
     void OnWindowScreenScale(float scale);
+    void AskHostForSize(int width, int height);
 
     IPlugAPIBase& mPlug;
     const FixedAspectSize mPolicy;

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace iplug {
 namespace igraphics {
@@ -35,6 +37,8 @@ public:
     virtual void Pump() = 0;
     // A descriptor that is readable when the window has events, or -1.
     virtual int EventFd() const = 0;
+    // The open editor's native window (an X11 Window, an HWND), or 0.
+    virtual uintptr_t NativeWindow() const = 0;
 
     // The host is about to show an editor: the moment to learn the screen's scale, before it asks
     // for a size.
@@ -53,8 +57,14 @@ public:
     int Height() const { return mHeight; }
     void SetSize(int width, int height) { mWidth = width, mHeight = height; }
 
+    // Where the editor's own size requests go when a binding apart from the plug-in's hosts it (an
+    // LV2 UI, whose plug-in object only models the editor); unset, they go to the plug-in's binding.
+    void SetResizeRequestHandler(std::function<void(int, int)> handler) { mResizeRequest = std::move(handler); }
+    const std::function<void(int, int)>& ResizeRequestHandler() const { return mResizeRequest; }
+
 private:
     int mWidth = 0, mHeight = 0;
+    std::function<void(int, int)> mResizeRequest;
 };
 
 }  // namespace iplug

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "framework/plug/IPlugConstants.h"
 
 namespace iplug {
@@ -14,6 +16,9 @@ public:
     virtual void OnUIOpen() {}
     virtual void OnUIClose() {}
     virtual void OnRestoreState() {}
+    // Bytes the plug-in's audio side wrote for its editor (TakeMessageForEditor), delivered by a
+    // binding that keeps the two apart (an LV2 UI). Main thread.
+    virtual void OnMessageFromProcessor(const void* data, uint32_t size) { (void)data, (void)size; }
 
     // The editor changed its own size (its resize grip): the host is asked to follow.
     virtual void EditorResizeFromUI(int width, int height) { (void)width, (void)height; }

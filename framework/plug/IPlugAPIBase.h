@@ -27,6 +27,10 @@ public:
     // Called about every 20 ms on the main thread, with or without an editor.
     virtual void OnIdle() {}
 
+    // The oldest editor change not yet delivered, for a binding that delivers them apart from the
+    // audio binding (an LV2 UI); false when none is waiting.
+    bool PopParamChangeToHost(ParamChangeToHost& change) { return mParamChangesToHost.Pop(change); }
+
 protected:
     // Asks the host for a chance to deliver the queued changes while it is not processing.
     virtual void RequestParamFlush() {}

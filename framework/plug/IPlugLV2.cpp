@@ -1,5 +1,7 @@
 #include "framework/plug/IPlugLV2.h"
 
+#include <lv2/atom/util.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -43,6 +45,8 @@ IPlugLV2::IPlugLV2(const Config& config, const char* pluginUri, double sampleRat
         mAtomSequence = mMap->map(mMap->handle, LV2_ATOM__Sequence);
         mAtomChunk = mMap->map(mMap->handle, LV2_ATOM__Chunk);
         mStateKey = mMap->map(mMap->handle, (std::string(pluginUri ? pluginUri : "") + "#state").c_str());
+        mEditorMessage =
+            mMap->map(mMap->handle, (std::string(pluginUri ? pluginUri : "") + kLV2EditorMessageSuffix).c_str());
     }
     SetSampleRate(sampleRate);
     SetTailSize(0);
@@ -63,6 +67,8 @@ void IPlugLV2::ConnectPort(uint32_t port, void* data) {
         mLatency = static_cast<float*>(data);
     else if (port == layout.Notify())
         mNotify = static_cast<LV2_Atom_Sequence*>(data);
+    else if (port == layout.EditorSwitch())
+        mEditorSwitch = static_cast<const float*>(data);
 }
 
 void IPlugLV2::Activate() {
@@ -71,6 +77,9 @@ void IPlugLV2::Activate() {
     OnActivate(true);
     for (int i = 0; i < NParams(); ++i) OnParamChange(i, kReset, -1);
     OnReset();
+    // The editor is an LV2 UI apart from this instance, which may show it at any time: the audio side
+    // always prepares its messages.
+    SetMessagesForEditor(true);
     mActive = true;
     mFirstRun = true;
 }
@@ -101,6 +110,35 @@ void IPlugLV2::WriteEmptyNotify() {
     mNotify->body.pad = 0;
 }
 
+// Only a change moves the switch: a value a host restores with a session (held when it was saved)
+// starts nothing.
+void IPlugLV2::ReadEditorSwitch(bool asChange) {
+    if (!mEditorSwitch) return;
+    const float v = *mEditorSwitch;
+    if (v == mEditorSwitchSeen || std::isnan(v)) return;
+    mEditorSwitchSeen = v;
+    if (asChange) OnEditorSwitch(v > 0.5f);
+}
+
+void IPlugLV2::WriteEditorMessages(uint32_t capacity, uint32_t frame) {
+    if (!mNotify || !mEditorMessage) return;
+    // Messages are small records; a larger one waits for no one and is dropped.
+    alignas(8) uint8_t message[256];
+    for (;;) {
+        const uint32_t used = sizeof(LV2_Atom) + mNotify->atom.size;
+        const uint32_t room = capacity > used ? capacity - used : 0;
+        if (room < sizeof(LV2_Atom_Event) + sizeof message) return;
+        const uint32_t size = TakeMessageForEditor(message, sizeof message);
+        if (size == 0) return;
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(mNotify) + lv2_atom_pad_size(used));
+        event->time.frames = frame;
+        event->body.type = mEditorMessage;
+        event->body.size = size;
+        std::memcpy(event + 1, message, size);
+        mNotify->atom.size = lv2_atom_pad_size(used) - sizeof(LV2_Atom) + sizeof(LV2_Atom_Event) + size;
+    }
+}
+
 void IPlugLV2::Run(uint32_t nFrames) {
     if (!mActive) return;
     // The float conversions happen inside this scope, as the CLAP binding does them, so that both
@@ -110,10 +148,14 @@ void IPlugLV2::Run(uint32_t nFrames) {
         // The settings the host wrote before the first run are where the controls start, unglided.
         mFirstRun = false;
         ReadControlPorts(false);
+        ReadEditorSwitch(false);
         OnReset();
     } else {
         ReadControlPorts(true);
+        ReadEditorSwitch(true);
     }
+    // The host gives the notify buffer's capacity as its size.
+    const uint32_t notifyCapacity = mNotify ? static_cast<uint32_t>(sizeof(LV2_Atom)) + mNotify->atom.size : 0;
     WriteEmptyNotify();
 
     double* scratchIn = mScratch.data();
@@ -141,6 +183,7 @@ void IPlugLV2::Run(uint32_t nFrames) {
         start += static_cast<uint32_t>(frames);
     }
     if (mLatency) *mLatency = static_cast<float>(std::max(GetLatency(), 0));
+    WriteEditorMessages(notifyCapacity, nFrames > 0 ? nFrames - 1 : 0);
 }
 
 LV2_State_Status IPlugLV2::SaveState(LV2_State_Store_Function store, LV2_State_Handle handle) {

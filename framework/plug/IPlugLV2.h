@@ -45,6 +45,9 @@ public:
     static const void* ExtensionData(const char* uri);
 
 protected:
+    // The editor's momentary switch moved (its port changed since the last run); audio thread.
+    virtual void OnEditorSwitch(bool on) { (void)on; }
+
     // The atom output while a run writes it (empty unless the plug-in adds to it), and the URIDs the
     // binding mapped.
     LV2_Atom_Sequence* NotifyPort() const { return mNotify; }
@@ -56,11 +59,16 @@ private:
     // the first block after activation, as the settings the controls start at.
     void ReadControlPorts(bool asHostEvents);
     void WriteEmptyNotify();
+    // Appends the plug-in's messages for its editor (TakeMessageForEditor) to the notify sequence,
+    // as many as its buffer holds.
+    void WriteEditorMessages(uint32_t capacity, uint32_t frame);
+    void ReadEditorSwitch(bool asChange);
 
     LV2_URID_Map* mMap = nullptr;
     LV2_URID mAtomSequence = 0;
     LV2_URID mAtomChunk = 0;
     LV2_URID mStateKey = 0;
+    LV2_URID mEditorMessage = 0;
 
     const float* mAudioIn[LV2PortLayout::kAudioChannels] = {};
     float* mAudioOut[LV2PortLayout::kAudioChannels] = {};
@@ -69,6 +77,8 @@ private:
     std::vector<float> mSeen;
     float* mLatency = nullptr;
     LV2_Atom_Sequence* mNotify = nullptr;
+    const float* mEditorSwitch = nullptr;
+    float mEditorSwitchSeen = 0.f;
 
     bool mActive = false;
     bool mFirstRun = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "framework/plug/Config.h"
@@ -18,6 +19,16 @@ public:
     virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
     virtual void OnReset() {}
     virtual void OnActivate(bool active) { (void)active; }
+
+    // For a binding whose editor lives apart from this instance (an LV2 UI): whether the audio side
+    // prepares messages for it (main thread), and the next one, copied into data (audio thread; no
+    // allocation, lock or system call). Returns the message's size, 0 when none is waiting or it
+    // does not fit.
+    virtual void SetMessagesForEditor(bool wanted) { (void)wanted; }
+    virtual uint32_t TakeMessageForEditor(void* data, uint32_t capacity) {
+        (void)data, (void)capacity;
+        return 0;
+    }
 
     double GetSampleRate() const { return mSampleRate; }
     int GetBlockSize() const { return mBlockSize; }

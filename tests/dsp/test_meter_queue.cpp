@@ -275,4 +275,39 @@ TEST(MeterQueue, FullRingDropsNewSnapshotsAndResumes) {
     EXPECT_EQ(s.gainReductionDb, 9.0);
 }
 
+// An editor apart from the audio side queues the records another queue made: stamped as its own,
+// a new epoch wherever theirs changes, bad values cleaned, and none past a full ring.
+TEST(MeterQueue, RecordsFromAnotherQueueTakeThisQueuesStampAndEpochs) {
+    auto source = std::make_unique<MeterQueue>();
+    source->MarkEditorOpened();
+    Feed(*source, 480 * 3);
+    auto q = std::make_unique<MeterQueue>();
+    q->MarkEditorOpened();
+    q->MarkEditorOpened();
+    const uint64_t startEpoch = q->PublishedEpoch();
+    for (MeterSnapshot s; source->Pop(s);) EXPECT_TRUE(q->PushRecord(s));
+    auto got = Take(*q);
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].editorStamp, q->EditorStamp());
+        EXPECT_EQ(got[i].epoch, startEpoch + 1);
+        EXPECT_EQ(got[i].sampleIndex, 480u * (i + 1));
+        EXPECT_EQ(got[i].gainReductionDb, 3.0);
+    }
+    EXPECT_EQ(q->PublishedEpoch(), startEpoch + 1);
+
+    // The source restarted: a new epoch here too; non-finite or negative values read as zero.
+    EXPECT_TRUE(q->PushRecord({kNaN, 480, 99, 1, 48000.0, -kInf, -4.0}));
+    got = Take(*q);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].epoch, startEpoch + 2);
+    EXPECT_EQ(got[0].inputPeak, 0.0);
+    EXPECT_EQ(got[0].outputPeak, 0.0);
+    EXPECT_EQ(got[0].gainReductionDb, 0.0);
+
+    for (uint64_t i = 0; i < MeterQueue::kRingSize; ++i) EXPECT_TRUE(q->PushRecord({0.1, 480 * i, 99, 0, 48000, 0, 1}));
+    EXPECT_FALSE(q->PushRecord({0.1, 0, 99, 0, 48000, 0, 1}));
+    EXPECT_EQ(q->Unread(), MeterQueue::kRingSize);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
-# Fails unless the library's dynamic symbol table defines exactly clap_entry and clap_factory:
-# anything else exported could clash with the host or with another plug-in.
-# Usage: cmake -DNM=<nm> -DLIBRARY=<path> -P check_exports.cmake
+# Fails unless the library's dynamic symbol table defines exactly clap_entry and clap_factory (or the
+# names given as EXPECTED, sorted): anything else exported could clash with the host or with another
+# plug-in.
+# Usage: cmake -DNM=<nm> -DLIBRARY=<path> [-DEXPECTED=<a;b>] -P check_exports.cmake
+if(NOT DEFINED EXPECTED)
+  set(EXPECTED "clap_entry;clap_factory")
+endif()
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
@@ -15,7 +19,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT names)
-if(NOT names STREQUAL "clap_entry;clap_factory")
-  message(FATAL_ERROR "${LIBRARY} exports [${names}], expected exactly [clap_entry;clap_factory]")
+if(NOT names STREQUAL EXPECTED)
+  message(FATAL_ERROR "${LIBRARY} exports [${names}], expected exactly [${EXPECTED}]")
 endif()
 message(STATUS "exports: ${names}")

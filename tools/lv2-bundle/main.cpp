@@ -65,7 +65,9 @@ std::string PluginDescription() {
         << "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
         << "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
         << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
         << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+        << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
         << "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
         << "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n"
         << "<" << lv2_bundle::kPluginUri << ">\n"
@@ -78,6 +80,7 @@ std::string PluginDescription() {
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui <" << lv2_bundle::kUiUri << "> ;\n"
         << "    lv2:port [\n";
     for (uint32_t c = 0; c < iplug::LV2PortLayout::kAudioChannels; ++c)
         out << "    a lv2:InputPort, lv2:AudioPort ;\n    lv2:index " << iplug::LV2PortLayout::kFirstAudioInput + c
@@ -98,17 +101,37 @@ std::string PluginDescription() {
         << "    lv2:minimum 0 ;\n    lv2:maximum 0 ;\n    units:unit units:frame\n] , [\n"
         << "    a lv2:OutputPort, atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
         << "    lv2:index " << layout.Notify() << " ;\n"
-        << "    lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] .\n";
+        << "    lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n    lv2:name \"Notify\"\n] , [\n"
+        << "    a lv2:InputPort, lv2:ControlPort ;\n    lv2:index " << layout.EditorSwitch() << " ;\n"
+        << "    lv2:symbol \"" << lv2_bundle::kDeltaSymbol << "\" ;\n    lv2:name \"Delta\" ;\n"
+        << "    lv2:portProperty lv2:toggled, pprops:notAutomatic, pprops:notOnGUI ;\n"
+        << "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n] .\n\n";
+    // The editor: embedded in the host's window, pumped by the host's idle calls, told the host's
+    // scale; meters come as atom events on the notify port.
+    out << "<" << lv2_bundle::kUiUri << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature ui:idleInterface, ui:parent ;\n"
+        << "    lv2:optionalFeature ui:resize, ui:touch, urid:map, opts:options ;\n"
+        << "    opts:supportedOption ui:scaleFactor ;\n"
+        << "    lv2:extensionData ui:idleInterface, ui:resize ;\n"
+        << "    ui:portNotification [\n        ui:plugin <" << lv2_bundle::kPluginUri << "> ;\n"
+        << "        lv2:symbol \"" << lv2_bundle::kNotifySymbol << "\" ;\n"
+        << "        ui:protocol atom:eventTransfer\n    ] .\n";
     return out.str();
 }
 
 std::string Manifest() {
     std::ostringstream out;
     out << "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n"
+        << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+        << "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n\n"
         << "<" << lv2_bundle::kPluginUri << ">\n"
         << "    a lv2:Plugin ;\n"
         << "    lv2:binary <" << lv2_bundle::kBinary << "> ;\n"
+        << "    rdfs:seeAlso <Orvane.ttl> .\n\n"
+        << "<" << lv2_bundle::kUiUri << ">\n"
+        << "    a ui:X11UI ;\n"
+        << "    ui:binary <" << lv2_bundle::kUiBinary << "> ;\n"
         << "    rdfs:seeAlso <Orvane.ttl> .\n";
     return out.str();
 }

@@ -13,6 +13,9 @@
 #include <new>
 
 #include "orvane_rig.h"
+#ifdef ORVANE_LV2_SO
+#include "lv2_rig.h"
+#endif
 
 extern "C" {
 void* __libc_malloc(size_t);
@@ -282,6 +285,45 @@ TEST(OrvaneRealtime, ProcessNeitherAllocatesNorLocks) {
             audio.run([&] { rig.inst.stop_processing(); });
         }
 }
+
+#ifdef ORVANE_LV2_SO
+// The LV2 library's run, with control ports moving, runs longer than its inner block and empty runs,
+// and a state restored on the main thread between runs.
+TEST(OrvaneLV2Realtime, RunNeitherAllocatesNorLocks) {
+    orvane_lv2_test::Library lib;
+    orvane_lv2_test::Instance lv2(lib, 48000, 10000);
+    ASSERT_TRUE(lv2.valid());
+    hostkit::TestHost host;
+    hostkit::AudioThread audio(host);
+    lv2.set_input(0, square(0.9, 48, 10000));
+    lv2.set_input(1, square(0.7, 64, 10000, 5));
+    const auto state = lv2.save_state();
+    // The probe sees the library's own calls: activation sizes its buffers.
+    const Counts a = counted(audio, [&] { lv2.activate(); });
+    EXPECT_GE(a.allocations, 1);
+    for (int round = 0; round < 6; ++round) {
+        const Counts c = counted(audio, [&] {
+            lv2.run(512);
+            lv2.controls[kThreshold] = static_cast<float>(-30 + round);
+            lv2.controls[kMode] = static_cast<float>(round % 2);
+            lv2.controls[kActive] = round == 3 ? 0.0f : 1.0f;
+            lv2.run(100);
+            lv2.run(0);
+            lv2.run(10000);
+        });
+        EXPECT_EQ(c.allocations, 0) << "round " << round;
+        EXPECT_EQ(c.frees, 0) << "round " << round;
+        EXPECT_EQ(c.locks, 0) << "round " << round;
+        if (round == 1) {
+            EXPECT_EQ(lv2.restore_state(state), LV2_STATE_SUCCESS);
+        }
+        if (round == 4) {
+            lv2.deactivate();
+            lv2.activate();
+        }
+    }
+}
+#endif
 
 // Runs fn on this thread with every allocation failing.
 template <class F>
