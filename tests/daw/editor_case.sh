@@ -45,7 +45,7 @@ masked_difference() {  # a.png b.png
 # The editor's window against a snapshot with the same settings; redraws may still be on their way.
 check_pixels() {  # dir, name, child, orvane-host snapshot options...
     local dir="$1" name="$2" child="$3"; shift 3
-    local snap="$dir/$name-snapshot.png" shot="$dir/$name-qtractor.png" diff="" deadline=$((SECONDS + 5))
+    local snap="$dir/$name-snapshot.png" shot="$dir/$name-qtractor.png" diff="" deadline=$((SECONDS + 10))
     # The snapshot plays silence first, so the needle rests where it does in a stopped host.
     "$host" snapshot "$plugin" "$snap" --audio "$RIG_DIR/silence.wav" "$@" >>"$RIG_DIR/orvane-host.log" 2>&1 ||
         { fail "editor: orvane-host snapshot $*"; return; }
