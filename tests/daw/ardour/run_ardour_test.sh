@@ -56,7 +56,7 @@ preset="$(sed -n 's/^<ExportPreset id="\([^"]*\)".*/\1/p' "$here/export-formats/
 session="$dir/session"
 first="$dir/first/export.wav" second="$dir/second/export.wav"
 run_ardour() {  # log
-    rm -rf "$session" "$dir/first" "$dir/second" "$dir/home"
+    rm -rf "$session" "${dir:?}/first" "${dir:?}/second" "${dir:?}/home"
     mkdir -p "$dir/first" "$dir/second" "$dir/home"
     HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
         XDG_CACHE_HOME="$dir/home/.cache" LV2_PATH="$dir/lv2" ARDOUR_EXPORT_FORMATS_PATH="$here/export-formats" \
@@ -72,12 +72,14 @@ for attempt in 1 2 3; do
     run_ardour "$dir/ardour.log"
     status=$?
     log "ardour7-lua took $((SECONDS - ardour_started)) s"
-    [ $status -eq 0 ] && [ $attempt -lt 3 ] && ! "$tool" has-signal "$first" && ! "$tool" has-signal "$second" || break
+    if [ "$status" -ne 0 ] || [ "$attempt" -eq 3 ] || "$tool" has-signal "$first" || "$tool" has-signal "$second"; then
+        break
+    fi
     cp "$dir/ardour.log" "$dir/ardour-silent-$attempt.log"
     log "WARNING: run $attempt exported silence (log $dir/ardour-silent-$attempt.log); once more"
 done
 grep -E "^(backend|set|reopened|exported|done)|rror" "$dir/ardour.log" | grep -v "encoder is not available" >&2
-[ $status -eq 0 ] || fail "ardour7-lua exited with status $status$([ $status -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
+[ "$status" -eq 0 ] || fail "ardour7-lua exited with status $status$([ "$status" -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
 
 if [ -f "$first" ]; then
     log "first export against orvane-host:"
