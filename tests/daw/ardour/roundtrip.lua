@@ -76,6 +76,20 @@ local function add_clip_to_session()
   write_file(file, xml)
 end
 
+-- A new track's outputs reach the master bus through Ardour's auto-connect thread, which on a busy
+-- machine has not run yet when the session is saved: that session, and every export of it, would be
+-- silent. The track is connected here; the auto-connect thread may still make the same connections.
+local function connect_to_master(session, track)
+  local outputs, master = track:output(), session:master_out():input()
+  for channel = 0, 1 do
+    local output, input = outputs:audio(channel), master:audio(channel):name()
+    if not output:connected_to(input) then
+      output:connect(input)
+    end
+    assert(output:connected_to(input), "cannot connect " .. output:name() .. " to " .. input)
+  end
+end
+
 local function insert_orvane(session)
   local plugin = ARDOUR.LuaAPI.new_plugin(session, uri, ARDOUR.PluginType.LV2, "")
   assert(not plugin:isnil(), "Ardour found no LV2 plug-in " .. uri)
@@ -143,6 +157,7 @@ print("backend: " .. AudioEngine:current_backend_name())
 local tracks = session:new_audio_track(2, 2, nil, 1, track_name, ARDOUR.PresentationInfo.max_order,
   ARDOUR.TrackMode.Normal, true, false)
 assert(tracks:size() == 1, "no track")
+connect_to_master(session, tracks:front())
 tracks = nil
 session:save_state("", false, false, false, false, false)
 session = nil

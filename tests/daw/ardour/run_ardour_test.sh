@@ -63,21 +63,10 @@ run_ardour() {  # log
         timeout -k 5 120 ardour7-lua -- "$here/roundtrip.lua" "$session" "$dir/clip.wav" $((clip_seconds * 48000)) \
         "$uri" "$dir/first" "$dir/second" "$preset" "${settings[@]}" >"$1" 2>&1
 }
-# On a busy machine an ardour7-lua process now and then exports nothing but silence, both times,
-# whatever the plug-in (a stand-in compressor does the same), while its transport rolls and its
-# region reads as it should: such a run is made once more, twice at most. A silent export from a
-# run that is not retried fails the comparison.
-for attempt in 1 2 3; do
-    ardour_started=$SECONDS
-    run_ardour "$dir/ardour.log"
-    status=$?
-    log "ardour7-lua took $((SECONDS - ardour_started)) s"
-    if [ "$status" -ne 0 ] || [ "$attempt" -eq 3 ] || "$tool" has-signal "$first" || "$tool" has-signal "$second"; then
-        break
-    fi
-    cp "$dir/ardour.log" "$dir/ardour-silent-$attempt.log"
-    log "WARNING: run $attempt exported silence (log $dir/ardour-silent-$attempt.log); once more"
-done
+ardour_started=$SECONDS
+run_ardour "$dir/ardour.log"
+status=$?
+log "ardour7-lua took $((SECONDS - ardour_started)) s"
 grep -E "^(backend|set|reopened|exported|done)|rror" "$dir/ardour.log" | grep -v "encoder is not available" >&2
 [ "$status" -eq 0 ] || fail "ardour7-lua exited with status $status$([ "$status" -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
 
