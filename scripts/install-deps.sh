@@ -13,6 +13,8 @@ packages=(
   zlib1g-dev libasound2-dev
   # the DAW test and scripts/try-in-qtractor.sh: Qtractor on Xvfb with a dummy JACK server
   qtractor jackd2 xdotool x11-utils imagemagick
+  # the Ardour test: Ardour's headless Lua session tool, ardour7-lua, with its dummy audio backend
+  ardour
   # Peer compressors for bench_plugin's side-by-side timing, through its small LV2 host.
   lv2-dev liblilv-dev lsp-plugins-lv2 x42-plugins
   # the LV2 bundle's checks: lv2_validate (lv2-dev) runs sord_validate (sordi); lv2info (lilv-utils)

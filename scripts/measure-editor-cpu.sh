@@ -28,7 +28,7 @@ mkdir -p "$RIG_DIR"
 clip_frames=$((6 * 48000))
 "$build/tests/daw/tool/orvane-daw-tool" clip "$RIG_DIR/clip.wav" 6
 sed -e "s|@SESSION_DIR@|$RIG_DIR|" -e "s|@CLIP_PATH@|$RIG_DIR/clip.wav|" -e "s|@CLIP_FRAMES@|$clip_frames|" \
-    -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@||" -e "s|@LOOP_END@|$clip_frames|" \
+    -e "s|@PLUGIN_TYPE@|CLAP|" -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@||" -e "s|@LOOP_END@|$clip_frames|" \
     "$root/tests/daw/session.qtr.in" >"$RIG_DIR/orvane.qtr"
 mkdir -p "$RIG_DIR/home/.config/rncbc.org"
 printf '[Geometry]\nqtractorMixer\\visible=true\n' >"$RIG_DIR/home/.config/rncbc.org/Qtractor.conf"

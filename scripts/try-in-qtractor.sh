@@ -29,7 +29,7 @@ mkdir -p "$RIG_DIR" "$(dirname "$screenshot")"
 clip_frames=$((6 * 48000))
 "$build/tests/daw/tool/orvane-daw-tool" clip "$RIG_DIR/clip.wav" 6
 sed -e "s|@SESSION_DIR@|$RIG_DIR|" -e "s|@CLIP_PATH@|$RIG_DIR/clip.wav|" -e "s|@CLIP_FRAMES@|$clip_frames|" \
-    -e "s|@PLUGIN_PATH@|$build/Orvane.clap|" -e "s|@PLUGIN_STATE@||" -e "s|@LOOP_END@|$clip_frames|" \
+    -e "s|@PLUGIN_TYPE@|CLAP|" -e "s|@PLUGIN_PATH@|$build/Orvane.clap|" -e "s|@PLUGIN_STATE@||" -e "s|@LOOP_END@|$clip_frames|" \
     "$root/tests/daw/session.qtr.in" >"$RIG_DIR/orvane.qtr"
 # Show the mixer too, where Orvane sits in the track's plug-in list.
 mkdir -p "$RIG_DIR/home/.config/rncbc.org"

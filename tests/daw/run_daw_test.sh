@@ -4,10 +4,13 @@
 # and recorded from Qtractor's master outputs; the levels must match orvane-host's offline render
 # of the same clip and settings. The "state" case also saves the session from Qtractor's menu and
 # checks that the plug-in state comes back byte for byte. The "editor" case (editor_case.sh) works
-# Orvane's editor inside Qtractor with the mouse and the keyboard.
+# Orvane's editor inside Qtractor with the mouse and the keyboard. With --lv2-bundle, Qtractor hosts
+# the LV2 bundle instead of the CLAP plug-in (named by its URI in the session, found through an
+# LV2_PATH that holds it alone); orvane-host's references still come from the CLAP plug-in.
 #
 # usage: run_daw_test.sh --plugin Orvane.clap --host orvane-host --tool orvane-daw-tool
 #                        --null-sequencer liborvane_null_sequencer.so --workdir DIR [--cases "default state editor"]
+#                        [--lv2-bundle Orvane.lv2 --lv2-uri URI]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
@@ -19,12 +22,15 @@ while [ $# -gt 0 ]; do
         --null-sequencer) RIG_NULL_SEQUENCER="$2"; shift 2 ;;
         --workdir) RIG_DIR="$2"; shift 2 ;;
         --cases) cases="$2"; shift 2 ;;
+        --lv2-bundle) lv2_bundle="$2"; shift 2 ;;
+        --lv2-uri) lv2_uri="$2"; shift 2 ;;
         *) echo "run_daw_test: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 for v in plugin host tool RIG_NULL_SEQUENCER RIG_DIR; do
     [ -n "${!v:-}" ] || { echo "run_daw_test: --${v,,} missing" >&2; exit 2; }
 done
+[ -z "${lv2_bundle:-}" ] || [ -n "${lv2_uri:-}" ] || { echo "run_daw_test: --lv2-bundle needs --lv2-uri" >&2; exit 2; }
 for program in qtractor jackd jack_lsp jack_rec jack_transport Xvfb xdotool xdpyinfo xprop xwininfo import convert compare od; do
     command -v "$program" >/dev/null || { echo "run_daw_test: $program is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -42,6 +48,16 @@ RIG_DIR="$(cd "$RIG_DIR" && pwd)"
 started=$SECONDS
 failures=0
 fail() { rig_log "FAIL: $*"; failures=$((failures + 1)); }
+
+# What the session names: the CLAP file, or the LV2 URI with the key under which Orvane stores its
+# chunk in an LV2 state.
+session_plugin_type=CLAP session_plugin="$plugin"
+if [ -n "${lv2_bundle:-}" ]; then
+    session_plugin_type=LV2 session_plugin="$lv2_uri"
+    mkdir -p "$RIG_DIR/lv2"
+    ln -s "$(cd "$lv2_bundle" && pwd)" "$RIG_DIR/lv2/Orvane.lv2"
+    export LV2_PATH="$RIG_DIR/lv2"
+fi
 
 clip_seconds=6
 record_seconds=9
@@ -62,11 +78,13 @@ rig_start_x || exit 1
 
 write_session() {  # case-directory, state-chunk-or-empty
     local dir="$1" state="$2" configs=""
-    if [ -n "$state" ]; then
+    if [ -n "$state" ] && [ "$session_plugin_type" = LV2 ]; then
+        configs="     <configs>\n      $("$tool" pack-state "$state" --lv2 "$lv2_uri" "$lv2_uri#state")\n     </configs>"
+    elif [ -n "$state" ]; then
         configs="     <configs>\n      <config key=\"state\">$("$tool" pack-state "$state")</config>\n     </configs>"
     fi
     sed -e "s|@SESSION_DIR@|$dir|" -e "s|@CLIP_PATH@|$clip|" -e "s|@CLIP_FRAMES@|$((clip_seconds * 48000))|" \
-        -e "s|@PLUGIN_PATH@|$plugin|" -e "s|@PLUGIN_STATE@|$configs|" -e "s|@LOOP_END@|0|" "$here/session.qtr.in" >"$dir/session.qtr"
+        -e "s|@PLUGIN_TYPE@|$session_plugin_type|" -e "s|@PLUGIN_PATH@|$session_plugin|" -e "s|@PLUGIN_STATE@|$configs|" -e "s|@LOOP_END@|0|" "$here/session.qtr.in" >"$dir/session.qtr"
 }
 
 record_once() {  # recording

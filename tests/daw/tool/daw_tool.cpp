@@ -1,10 +1,13 @@
-// orvane-daw-tool: the parts of the DAW test that bash does poorly. Writes the test clip, packs a
-// state chunk the way Qtractor keeps it in a session and unpacks it again, and compares what the
-// DAW played against orvane-host's offline render of the same clip and settings. Also closes a
-// window the way a window manager asks its client to.
+// orvane-daw-tool: the parts of the DAW tests that bash does poorly. Writes the test clip, packs a
+// state chunk the way Qtractor keeps it in a session and unpacks it again, reads the chunk an LV2
+// host saved, and compares what a DAW played or exported against orvane-host's offline render of
+// the same clip and settings. Also closes a window the way a window manager asks its client to.
 #include "delta_check.h"
 #include "level_compare.h"
+#include "lv2_state_file.h"
+#include "qt_lv2_state.h"
 #include "qt_state_codec.h"
+#include "render_match.h"
 #include "test_clip.h"
 #include "window_close.h"
 
@@ -26,10 +29,12 @@ int usage() {
         "usage:\n"
         "  orvane-daw-tool clip OUT.wav SECONDS\n"
         "  orvane-daw-tool silence OUT.wav SECONDS\n"
-        "  orvane-daw-tool pack-state CHUNK          print the chunk as a session keeps it\n"
+        "  orvane-daw-tool pack-state CHUNK [--lv2 PLUGIN-URI KEY]  print the chunk as a session keeps it\n"
         "  orvane-daw-tool unpack-state SESSION OUT  write the first plug-in state chunk of a session\n"
+        "  orvane-daw-tool lv2-state STATE.ttl OUT   write the chunk of a state an LV2 host saved\n"
         "  orvane-daw-tool has-signal RECORDING       exit status 0 when it holds more than silence\n"
         "  orvane-daw-tool compare RECORDED REFERENCE [--differs-from OTHER]...\n"
+        "  orvane-daw-tool match EXPORT REFERENCE [--max-difference X] [--same-length]\n"
         "  orvane-daw-tool delta RECORDED CLIP PROCESSED  a take with Delta held for its first seconds\n"
         "  orvane-daw-tool close-window WINDOW-ID    ask the window's client to close it\n",
         stderr);
@@ -43,21 +48,28 @@ bool read_file(const std::string& path, std::string& out) {
     return true;
 }
 
-int pack_state(const std::string& chunkPath) {
+// Without a URI, the chunk of a CLAP plug-in; with one, the config element of an LV2 plug-in's.
+int pack_state(const std::string& chunkPath, const std::string& lv2Uri, const std::string& lv2Key) {
     std::string chunk;
     if (!read_file(chunkPath, chunk)) {
         std::fprintf(stderr, "pack-state: cannot read %s\n", chunkPath.c_str());
         return 1;
     }
-    const std::string packed = encode_session_state(Bytes(chunk.begin(), chunk.end()));
-    if (packed.empty()) {
-        std::fprintf(stderr, "pack-state: compression failed\n");
-        return 1;
+    const Bytes bytes(chunk.begin(), chunk.end());
+    if (lv2Uri.empty()) {
+        const std::string packed = encode_session_state(bytes);
+        if (packed.empty()) return std::fprintf(stderr, "pack-state: compression failed\n"), 1;
+        std::printf("%s\n", packed.c_str());
+        return 0;
     }
-    std::printf("%s\n", packed.c_str());
+    const std::string text = qtractor_lv2_state_text(lv2Uri, lv2Key, bytes);
+    const std::string packed = encode_session_state(Bytes(text.begin(), text.end()));
+    if (packed.empty()) return std::fprintf(stderr, "pack-state: compression failed\n"), 1;
+    std::printf("%s\n", qtractor_lv2_state_config(packed).c_str());
     return 0;
 }
 
+// The CLAP form's chunk, or the binary value of the LV2 form's Turtle.
 int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     std::string session;
     if (!read_file(sessionPath, session)) {
@@ -67,18 +79,56 @@ int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     const std::string open = "<config key=\"state\">";
     const size_t begin = session.find(open);
     const size_t end = begin == std::string::npos ? begin : session.find("</config>", begin);
-    if (end == std::string::npos) {
+    const bool lv2 = end == std::string::npos;
+    const auto packed =
+        lv2 ? qtractor_lv2_state_packed(session) : session.substr(begin + open.size(), end - begin - open.size());
+    if (!packed) {
         std::fprintf(stderr, "unpack-state: %s holds no plug-in state\n", sessionPath.c_str());
         return 1;
     }
-    const auto chunk = decode_session_state(session.substr(begin + open.size(), end - begin - open.size()));
+    auto chunk = decode_session_state(*packed);
+    if (chunk && lv2) chunk = lv2_state_chunk(std::string(chunk->begin(), chunk->end()));
     if (!chunk) {
-        std::fprintf(stderr, "unpack-state: the state in %s is not a compressed chunk\n", sessionPath.c_str());
+        std::fprintf(stderr, "unpack-state: the state in %s is not a compressed %s\n", sessionPath.c_str(),
+                     lv2 ? "LV2 state with a binary value" : "chunk");
         return 1;
     }
     std::ofstream out(outPath, std::ios::binary);
     out.write(reinterpret_cast<const char*>(chunk->data()), static_cast<std::streamsize>(chunk->size()));
     return out.good() ? 0 : 1;
+}
+
+int lv2_state(const std::string& statePath, const std::string& outPath) {
+    std::string turtle;
+    if (!read_file(statePath, turtle)) {
+        std::fprintf(stderr, "lv2-state: cannot read %s\n", statePath.c_str());
+        return 1;
+    }
+    const auto chunk = lv2_state_chunk(turtle);
+    if (!chunk) {
+        std::fprintf(stderr, "lv2-state: %s holds no binary state value\n", statePath.c_str());
+        return 1;
+    }
+    std::ofstream out(outPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(chunk->data()), static_cast<std::streamsize>(chunk->size()));
+    return out.good() ? 0 : 1;
+}
+
+int match(const std::vector<std::string>& args) {
+    double maxDifference = 0.0;
+    bool sameLength = false;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--same-length") {
+            sameLength = true;
+        } else if (args[i] == "--max-difference" && i + 1 < args.size()) {
+            char* end = nullptr;
+            maxDifference = std::strtod(args[++i].c_str(), &end);
+            if (!end || *end || !(maxDifference >= 0.0)) return usage();
+        } else {
+            return usage();
+        }
+    }
+    return match_renders(args[1], args[2], maxDifference, sameLength) ? 0 : 1;
 }
 
 const char* channel_name(size_t c) {
@@ -158,8 +208,11 @@ int main(int argc, char** argv) {
         if (!(seconds > 0.0 && seconds < 600.0)) return usage();
         return write_silence(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "silence: cannot write\n"), 1);
     }
-    if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1]);
+    if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1], "", "");
+    if (args.size() == 5 && args[0] == "pack-state" && args[2] == "--lv2") return pack_state(args[1], args[3], args[4]);
     if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "lv2-state") return lv2_state(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "match") return match(args);
     if (args.size() == 2 && args[0] == "has-signal") {
         Recording recording;
         std::string error;
