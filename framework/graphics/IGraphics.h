@@ -329,6 +329,22 @@ private:
     void KeepLayer(StaticLayer& layer);
     void RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part);
     void InvalidateLayers();
+
+    // Kept drawings of controls that name their state (GetDrawKey): the pixels of their drawn
+    // rectangle under and after Draw, for that state.
+    struct KeptDrawing {
+        const IControl* control = nullptr;
+        std::string key;
+        raster::PixelRect rect;
+        std::vector<uint32_t> under, drawn;
+        bool valid = false;
+    };
+    std::vector<KeptDrawing> mKeptDrawings;
+    std::string mDrawKey;
+    /// Draws a control, or puts back its kept drawing when its state and the pixels under it match.
+    void DrawControl(IControl& control);
+    KeptDrawing& KeptDrawingOf(const IControl* control);
+    raster::PixelRect ToPixelRect(const IRECT& r) const;
 };
 
 }  // namespace iplug::igraphics

@@ -16,6 +16,37 @@ namespace {
 IRECT TooltipBounds(const IRECT& r, float drawScale) {
     return r.GetPadded(1.f / std::max(drawScale, 0.01f));
 }
+
+// Pixels of a rectangle of the canvas, row after row.
+void CopyOut(const raster::Canvas& canvas, const raster::PixelRect& r, std::vector<uint32_t>& out) {
+    const size_t w = static_cast<size_t>(r.x1 - r.x0);
+    out.resize(w * static_cast<size_t>(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+        std::memcpy(&out[static_cast<size_t>(y - r.y0) * w], canvas.Row(y) + r.x0, sizeof(uint32_t) * w);
+}
+
+// The part `part` of pixels kept from rectangle `r` (which holds it).
+const uint32_t* KeptRow(const std::vector<uint32_t>& kept, const raster::PixelRect& r, const raster::PixelRect& part,
+                        int y) {
+    return &kept[static_cast<size_t>(y - r.y0) * static_cast<size_t>(r.x1 - r.x0) +
+                 static_cast<size_t>(part.x0 - r.x0)];
+}
+
+void CopyIn(const raster::Canvas& canvas, const std::vector<uint32_t>& kept, const raster::PixelRect& r,
+            const raster::PixelRect& part) {
+    for (int y = part.y0; y < part.y1; ++y)
+        std::memcpy(canvas.Row(y) + part.x0, KeptRow(kept, r, part, y),
+                    sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0));
+}
+
+bool SameAsKept(const raster::Canvas& canvas, const std::vector<uint32_t>& kept, const raster::PixelRect& r,
+                const raster::PixelRect& part) {
+    for (int y = part.y0; y < part.y1; ++y)
+        if (std::memcmp(canvas.Row(y) + part.x0, KeptRow(kept, r, part, y),
+                        sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0)) != 0)
+            return false;
+    return true;
+}
 }  // namespace
 
 const iplug::IParam* IGraphics::GetParamFromDelegate(int paramIdx) const {
@@ -308,7 +339,7 @@ void IGraphics::DrawControls() {
             c->DrawDynamic(*this);
             mClip = full;
         } else {
-            c->Draw(*this);
+            DrawControl(*c);
         }
         c->ClearDirty();
     }
@@ -330,25 +361,52 @@ IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
 }
 
 void IGraphics::KeepLayer(StaticLayer& layer) {
-    layer.rect = mClip;
-    const int w = mClip.x1 - mClip.x0;
-    layer.pixels.resize(static_cast<size_t>(std::max(w, 0)) * std::max(mClip.y1 - mClip.y0, 0));
-    for (int y = mClip.y0; y < mClip.y1; ++y)
-        std::memcpy(&layer.pixels[static_cast<size_t>(y - mClip.y0) * w], mCanvas.Row(y) + mClip.x0,
-                    sizeof(uint32_t) * static_cast<size_t>(w));
+    layer.rect = mClip.Empty() ? raster::PixelRect{} : mClip;
+    CopyOut(mCanvas, layer.rect, layer.pixels);
     layer.valid = !mClip.Empty();
 }
 
 void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
-    const raster::PixelRect& r = layer.rect;
-    const int w = r.x1 - r.x0;
-    for (int y = part.y0; y < part.y1; ++y)
-        std::memcpy(mCanvas.Row(y) + part.x0, &layer.pixels[static_cast<size_t>(y - r.y0) * w + (part.x0 - r.x0)],
-                    sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0));
+    CopyIn(mCanvas, layer.pixels, layer.rect, part);
 }
 
 void IGraphics::InvalidateLayers() {
     for (StaticLayer& l : mStaticLayers) l.valid = false;
+    for (KeptDrawing& k : mKeptDrawings) k.valid = false;
+}
+
+IGraphics::KeptDrawing& IGraphics::KeptDrawingOf(const IControl* control) {
+    for (KeptDrawing& k : mKeptDrawings)
+        if (k.control == control) return k;
+    mKeptDrawings.push_back(KeptDrawing{control, {}, {}, {}, {}, false});
+    return mKeptDrawings.back();
+}
+
+void IGraphics::DrawControl(IControl& c) {
+    mDrawKey.clear();
+    if (!c.GetDrawKey(mDrawKey)) {
+        c.Draw(*this);
+        return;
+    }
+    const raster::PixelRect whole = ToPixelRect(c.GetDrawnRECT());
+    const raster::PixelRect part = whole.Intersect(mClip);
+    if (part.Empty()) return;  // all it would draw lies outside the clip
+    KeptDrawing& k = KeptDrawingOf(&c);
+    // Drawing is a function of the state and of each pixel under it: the same inputs give the same
+    // pixels, in any part of the rectangle.
+    if (k.valid && k.rect == whole && k.key == mDrawKey && SameAsKept(mCanvas, k.under, whole, part)) {
+        CopyIn(mCanvas, k.drawn, whole, part);
+        return;
+    }
+    // Kept only from a whole drawing, which nothing clipped.
+    const bool keep = part == whole;
+    if (keep) CopyOut(mCanvas, whole, k.under);
+    c.Draw(*this);
+    if (!keep) return;
+    CopyOut(mCanvas, whole, k.drawn);
+    k.rect = whole;
+    k.key = mDrawKey;
+    k.valid = true;
 }
 
 void IGraphics::DrawControlsIn(const IRECT& area) {
@@ -384,7 +442,7 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
                 layer->valid = false;
             c.DrawDynamic(*this);
         } else {
-            c.Draw(*this);
+            DrawControl(c);
         }
     }
     if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
