@@ -317,15 +317,19 @@ private:
     raster::PixelRect mDrawn;
     std::vector<raster::PixelRect> mDrawnRects;
 
-    // Kept pixels of controls with a static layer: the control's pixel rectangle after its static part.
+    // Kept pixels of controls with a static layer: the control's pixel rectangle after its static
+    // part, and under it.
     struct StaticLayer {
         const IControl* control = nullptr;
         raster::PixelRect rect;
-        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> pixels, under;
         bool valid = false;
     };
     std::vector<StaticLayer> mStaticLayers;
     StaticLayer* LayerOf(const IControl* control);
+    /// Draws a control's static part in the clip region, keeping it when `keep`, or puts back the
+    /// kept one when it was drawn over the same pixels.
+    void DrawStaticPart(IControl& control, bool keep);
     void KeepLayer(StaticLayer& layer);
     void RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part);
     void InvalidateLayers();

@@ -332,10 +332,8 @@ void IGraphics::DrawControls() {
         if (c->HasStaticLayer()) {
             // The control's own rectangle only, as a redraw of it alone clips; the rest of the
             // surface is drawn anyway.
-            StaticLayer* layer = LayerOf(c.get());
             PathClipRegion(c->GetRECT());
-            c->DrawStatic(*this);
-            if (layer) KeepLayer(*layer);
+            DrawStaticPart(*c, true);
             c->DrawDynamic(*this);
             mClip = full;
         } else {
@@ -356,7 +354,7 @@ IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
     for (StaticLayer& l : mStaticLayers)
         if (l.control == control) return &l;
     if (!control || !control->HasStaticLayer()) return nullptr;
-    mStaticLayers.push_back(StaticLayer{control, {}, {}, false});
+    mStaticLayers.push_back(StaticLayer{control, {}, {}, {}, false});
     return &mStaticLayers.back();
 }
 
@@ -364,6 +362,24 @@ void IGraphics::KeepLayer(StaticLayer& layer) {
     layer.rect = mClip.Empty() ? raster::PixelRect{} : mClip;
     CopyOut(mCanvas, layer.rect, layer.pixels);
     layer.valid = !mClip.Empty();
+}
+
+void IGraphics::DrawStaticPart(IControl& c, bool keep) {
+    StaticLayer* layer = LayerOf(&c);
+    if (!layer || !keep || mClip.Empty()) {
+        if (layer) layer->valid = false;
+        c.DrawStatic(*this);
+        return;
+    }
+    // The static part is drawn over what lies under it and nothing else: over the same pixels it
+    // comes out as kept.
+    if (layer->valid && layer->rect == mClip && SameAsKept(mCanvas, layer->under, mClip, mClip)) {
+        RestoreLayer(*layer, mClip);
+        return;
+    }
+    CopyOut(mCanvas, mClip, layer->under);
+    c.DrawStatic(*this);
+    KeepLayer(*layer);
 }
 
 void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
@@ -432,14 +448,9 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
         IControl& c = *mControls[i];
         if (c.GetRECT().Intersect(area).Empty()) continue;
         if (c.HasStaticLayer()) {
-            StaticLayer* layer = LayerOf(&c);
-            c.DrawStatic(*this);
             // Kept only when the whole rectangle was drawn; a part drawn over something else that
             // changed leaves the kept pixels stale.
-            if (layer && c.GetRECT() == area)
-                KeepLayer(*layer);
-            else if (layer)
-                layer->valid = false;
+            DrawStaticPart(c, c.GetRECT() == area);
             c.DrawDynamic(*this);
         } else {
             DrawControl(c);

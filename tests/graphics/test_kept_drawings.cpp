@@ -1,5 +1,6 @@
-// Kept drawings: a control that names its state is drawn again only when that state or the pixels
-// under it changed; otherwise its pixels come back from the kept copy, identical to a fresh render.
+// Kept drawings and static layers: a control that names its state, or a control's static part, is
+// drawn again only when that state or the pixels under it changed; otherwise its pixels come back
+// from the kept copy, identical to a fresh render.
 #include "framework/graphics/IGraphics.h"
 
 #include <gtest/gtest.h>
@@ -38,11 +39,29 @@ public:
     int draws = 0;
 };
 
+// A static face kept as a layer, with a moving mark over it; counts the face's drawings.
+class Gauge : public IControl {
+public:
+    explicit Gauge(const IRECT& r) : IControl(r) {}
+    bool HasStaticLayer() const override { return true; }
+    void Draw(IGraphics& g) override {
+        DrawStatic(g);
+        DrawDynamic(g);
+    }
+    void DrawStatic(IGraphics& g) override {
+        ++faces;
+        g.FillCircle(IColor(160, 200, 200, 255), mRECT.MW(), mRECT.MH(), 0.4f * mRECT.W());
+    }
+    void DrawDynamic(IGraphics& g) override { g.FillCircle(COLOR_WHITE, mRECT.MW(), mRECT.MH(), 3.3f); }
+    int faces = 0;
+};
+
 struct Scene {
     explicit Scene(float scale) : g(200, 120, 60, scale) {
         backdrop = static_cast<Backdrop*>(g.AttachControl(new Backdrop(IRECT(0, 0, 200, 120))));
         dial = static_cast<Dial*>(g.AttachControl(new Dial(IRECT(60.3f, 10.7f, 140.2f, 100.1f))));
         dial->SetValue(0.4);
+        gauge = static_cast<Gauge*>(g.AttachControl(new Gauge(IRECT(5.5f, 5.2f, 55.1f, 55.3f))));
         // Over a corner of the dial: redrawing it alone redraws that part of the dial.
         spot = static_cast<Backdrop*>(g.AttachControl(new Backdrop(IRECT(120, 80, 180, 115))));
     }
@@ -56,23 +75,26 @@ struct Scene {
     IGraphics g;
     Backdrop* backdrop;
     Dial* dial;
+    Gauge* gauge;
     Backdrop* spot;
 };
 
 }  // namespace
 
-TEST(KeptDrawings, DrawnAgainOnlyWhenItsStateOrWhatLiesUnderItChanged) {
+TEST(KeptDrawings, DrawnAgainOnlyWhenTheirStateOrWhatLiesUnderThemChanged) {
+    // Whether the dial and the gauge's static face are drawn again after a change.
     const struct {
         const char* what;
         void (*change)(Scene&);
-        bool partial, redrawn;
+        bool partial, dialRedrawn, faceRedrawn;
     } cases[] = {
-        {"nothing", [](Scene&) {}, false, false},
-        {"its value", [](Scene& s) { s.dial->SetValue(0.9); }, false, true},
-        {"the colour under it", [](Scene& s) { s.backdrop->color = IColor(255, 90, 20, 20); }, false, true},
-        {"the scale", [](Scene& s) { s.g.Resize(200, 120, s.g.GetDrawScale() * 1.5f); }, false, true},
-        {"a control over a part of it", [](Scene& s) { s.spot->color = IColor(128, 0, 90, 0); }, true, false},
-        {"its value, under a part", [](Scene& s) { s.dial->SetValue(0.1); }, true, true},
+        {"nothing", [](Scene&) {}, false, false, false},
+        {"the dial's value", [](Scene& s) { s.dial->SetValue(0.9); }, false, true, false},
+        {"the colour under them", [](Scene& s) { s.backdrop->color = IColor(255, 90, 20, 20); }, false, true, true},
+        {"the scale", [](Scene& s) { s.g.Resize(200, 120, s.g.GetDrawScale() * 1.5f); }, false, true, true},
+        {"a control over a part of the dial", [](Scene& s) { s.spot->color = IColor(128, 0, 90, 0); }, true, false,
+         false},
+        {"the dial's value, under a part", [](Scene& s) { s.dial->SetValue(0.1); }, true, true, false},
     };
     for (float scale : {1.f, 0.65f, 1.5f})
         for (const auto& c : cases) {
@@ -80,19 +102,20 @@ TEST(KeptDrawings, DrawnAgainOnlyWhenItsStateOrWhatLiesUnderItChanged) {
             Scene running(scale);
             running.g.DrawAll();
             c.change(running);
-            const int before = running.dial->draws;
+            const int dials = running.dial->draws, faces = running.gauge->faces;
             if (c.partial) {
                 running.spot->SetDirty(false);
                 running.g.Draw();
             } else {
                 running.g.DrawAll();
             }
-            EXPECT_EQ(running.dial->draws - before, c.redrawn ? 1 : 0);
+            EXPECT_EQ(running.dial->draws - dials, c.dialRedrawn ? 1 : 0);
+            EXPECT_EQ(running.gauge->faces - faces, c.faceRedrawn ? 1 : 0);
             Scene fresh(scale);
             c.change(fresh);
             fresh.g.DrawAll();
             // A value drawn in a part only is a half-finished frame; every other one is whole.
-            if (!c.partial || !c.redrawn) {
+            if (!c.partial || !c.dialRedrawn) {
                 EXPECT_TRUE(running.Pixels() == fresh.Pixels());
             }
         }
