@@ -343,8 +343,8 @@ private:
         std::vector<uint32_t> under, drawn;
         bool valid = false;
     };
-    std::vector<KeptDrawing> mKeptDrawings;
-    std::string mDrawKey;
+    std::vector<KeptDrawing> keptDrawings;
+    std::string drawKey;
     /// Draws a control, or puts back its kept drawing when its state and the pixels under it match.
     void DrawControl(IControl& control);
     KeptDrawing& KeptDrawingOf(const IControl* control);

@@ -388,19 +388,19 @@ void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& 
 
 void IGraphics::InvalidateLayers() {
     for (StaticLayer& l : mStaticLayers) l.valid = false;
-    for (KeptDrawing& k : mKeptDrawings) k.valid = false;
+    for (KeptDrawing& k : keptDrawings) k.valid = false;
 }
 
 IGraphics::KeptDrawing& IGraphics::KeptDrawingOf(const IControl* control) {
-    for (KeptDrawing& k : mKeptDrawings)
+    for (KeptDrawing& k : keptDrawings)
         if (k.control == control) return k;
-    mKeptDrawings.push_back(KeptDrawing{control, {}, {}, {}, {}, false});
-    return mKeptDrawings.back();
+    keptDrawings.push_back(KeptDrawing{control, {}, {}, {}, {}, false});
+    return keptDrawings.back();
 }
 
 void IGraphics::DrawControl(IControl& c) {
-    mDrawKey.clear();
-    if (!c.GetDrawKey(mDrawKey)) {
+    drawKey.clear();
+    if (!c.GetDrawKey(drawKey)) {
         c.Draw(*this);
         return;
     }
@@ -410,7 +410,7 @@ void IGraphics::DrawControl(IControl& c) {
     KeptDrawing& k = KeptDrawingOf(&c);
     // Drawing is a function of the state and of each pixel under it: the same inputs give the same
     // pixels, in any part of the rectangle.
-    if (k.valid && k.rect == whole && k.key == mDrawKey && SameAsKept(mCanvas, k.under, whole, part)) {
+    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(mCanvas, k.under, whole, part)) {
         CopyIn(mCanvas, k.drawn, whole, part);
         return;
     }
@@ -421,7 +421,7 @@ void IGraphics::DrawControl(IControl& c) {
     if (!keep) return;
     CopyOut(mCanvas, whole, k.drawn);
     k.rect = whole;
-    k.key = mDrawKey;
+    k.key = drawKey;
     k.valid = true;
 }
 
