@@ -13,6 +13,8 @@ constexpr float kPi = 3.14159265358979f;
 const IColor kTrackOutline(255, 9, 9, 9);
 const IColor kTrack(255, 61, 49, 30);
 const IColor kValueHighlight(150, 255, 225, 150);
+// The display text, a space and the unit.
+constexpr size_t kValueTextSize = 2 * iplug::IParam::kMaxTextLen + 2;
 
 }  // namespace
 
@@ -69,7 +71,7 @@ void Knob::OnMouseDblClick(float, float, const IMouseMod&) {
 }
 
 void Knob::Draw(IGraphics& g) {
-    DrawShadowedText(g, label, LabelRect(), IsLarge() ? 24.f : 21.f, kCream, EAlign::Center);
+    DrawShadowedText(g, label, LabelRect(), LabelTextSize(), kCream, EAlign::Center);
     const float v = static_cast<float>(GetValue());
     DrawKnobFace(g, v);
     DrawValueText(g);
@@ -92,19 +94,52 @@ void Knob::DrawKnobFace(IGraphics& g, float v) {
     }
 }
 
-void Knob::DrawValueText(IGraphics& g) {
+void Knob::FormatValueText(char* text, size_t size) const {
+    text[0] = '\0';
     const iplug::IParam* p = GetParam();
     if (!p) return;
     char display[iplug::IParam::kMaxTextLen];
     if (p->GetDisplay(p->Value(), display, sizeof display) < 0) display[0] = '\0';
-    char text[2 * iplug::IParam::kMaxTextLen + 2];
     const char* unit = p->GetLabel();
     // A ratio's ":1" joins its number ("2.0:1"); units are set apart ("-18.0 dB").
     if (unit && *unit)
-        std::snprintf(text, sizeof text, unit[0] == ':' ? "%s%s" : "%s %s", display, unit);
+        std::snprintf(text, size, unit[0] == ':' ? "%s%s" : "%s %s", display, unit);
     else
-        std::snprintf(text, sizeof text, "%s", display);
-    DrawShadowedText(g, text, ValueRect(), IsLarge() ? 29.f : 24.f, kAmber, EAlign::Center);
+        std::snprintf(text, size, "%s", display);
+}
+
+void Knob::DrawValueText(IGraphics& g) {
+    if (!GetParam()) return;
+    char text[kValueTextSize];
+    FormatValueText(text, sizeof text);
+    DrawShadowedText(g, text, ValueRect(), ValueTextSize(), kAmber, EAlign::Center);
+}
+
+bool Knob::GetDrawKey(std::string& key) const {
+    const double v = GetValue();
+    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    char text[kValueTextSize];
+    FormatValueText(text, sizeof text);
+    key += text;
+    return true;
+}
+
+IRECT Knob::GetDrawnRECT() const {
+    IRECT r = mRECT.Union(LabelRect()).Union(ValueRect());
+    const IGraphics* g = GetUI();
+    if (!g) return r;
+    // Texts are centred in their rectangles and may overrun them; the shadow sits one unit off, and
+    // glyphs may reach a little past their advance.
+    const auto addText = [&](const char* text, const IRECT& rect, float size) {
+        IRECT box = rect;
+        g->MeasureText(ThemeText(size, kCream, EAlign::Center), text, box);
+        if (!box.Empty()) r = r.Union(box.GetPadded(0.25f * size).GetTranslated(0.5f, 0.5f).GetPadded(0.5f));
+    };
+    addText(label, LabelRect(), LabelTextSize());
+    char text[kValueTextSize];
+    FormatValueText(text, sizeof text);
+    addText(text, ValueRect(), ValueTextSize());
+    return r;
 }
 
 }  // namespace orvane_ui

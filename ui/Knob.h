@@ -7,6 +7,9 @@
 #include "framework/graphics/IKnobControlBase.h"
 #include "ui/Theme.h"
 
+#include <cstddef>
+#include <string>
+
 namespace orvane_ui {
 
 using iplug::igraphics::IKnobControlBase;
@@ -23,6 +26,10 @@ public:
     void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
     void Draw(IGraphics& g) override;
     IRECT GetKnobDragBounds() override;
+    /// The value and its text: all that changes the knob's pixels.
+    bool GetDrawKey(std::string& key) const override;
+    /// The control's rectangle with its caption and value text, however wide they come out.
+    IRECT GetDrawnRECT() const override;
 
     /// The control's rectangle for a knob of centre (cx, cy) and radius r.
     static IRECT BoundsFor(float cx, float cy, float r);
@@ -36,6 +43,11 @@ public:
 private:
     void DrawKnobFace(IGraphics& g, float v);
     void DrawValueText(IGraphics& g);
+    /// The parameter's display text with its unit ("" without a parameter).
+    void FormatValueText(char* text, size_t size) const;
+
+    float LabelTextSize() const { return IsLarge() ? 24.f : 21.f; }
+    float ValueTextSize() const { return IsLarge() ? 29.f : 24.f; }
 
     IBitmap face;
     float centreX;

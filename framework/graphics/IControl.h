@@ -72,6 +72,16 @@ public:
     virtual IRECT GetDynamicRECT() const { return mRECT; }
     virtual void DrawStatic(IGraphics& g) { (void)g; }
     virtual void DrawDynamic(IGraphics& g) { (void)g; }
+    /// A control whose pixels follow only from the pixels under it and from a state it can write
+    /// out (its value, its texts) appends that state to key and returns true. The surface then keeps
+    /// its rectangle's pixels before and after Draw and, while neither the state nor the pixels under
+    /// it change, puts the drawn ones back instead of drawing again. Everything Draw touches must lie
+    /// in GetDrawnRECT.
+    virtual bool GetDrawKey(std::string& key) const {
+        (void)key;
+        return false;
+    }
+    virtual IRECT GetDrawnRECT() const { return mRECT; }
 
     // ---- Values: normalised 0..1, one per linked parameter (or unlinked).
     int NVals() const { return static_cast<int>(mVals.size()); }

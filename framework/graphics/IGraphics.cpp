@@ -196,11 +196,12 @@ Affine IGraphics::DeviceTransform() const {
 // ---- Clipping and transforms ------------------------------------------------------------------
 
 void IGraphics::PathClipRegion(const IRECT& r) {
+    mClip = r.Empty() ? PixelRect{0, 0, mCanvas.width, mCanvas.height} : ToPixelRect(r);
+}
+
+PixelRect IGraphics::ToPixelRect(const IRECT& r) const {
     const PixelRect full{0, 0, mCanvas.width, mCanvas.height};
-    if (r.Empty()) {
-        mClip = full;
-        return;
-    }
+    if (r.Empty()) return {};
     const Affine t = DeviceTransform();
     const raster::Point c[4] = {t.Apply(r.L, r.T), t.Apply(r.R, r.T), t.Apply(r.R, r.B), t.Apply(r.L, r.B)};
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -214,7 +215,7 @@ void IGraphics::PathClipRegion(const IRECT& r) {
     auto lo = [](float v) { return static_cast<int>(std::floor(v + 1e-3f)); };
     auto hi = [](float v) { return static_cast<int>(std::ceil(v - 1e-3f)); };
     PixelRect pr{lo(x0), lo(y0), hi(x1), hi(y1)};
-    mClip = pr.Intersect(full);
+    return pr.Intersect(full);
 }
 
 void IGraphics::Clear(const IColor& color) {

@@ -317,18 +317,38 @@ private:
     raster::PixelRect mDrawn;
     std::vector<raster::PixelRect> mDrawnRects;
 
-    // Kept pixels of controls with a static layer: the control's pixel rectangle after its static part.
+    // Kept pixels of controls with a static layer: the control's pixel rectangle after its static
+    // part, and under it.
     struct StaticLayer {
         const IControl* control = nullptr;
         raster::PixelRect rect;
-        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> pixels, under;
         bool valid = false;
     };
     std::vector<StaticLayer> mStaticLayers;
     StaticLayer* LayerOf(const IControl* control);
+    /// Draws a control's static part in the clip region, keeping it when `keep`, or puts back the
+    /// kept one when it was drawn over the same pixels.
+    void DrawStaticPart(IControl& control, bool keep);
     void KeepLayer(StaticLayer& layer);
     void RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part);
     void InvalidateLayers();
+
+    // Kept drawings of controls that name their state (GetDrawKey): the pixels of their drawn
+    // rectangle under and after Draw, for that state.
+    struct KeptDrawing {
+        const IControl* control = nullptr;
+        std::string key;
+        raster::PixelRect rect;
+        std::vector<uint32_t> under, drawn;
+        bool valid = false;
+    };
+    std::vector<KeptDrawing> keptDrawings;
+    std::string drawKey;
+    /// Draws a control, or puts back its kept drawing when its state and the pixels under it match.
+    void DrawControl(IControl& control);
+    KeptDrawing& KeptDrawingOf(const IControl* control);
+    raster::PixelRect ToPixelRect(const IRECT& r) const;
 };
 
 }  // namespace iplug::igraphics

@@ -16,6 +16,37 @@ namespace {
 IRECT TooltipBounds(const IRECT& r, float drawScale) {
     return r.GetPadded(1.f / std::max(drawScale, 0.01f));
 }
+
+// Pixels of a rectangle of the canvas, row after row.
+void CopyOut(const raster::Canvas& canvas, const raster::PixelRect& r, std::vector<uint32_t>& out) {
+    const size_t w = static_cast<size_t>(r.x1 - r.x0);
+    out.resize(w * static_cast<size_t>(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+        std::memcpy(&out[static_cast<size_t>(y - r.y0) * w], canvas.Row(y) + r.x0, sizeof(uint32_t) * w);
+}
+
+// The part `part` of pixels kept from rectangle `r` (which holds it).
+const uint32_t* KeptRow(const std::vector<uint32_t>& kept, const raster::PixelRect& r, const raster::PixelRect& part,
+                        int y) {
+    return &kept[static_cast<size_t>(y - r.y0) * static_cast<size_t>(r.x1 - r.x0) +
+                 static_cast<size_t>(part.x0 - r.x0)];
+}
+
+void CopyIn(const raster::Canvas& canvas, const std::vector<uint32_t>& kept, const raster::PixelRect& r,
+            const raster::PixelRect& part) {
+    for (int y = part.y0; y < part.y1; ++y)
+        std::memcpy(canvas.Row(y) + part.x0, KeptRow(kept, r, part, y),
+                    sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0));
+}
+
+bool SameAsKept(const raster::Canvas& canvas, const std::vector<uint32_t>& kept, const raster::PixelRect& r,
+                const raster::PixelRect& part) {
+    for (int y = part.y0; y < part.y1; ++y)
+        if (std::memcmp(canvas.Row(y) + part.x0, KeptRow(kept, r, part, y),
+                        sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0)) != 0)
+            return false;
+    return true;
+}
 }  // namespace
 
 const iplug::IParam* IGraphics::GetParamFromDelegate(int paramIdx) const {
@@ -301,14 +332,12 @@ void IGraphics::DrawControls() {
         if (c->HasStaticLayer()) {
             // The control's own rectangle only, as a redraw of it alone clips; the rest of the
             // surface is drawn anyway.
-            StaticLayer* layer = LayerOf(c.get());
             PathClipRegion(c->GetRECT());
-            c->DrawStatic(*this);
-            if (layer) KeepLayer(*layer);
+            DrawStaticPart(*c, true);
             c->DrawDynamic(*this);
             mClip = full;
         } else {
-            c->Draw(*this);
+            DrawControl(*c);
         }
         c->ClearDirty();
     }
@@ -325,30 +354,75 @@ IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
     for (StaticLayer& l : mStaticLayers)
         if (l.control == control) return &l;
     if (!control || !control->HasStaticLayer()) return nullptr;
-    mStaticLayers.push_back(StaticLayer{control, {}, {}, false});
+    mStaticLayers.push_back(StaticLayer{control, {}, {}, {}, false});
     return &mStaticLayers.back();
 }
 
 void IGraphics::KeepLayer(StaticLayer& layer) {
-    layer.rect = mClip;
-    const int w = mClip.x1 - mClip.x0;
-    layer.pixels.resize(static_cast<size_t>(std::max(w, 0)) * std::max(mClip.y1 - mClip.y0, 0));
-    for (int y = mClip.y0; y < mClip.y1; ++y)
-        std::memcpy(&layer.pixels[static_cast<size_t>(y - mClip.y0) * w], mCanvas.Row(y) + mClip.x0,
-                    sizeof(uint32_t) * static_cast<size_t>(w));
+    layer.rect = mClip.Empty() ? raster::PixelRect{} : mClip;
+    CopyOut(mCanvas, layer.rect, layer.pixels);
     layer.valid = !mClip.Empty();
 }
 
+void IGraphics::DrawStaticPart(IControl& c, bool keep) {
+    StaticLayer* layer = LayerOf(&c);
+    if (!layer || !keep || mClip.Empty()) {
+        if (layer) layer->valid = false;
+        c.DrawStatic(*this);
+        return;
+    }
+    // The static part is drawn over what lies under it and nothing else: over the same pixels it
+    // comes out as kept.
+    if (layer->valid && layer->rect == mClip && SameAsKept(mCanvas, layer->under, mClip, mClip)) {
+        RestoreLayer(*layer, mClip);
+        return;
+    }
+    CopyOut(mCanvas, mClip, layer->under);
+    c.DrawStatic(*this);
+    KeepLayer(*layer);
+}
+
 void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
-    const raster::PixelRect& r = layer.rect;
-    const int w = r.x1 - r.x0;
-    for (int y = part.y0; y < part.y1; ++y)
-        std::memcpy(mCanvas.Row(y) + part.x0, &layer.pixels[static_cast<size_t>(y - r.y0) * w + (part.x0 - r.x0)],
-                    sizeof(uint32_t) * static_cast<size_t>(part.x1 - part.x0));
+    CopyIn(mCanvas, layer.pixels, layer.rect, part);
 }
 
 void IGraphics::InvalidateLayers() {
     for (StaticLayer& l : mStaticLayers) l.valid = false;
+    for (KeptDrawing& k : keptDrawings) k.valid = false;
+}
+
+IGraphics::KeptDrawing& IGraphics::KeptDrawingOf(const IControl* control) {
+    for (KeptDrawing& k : keptDrawings)
+        if (k.control == control) return k;
+    keptDrawings.push_back(KeptDrawing{control, {}, {}, {}, {}, false});
+    return keptDrawings.back();
+}
+
+void IGraphics::DrawControl(IControl& c) {
+    drawKey.clear();
+    if (!c.GetDrawKey(drawKey)) {
+        c.Draw(*this);
+        return;
+    }
+    const raster::PixelRect whole = ToPixelRect(c.GetDrawnRECT());
+    const raster::PixelRect part = whole.Intersect(mClip);
+    if (part.Empty()) return;  // all it would draw lies outside the clip
+    KeptDrawing& k = KeptDrawingOf(&c);
+    // Drawing is a function of the state and of each pixel under it: the same inputs give the same
+    // pixels, in any part of the rectangle.
+    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(mCanvas, k.under, whole, part)) {
+        CopyIn(mCanvas, k.drawn, whole, part);
+        return;
+    }
+    // Kept only from a whole drawing, which nothing clipped.
+    const bool keep = part == whole;
+    if (keep) CopyOut(mCanvas, whole, k.under);
+    c.Draw(*this);
+    if (!keep) return;
+    CopyOut(mCanvas, whole, k.drawn);
+    k.rect = whole;
+    k.key = drawKey;
+    k.valid = true;
 }
 
 void IGraphics::DrawControlsIn(const IRECT& area) {
@@ -374,17 +448,12 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
         IControl& c = *mControls[i];
         if (c.GetRECT().Intersect(area).Empty()) continue;
         if (c.HasStaticLayer()) {
-            StaticLayer* layer = LayerOf(&c);
-            c.DrawStatic(*this);
             // Kept only when the whole rectangle was drawn; a part drawn over something else that
             // changed leaves the kept pixels stale.
-            if (layer && c.GetRECT() == area)
-                KeepLayer(*layer);
-            else if (layer)
-                layer->valid = false;
+            DrawStaticPart(c, c.GetRECT() == area);
             c.DrawDynamic(*this);
         } else {
-            c.Draw(*this);
+            DrawControl(c);
         }
     }
     if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);

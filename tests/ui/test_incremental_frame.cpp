@@ -1,5 +1,6 @@
-// A running editor redraws only what moved, on top of the static layers it kept: every frame so drawn
-// equals, bit for bit, the whole editor drawn afresh in the same state.
+// A running editor redraws only what moved, on top of the static layers and the drawings it kept:
+// every frame so drawn equals, bit for bit, the whole editor drawn afresh in the same state.
+#include "plugin/Parameters.h"
 #include "tools/control-scene/ControlScene.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,18 @@ TEST(IncrementalFrame, EqualsTheFullRenderAtEveryScale) {
     // One idle tick of the running editor: two new records and a new needle target. A tooltip over
     // the needle shows in one frame and goes in the next: it stays above the kept layer. The preset
     // list opens over the history and the knobs, is drawn over their moving parts, and closes; the
-    // edited preset's mark comes and goes.
+    // edited preset's mark comes and goes. Knobs move now and then; every third frame is drawn
+    // whole, over the knobs' kept drawings.
     const auto tick = [](orvane_scene::ControlScene& s, int t) {
         s.FillHistory(400, 48000 * 60 + 960 * static_cast<uint64_t>(t), 2.0 * t);
         s.historyView->SetDirty(false);
         s.StepNeedle(3.0 + 2.5 * t, true, 0.05);
+        if (t == 2) s.SetParam(kThreshold, -31.5);
         if (t == 3) s.Graphics().ShowTooltip("tooltip", 1100, 200);
+        if (t == 4) s.SetParam(kKnee, 9.0);
+        if (t == 6) s.Graphics().ShowTooltip("tooltip", 230, 520);
+        if (t == 7) s.Graphics().HideTooltip();
+        if (t == 8) s.SetParam(kThreshold, 0.0);
         if (t == 4) s.Graphics().HideTooltip();
         if (t == 5) s.presets->OpenList();
         if (t == 7) s.presetStatus.modified = true;
@@ -44,7 +51,14 @@ TEST(IncrementalFrame, EqualsTheFullRenderAtEveryScale) {
         g.DrawAll();
         for (int t = 1; t <= 9; ++t) {
             tick(running, t);
-            g.Draw();
+            if (t % 3 == 0) {
+                // A whole frame draws over what is there: from blank, as a new editor's first one.
+                g.PathClipRegion();
+                g.Clear(iplug::igraphics::IColor(0, 0, 0, 0));
+                g.DrawAll();
+            } else {
+                g.Draw();
+            }
             // A new editor that went through the same states, drawn whole once.
             orvane_scene::ControlScene fresh(s.drawScale, s.screenScale);
             for (int u = 1; u <= t; ++u) tick(fresh, u);

@@ -99,6 +99,40 @@ TEST(KnobGeometry, RectanglesFollowCentreAndRadius) {
     EXPECT_TRUE(Knob(IBitmap(), 0, 0, 50, 0, "").IsLarge() == false);
 }
 
+// The surface puts a knob's kept drawing back over its drawn rectangle only: a pixel drawn outside
+// it would be lost.
+TEST(KnobGeometry, DrawnRectangleHoldsEverythingTheKnobDraws) {
+    const struct {
+        bool large;
+        int param;
+        const char* label;
+        double value;
+    } cases[] = {{true, kThreshold, "THRESHOLD", 0.0},
+                 {true, kThreshold, "THRESHOLD", 1.0},
+                 {false, kDetectorHPF, "DETECTOR HPF", 1.0},
+                 {false, kStereoLink, "STEREO LINK", 0.37}};
+    for (float scale : {0.65f, 1.f, 1.5f})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.label) + " at " + std::to_string(scale));
+            EditorFixture f(scale);
+            const float cx = c.large ? 224.f : 190.f, cy = c.large ? 516.f : 731.f;
+            Knob* knob = f.Attach(
+                new Knob(PlainBitmap(8, 8, 255, 255, 255, 255), cx, cy, c.large ? 75.f : 30.f, c.param, c.label));
+            f.host.GetParam(c.param)->SetNormalized(c.value);
+            f.g->SetControlValueFromDelegate(c.param, c.value);
+            f.Render();
+            const IRECT d = knob->GetDrawnRECT();
+            const float s = f.g->GetTotalScale();
+            const int x0 = static_cast<int>(std::floor(d.L * s)), x1 = static_cast<int>(std::ceil(d.R * s));
+            const int y0 = static_cast<int>(std::floor(d.T * s)), y1 = static_cast<int>(std::ceil(d.B * s));
+            int outside = 0;
+            for (int y = 0; y < f.g->PixelHeight(); ++y)
+                for (int x = 0; x < f.g->PixelWidth(); ++x)
+                    if ((x < x0 || x >= x1 || y < y0 || y >= y1) && f.g->GetPixel(x, y) != 0xFF000000u) ++outside;
+            EXPECT_EQ(outside, 0);
+        }
+}
+
 TEST(KnobMouse, DragMovesByTravelOverEightRadiiWithFineModifiers) {
     const struct {
         bool large;
