@@ -45,7 +45,6 @@ public:
 
     /// Cached coverage mask of a glyph at a scale and horizontal subpixel step (0..kGlyphSubpixelSteps-1).
     const GlyphBitmap& Glyph(int glyph, float scale, int subpixel) const;
-    size_t CachedGlyphCount() const { return mGlyphs.size(); }
 
     /// Decodes the next code point of a UTF-8 string; invalid bytes yield U+FFFD.
     static uint32_t NextCodepoint(const char*& s);

@@ -110,10 +110,7 @@ public:
     const char* GetTooltip() const { return mTooltip.c_str(); }
     int GetTag() const { return mTag; }
     void SetTag(int tag) { mTag = tag; }
-    const IText& GetText() const { return mText; }
-    void SetText(const IText& text) { mText = text; }
     void DisablePrompt(bool disable) { mDisablePrompt = disable; }
-    bool GetPromptDisabled() const { return mDisablePrompt; }
 
     /// Opens the surface's text entry over bounds for a value, pre-filled with the parameter's
     /// display text (without unit). Nothing happens when prompts are disabled or no parameter is

@@ -22,7 +22,6 @@ public:
     void OnMouseOut() override;
 
     float GetSize() const { return mSize; }
-    const IRECT& GetInitialGraphicsBounds() const { return mInitialGraphicsBounds; }
 
 protected:
     IRECT mInitialGraphicsBounds;

@@ -63,55 +63,6 @@ std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
     return MakeAPIBitmap(img.w, img.h, 3, rgb.data());
 }
 
-/// Bilinear sample of a premultiplied tile at continuous pixel coordinates (centres at +0.5).
-uint32_t SampleBilinear(const ResampledTile& t, float x, float y) {
-    x -= 0.5f;
-    y -= 0.5f;
-    const float fx = std::floor(x), fy = std::floor(y);
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const float ax = x - fx, ay = y - fy;
-    auto px = [&t](int xi, int yi) {
-        xi = std::clamp(xi, 0, t.w - 1);
-        yi = std::clamp(yi, 0, t.h - 1);
-        return t.px[static_cast<size_t>(yi) * t.w + xi];
-    };
-    const uint32_t p00 = px(x0, y0), p10 = px(x0 + 1, y0), p01 = px(x0, y0 + 1), p11 = px(x0 + 1, y0 + 1);
-    uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        auto ch = [sh](uint32_t p) { return static_cast<float>((p >> sh) & 255u); };
-        const float top = ch(p00) + (ch(p10) - ch(p00)) * ax;
-        const float bot = ch(p01) + (ch(p11) - ch(p01)) * ax;
-        const float v = top + (bot - top) * ay;
-        out |= static_cast<uint32_t>(std::clamp(v + 0.5f, 0.f, 255.f)) << sh;
-    }
-    return out;
-}
-
-/// Composites a bitmap sampled through an inverse transform, weighted by path coverage.
-class TransformedBitmapSink final : public raster::SpanSink {
-public:
-    TransformedBitmapSink(const raster::Canvas& canvas, const ResampledTile& tile, const Affine& deviceToTile,
-                          float weight)
-        : mCanvas(canvas), mTile(tile), mInv(deviceToTile), mWeight(weight) {}
-    void Span(int y, int x, int n, const uint8_t* coverage) override {
-        uint32_t* row = mCanvas.Row(y);
-        for (int i = 0; i < n; ++i) {
-            if (!coverage[i]) continue;
-            const raster::Point p = mInv.Apply(static_cast<float>(x + i) + 0.5f, static_cast<float>(y) + 0.5f);
-            uint32_t s = SampleBilinear(mTile, p.x, p.y);
-            const uint32_t k = static_cast<uint32_t>(static_cast<float>(coverage[i]) * mWeight + 0.5f);
-            if (k < 255u) s = raster::ScalePixel(s, k);
-            row[x + i] = raster::BlendOver(row[x + i], s);
-        }
-    }
-
-private:
-    raster::Canvas mCanvas;
-    const ResampledTile& mTile;
-    Affine mInv;
-    float mWeight;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -126,13 +77,6 @@ IGraphics::IGraphics(int width, int height, int fps, float drawScale)
 }
 
 IGraphics::~IGraphics() = default;
-
-int IGraphics::WindowWidth() const {
-    return static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale));
-}
-int IGraphics::WindowHeight() const {
-    return static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale));
-}
 
 void IGraphics::AllocateBuffer() {
     // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
@@ -181,10 +125,6 @@ void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, f
     mDrawScale = drawScale, mScreenScale = screenScale;
     AllocateBuffer();
     OnScaleChanged();
-}
-
-bool IGraphics::WritePNG(const char* path) const {
-    return WriteCanvasPNG(path, mCanvas);
 }
 
 Affine IGraphics::DeviceTransform() const {
@@ -457,37 +397,17 @@ void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds) {
 
 void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1,
                                  const IRECT& dest) {
+    // The surface only translates and scales; a mirrored transform draws no bitmap.
     const Affine t = DeviceTransform();
-    if (t.IsAxisAligned() && t.a > 0.f && t.d > 0.f) {
-        const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
-        // Skip the resampling of anything that cannot reach the clip region.
-        if (p1.x <= static_cast<float>(mClip.x0) || p0.x >= static_cast<float>(mClip.x1) ||
-            p1.y <= static_cast<float>(mClip.y0) || p0.y >= static_cast<float>(mClip.y1))
-            return;
-        auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
-        if (!tile) return;
-        BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, 1.f);
+    if (!(t.a > 0.f) || !(t.d > 0.f)) return;
+    const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
+    // Skip the resampling of anything that cannot reach the clip region.
+    if (p1.x <= static_cast<float>(mClip.x0) || p0.x >= static_cast<float>(mClip.x1) ||
+        p1.y <= static_cast<float>(mClip.y0) || p0.y >= static_cast<float>(mClip.y1))
         return;
-    }
-    // Rotated, sheared or mirrored: resample once at the transform's mean scale, then sample that
-    // copy bilinearly through the inverse transform inside the rectangle's exact coverage.
-    const float k = t.MeanScale() * dest.W() / (sx1 - sx0);
-    const float ky = t.MeanScale() * dest.H() / (sy1 - sy0);
-    if (!(k > 0.f) || !(ky > 0.f)) return;
-    const float tw = (sx1 - sx0) * k, th = (sy1 - sy0) * ky;
-    if (tw > 16384.f || th > 16384.f) return;
-    auto tile = image.GetTile(sx0, sy0, sx1, sy1, 0.f, 0.f, tw, th);
+    auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
     if (!tile) return;
-    Affine inv;
-    if (!t.Invert(inv)) return;
-    // device -> design -> tile pixels
-    const Affine designToTile{tw / dest.W(), 0.f, 0.f, th / dest.H(), -dest.L * tw / dest.W(), -dest.T * th / dest.H()};
-    const Affine deviceToTile = designToTile.Compose(inv);
-    mPath.Clear();
-    PathBuilder(mPath, t).Rect(dest.L, dest.T, dest.R, dest.B);
-    TransformedBitmapSink sink(mCanvas, *tile, deviceToTile, 1.f);
-    mRasterizer.Fill(mPath, mClip, sink);
-    mPath.Clear();
+    BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, 1.f);
 }
 
 // ---- Resources --------------------------------------------------------------------------------

@@ -39,14 +39,10 @@ public:
     /// Logical (design) size in units.
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
-    int FPS() const { return mFPS; }
     float GetDrawScale() const { return mDrawScale; }
     /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
     float GetScreenScale() const { return mScreenScale; }
     float GetTotalScale() const { return mDrawScale * mScreenScale; }
-    /// Window size in unscaled screen units: logical size x draw scale, rounded.
-    int WindowWidth() const;
-    int WindowHeight() const;
     /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
     int PixelWidth() const { return mCanvas.width; }
     int PixelHeight() const { return mCanvas.height; }
@@ -72,15 +68,12 @@ public:
 
     /// Module handle of the library (HINSTANCE on Windows) used to find resources.
     void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
-    void* GetWinModuleHandle() const { return mModuleHandle; }
 
     // ---- Pixel buffer ---------------------------------------------------------------------------
 
     /// The premultiplied 0xAARRGGBB buffer, PixelWidth x PixelHeight.
     const raster::Canvas& GetCanvas() const { return mCanvas; }
     uint32_t GetPixel(int x, int y) const { return mCanvas.Row(y)[x]; }
-    /// Writes the buffer as an RGBA PNG file.
-    bool WritePNG(const char* path) const;
 
     // ---- Clipping and transforms ----------------------------------------------------------------
 
@@ -145,7 +138,6 @@ public:
 
     /// The plug-in whose parameters the controls edit; null draws and edits without one.
     void SetDelegate(iplug::IPlugAPIBase* delegate) { mDelegate = delegate; }
-    iplug::IPlugAPIBase* GetDelegate() const { return mDelegate; }
     const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
 
     // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
@@ -161,12 +153,10 @@ public:
     ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
 
     void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
-    bool MouseOverEnabled() const { return mMouseOverEnabled; }
     void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
     bool TooltipsEnabled() const { return mTooltipsEnabled; }
     /// The tooltip of the control under the pointer ("" when none or tooltips are off).
     const char* GetTooltip() const;
-    IControl* GetMouseOverControl() const { return mMouseOver; }
     /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
     IControl* GetMouseControl(float x, float y) const;
 
@@ -221,7 +211,6 @@ public:
     void ShowTooltip(const char* text, float x, float y);
     void HideTooltip();
     bool IsTooltipShown() const { return !mTooltipText.empty(); }
-    const IRECT& GetTooltipRECT() const { return mTooltipRect; }
     /// On-screen text size of tooltips, in pixels at screen scale 1.
     static constexpr float kTooltipTextSize = 13.f;
 

@@ -34,11 +34,6 @@ struct IRECT {
         if (r.Empty()) return {};
         return r;
     }
-    IRECT Union(const IRECT& o) const {
-        if (Empty()) return o;
-        if (o.Empty()) return *this;
-        return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
-    }
     constexpr bool operator==(const IRECT& o) const { return L == o.L && T == o.T && R == o.R && B == o.B; }
 };
 
@@ -102,13 +97,9 @@ public:
     int W() const { return mW; }
     int H() const { return mH; }
     /// Size of one frame in pixels.
-    int FW() const { return mFramesAreHorizontal ? mW / std::max(mN, 1) : mW; }
-    int FH() const { return mFramesAreHorizontal ? mH : mH / std::max(mN, 1); }
     int N() const { return mN; }
-    bool GetFramesAreHorizontal() const { return mFramesAreHorizontal; }
     const std::string& GetResourceName() const { return mName; }
     const APIBitmap* GetAPIBitmap() const { return mImage.get(); }
-    const std::shared_ptr<const APIBitmap>& GetImage() const { return mImage; }
 
 private:
     std::shared_ptr<const APIBitmap> mImage;

@@ -19,10 +19,6 @@ public:
     /// The rectangle whose height a drag of the gearing's travel crosses for a full sweep.
     virtual IRECT GetKnobDragBounds() { return mRECT; }
 
-    void SetGearing(double gearing) { mGearing = gearing; }
-    double GetGearing() const { return mGearing; }
-    bool IsDragging() const { return mMouseDown; }
-
 protected:
     /// Snaps a normalised value to the step grid of a stepped parameter.
     double Quantize(double value) const;

@@ -16,7 +16,6 @@ public:
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
 
     int GetNumStates() const { return mNumStates; }
-    bool GetMouseDown() const { return mMouseDown; }
 
 protected:
     int mNumStates;

@@ -22,7 +22,6 @@
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
 #include <stb_image_write.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -254,18 +253,6 @@ bool DecodeImage(const void* data, size_t size, DecodedImage& out) {
     return true;
 }
 
-bool DecodeImageFile(const char* path, DecodedImage& out) {
-    if (!path) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return DecodeImage(bytes.data(), bytes.size(), out);
-}
-
 std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels, float scale) {
     if (w <= 0 || h <= 0 || !pixels || (channels != 3 && channels != 4)) return nullptr;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
@@ -280,27 +267,9 @@ std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8
     return std::make_shared<APIBitmap>(w, h, std::move(px), channels == 4 || hasAlpha, channels, scale);
 }
 
-namespace {
-void AppendToVector(void* context, void* data, int size) {
-    auto* v = static_cast<std::vector<uint8_t>*>(context);
-    const auto* b = static_cast<const uint8_t*>(data);
-    v->insert(v->end(), b, b + size);
-}
-}  // namespace
-
-bool EncodePNG(int w, int h, int channels, const uint8_t* data, int strideBytes, std::vector<uint8_t>& out) {
-    out.clear();
-    if (w <= 0 || h <= 0 || channels < 1 || channels > 4 || !data) return false;
-    return stbi_write_png_to_func(AppendToVector, &out, w, h, channels, data, strideBytes) != 0;
-}
-
 bool WritePNGFile(const char* path, int w, int h, int channels, const uint8_t* data, int strideBytes) {
-    std::vector<uint8_t> bytes;
-    if (!path || !EncodePNG(w, h, channels, data, strideBytes, bytes)) return false;
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return (std::fclose(f) == 0) && ok;
+    if (!path || w <= 0 || h <= 0 || channels < 1 || channels > 4 || !data) return false;
+    return stbi_write_png(path, w, h, channels, data, strideBytes) != 0;
 }
 
 bool WriteCanvasPNG(const char* path, const raster::Canvas& canvas) {

@@ -42,8 +42,6 @@ public:
     int Width() const { return mW; }
     int Height() const { return mH; }
     bool HasAlpha() const { return mHasAlpha; }
-    /// Channels of the encoded image (3 for RGB, 4 for RGBA).
-    int SourceChannels() const { return mChannels; }
     /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
     float GetScale() const { return mScale; }
     const uint32_t* Pixels() const { return mPx.data(); }
@@ -86,15 +84,12 @@ struct DecodedImage {
 };
 
 bool DecodeImage(const void* data, size_t size, DecodedImage& out);
-bool DecodeImageFile(const char* path, DecodedImage& out);
 
 /// Makes a shared image from straight RGBA (channels = 4) or RGB (channels = 3) pixels.
 std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels, float scale = 1.f);
 
 /// Writes 8-bit pixels (1 to 4 channels, straight alpha) as a PNG file.
 bool WritePNGFile(const char* path, int w, int h, int channels, const uint8_t* data, int strideBytes);
-/// Encodes 8-bit pixels as PNG into memory.
-bool EncodePNG(int w, int h, int channels, const uint8_t* data, int strideBytes, std::vector<uint8_t>& out);
 /// Writes a premultiplied canvas as an RGBA PNG file (alpha un-premultiplied).
 bool WriteCanvasPNG(const char* path, const raster::Canvas& canvas);
 

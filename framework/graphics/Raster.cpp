@@ -25,23 +25,6 @@ ORVANE_RASTER_INLINE void EmitSpan(SolidSink& sink, int y, int x, int n, const u
 }
 }  // namespace
 
-bool Affine::Invert(Affine& out) const {
-    const double det = static_cast<double>(a) * d - static_cast<double>(b) * c;
-    if (det == 0.0 || !std::isfinite(det)) return false;
-    const double id = 1.0 / det;
-    out.a = static_cast<float>(d * id);
-    out.b = static_cast<float>(-b * id);
-    out.c = static_cast<float>(-c * id);
-    out.d = static_cast<float>(a * id);
-    out.e = static_cast<float>((static_cast<double>(c) * f - static_cast<double>(d) * e) * id);
-    out.f = static_cast<float>((static_cast<double>(b) * e - static_cast<double>(a) * f) * id);
-    return true;
-}
-
-float Affine::MeanScale() const {
-    return std::sqrt(std::fabs(a * d - b * c));
-}
-
 PixelRect PixelRect::Intersect(const PixelRect& o) const {
     PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     if (r.Empty()) return {};

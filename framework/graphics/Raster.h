@@ -22,10 +22,6 @@ struct Affine {
         return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
                 b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
     }
-    bool Invert(Affine& out) const;
-    /// Geometric mean of the two axis scales (square root of the absolute determinant).
-    float MeanScale() const;
-    bool IsAxisAligned() const { return b == 0.f && c == 0.f; }
 };
 
 /// Half-open integer pixel rectangle [x0, x1) x [y0, y1).

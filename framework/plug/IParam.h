@@ -26,7 +26,6 @@ public:
     // Stores the constrained value; a NaN carries no value and is ignored.
     void Set(double value);
     void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
-    void SetToDefault() { Set(mDefault); }
 
     double Constrain(double value) const;
     double ToNormalized(double plain) const;
@@ -42,7 +41,6 @@ public:
 
     const char* GetDisplayText(double value) const;  // null when no display text matches exactly
     bool MapDisplayText(const char* text, double* value) const;
-    int NDisplayTexts() const { return static_cast<int>(mDisplayTexts.size()); }
 
     const char* GetName() const { return mName; }
     const char* GetLabel() const { return mLabel; }

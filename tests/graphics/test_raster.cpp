@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 using namespace iplug::igraphics;
 using namespace orvane_test;
@@ -300,7 +302,6 @@ TEST(Raster, DesignUnitsMapToPixelsThroughDrawAndScreenScale) {
     EXPECT_FLOAT_EQ(g.GetTotalScale(), 1.3f);
     g.Resize(1400, 910, 1.f);
     EXPECT_EQ(g.PixelWidth(), 2800);
-    EXPECT_EQ(g.WindowWidth(), 1400);
     g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 10.f, 10.f));
     const InkBox b = FindInk(g);
     EXPECT_EQ(b.x1, 19);
@@ -400,9 +401,11 @@ TEST(Raster, OffscreenBufferWritesPng) {
     g.FillRect(IColor(255, 10, 200, 30), IRECT(0.f, 0.f, 15.f, 20.f));
     g.FillRect(IColor(128, 255, 0, 0), IRECT(15.f, 0.f, 30.f, 20.f));
     const std::string path = ::testing::TempDir() + "orvane-offscreen.png";
-    ASSERT_TRUE(g.WritePNG(path.c_str()));
+    ASSERT_TRUE(WriteCanvasPNG(path.c_str(), g.GetCanvas()));
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     DecodedImage img;
-    ASSERT_TRUE(DecodeImageFile(path.c_str(), img));
+    ASSERT_TRUE(DecodeImage(bytes.data(), bytes.size(), img));
     EXPECT_EQ(img.w, 30);
     EXPECT_EQ(img.h, 20);
     EXPECT_EQ(img.channels, 4);
