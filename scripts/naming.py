@@ -77,6 +77,18 @@ def field_name(name):
     return new
 
 
+def needs_this(text, offset, length):
+    """Whether a field's use at offset is a plain one that a parameter or local could hide: not a
+    member access (a.x, p->x, A::x), not a name in a constructor's initialiser list (: x(...), , x{...})."""
+    before = text[:offset].rstrip()
+    after = text[offset + length:].lstrip()
+    if before.endswith((b".", b"->", b"::")):
+        return False
+    if (before.endswith(b",") or (before.endswith(b":") and not before.endswith(b"::"))) and after[:1] in (b"(", b"{"):
+        return False
+    return True
+
+
 def merge(fixes_dir, out_path, overrides_path=None):
     overrides = {}
     if overrides_path and os.path.exists(overrides_path):
@@ -136,13 +148,14 @@ def merge(fixes_dir, out_path, overrides_path=None):
                 if new == old:  # kept for a hand rename
                     kept.append(f"{kind}\t{old}\t{new}")
                     continue
-            entries.append((kind, old, new, reps))
+            decl = (os.path.realpath(msg.get("FilePath", "")), msg.get("FileOffset"))
+            entries.append((kind, old, new, reps, decl))
 
-    # A field whose new name is already a name in a file it is used in (a parameter, a local, a
-    # method) could be shadowed there (mType = type would become type = type): it keeps its name, and
-    # the check reports it for a hand rename.
+    # A field whose new name is already a name in a file it is used in (a parameter, a local) could be
+    # hidden there (mType = type would become type = type): in such a file its plain uses become
+    # this->type. A static field would need its class's name: it keeps its name for a hand rename.
     tokens = collections.defaultdict(set)
-    for kind, old, new, reps in entries:
+    for kind, old, new, reps, decl in entries:
         for r in reps:
             path = os.path.realpath(r["FilePath"])
             if path not in tokens:
@@ -150,16 +163,19 @@ def merge(fixes_dir, out_path, overrides_path=None):
             if not is_field(kind):
                 tokens[path].add(new.encode())
     field_targets = collections.defaultdict(collections.Counter)
-    for kind, old, new, reps in entries:
+    for kind, old, new, reps, decl in entries:
         if is_field(kind):
             for path in {os.path.realpath(r["FilePath"]) for r in reps}:
                 field_targets[path][new] += 1
-    for kind, old, new, reps in entries:
+    for kind, old, new, reps, decl in entries:
         if is_field(kind):
             paths = {os.path.realpath(r["FilePath"]) for r in reps}
-            if any(new.encode() in tokens[p] or field_targets[p][new] > 1 for p in paths):
+            clashing = {p for p in paths if new.encode() in tokens[p] or field_targets[p][new] > 1}
+            if clashing and kind.startswith("class"):
                 kept.append(f"{kind}\t{old}\t{new}")
                 continue
+        else:
+            clashing = set()
         renames[kind][old] = new
         for r in reps:
             key = (os.path.realpath(r["FilePath"]), r["Offset"], r["Length"])
@@ -172,11 +188,13 @@ def merge(fixes_dir, out_path, overrides_path=None):
             if was != old:
                 sys.exit(f"naming: {key[0]}:{key[1]} holds {was!r} where {old!r} was to be renamed")
             seen.add(key)
-            merged.append({"FilePath": key[0], "Offset": r["Offset"], "Length": r["Length"],
-                           "ReplacementText": r["ReplacementText"]})
+            text = r["ReplacementText"]
+            if key[0] in clashing and key[:2] != decl and needs_this(texts[key[0]], *key[1:]):
+                text = "this->" + text
+            merged.append({"FilePath": key[0], "Offset": r["Offset"], "Length": r["Length"], "ReplacementText": text})
     # clang-tidy 14 renames a type at a using-declaration (using ns::Kind;) but not the uses through it:
     # in a file with such a declaration, every other whole-word use of the old name is that type.
-    for kind, old, new, reps in entries:
+    for kind, old, new, reps, decl in entries:
         if kind not in TYPE_KINDS or renames[kind].get(old) != new:
             continue
         for path in {os.path.realpath(r["FilePath"]) for r in reps}:

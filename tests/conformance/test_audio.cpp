@@ -248,7 +248,7 @@ TEST_P(ConformanceAudio, EmptyCallsChangeNothing) {
     EXPECT_EQ(run(true), run(false));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConformanceAudio,
+INSTANTIATE_TEST_SUITE_P(Hosts, ConformanceAudio,
                          ::testing::Combine(::testing::ValuesIn(conf::kHostKinds), ::testing::ValuesIn(conf::kLayouts)),
                          [](const auto& info) {
                              return std::string(conf::host_name(std::get<0>(info.param))) +

@@ -335,7 +335,7 @@ TEST_P(ConformanceParams, FuzzedAutomationKeepsTheOutputFiniteAndBounded) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConformanceParams, ::testing::ValuesIn(conf::kHostKinds),
+INSTANTIATE_TEST_SUITE_P(Hosts, ConformanceParams, ::testing::ValuesIn(conf::kHostKinds),
                          [](const auto& info) { return std::string(conf::host_name(info.param)); });
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_P(ConformanceState, HostIsAskedToRescanValuesAfterALoad) {
     EXPECT_EQ(plugin.host.call_count("params.rescan"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConformanceState, ::testing::ValuesIn(conf::kHostKinds),
+INSTANTIATE_TEST_SUITE_P(Hosts, ConformanceState, ::testing::ValuesIn(conf::kHostKinds),
                          [](const auto& info) { return std::string(conf::host_name(info.param)); });
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_P(ConformanceTransport, NoTransportAndRandomTransportsGiveTheSameAudio) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, ConformanceTransport, ::testing::ValuesIn(conf::kHostKinds),
+INSTANTIATE_TEST_SUITE_P(Hosts, ConformanceTransport, ::testing::ValuesIn(conf::kHostKinds),
                          [](const auto& info) { return std::string(conf::host_name(info.param)); });
 
 }  // namespace

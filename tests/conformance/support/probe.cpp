@@ -11,13 +11,13 @@ namespace {
 
 // Quiet NaNs with payloads no arithmetic produces: one around the block, one in unwritten outputs.
 template <class T>
-T pattern(bool guard);
+T Pattern(bool guard);
 template <>
-float pattern<float>(bool guard) {
+float Pattern<float>(bool guard) {
     return std::bit_cast<float>(guard ? 0x7FC06A0Du : 0x7FC00BADu);
 }
 template <>
-double pattern<double>(bool guard) {
+double Pattern<double>(bool guard) {
     return std::bit_cast<double>(guard ? 0x7FF800006A0AD000ull : 0x7FF800000BADF00Dull);
 }
 
@@ -111,11 +111,11 @@ void Probe::set_input(const hostkit::Signal& channels) {
 template <class T>
 void Probe::prepare(std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out, uint32_t frames) {
     for (uint32_t c = 0; c < layout_.channels; ++c) {
-        std::fill(in[c].begin(), in[c].end(), pattern<T>(true));
+        std::fill(in[c].begin(), in[c].end(), Pattern<T>(true));
         for (uint32_t k = 0; k < frames; ++k) in[c][kGuard + k] = static_cast<T>(input_[c][k]);
         if (!layout_.in_place) {
-            std::fill(out[c].begin(), out[c].end(), pattern<T>(true));
-            std::fill_n(out[c].begin() + kGuard, frames, pattern<T>(false));
+            std::fill(out[c].begin(), out[c].end(), Pattern<T>(true));
+            std::fill_n(out[c].begin() + kGuard, frames, Pattern<T>(false));
         }
     }
 }
@@ -128,9 +128,9 @@ void Probe::examine(const std::vector<std::vector<T>>& in, const std::vector<std
         auto guards = [&](const std::vector<T>& buffer, const std::string& name) {
             Tally before(name + ": written before the block"), after(name + ": written past the block");
             for (uint32_t i = 0; i < kGuard; ++i)
-                if (!same_bits(buffer[i], pattern<T>(true))) before.note(int64_t(i) - kGuard, double(buffer[i]));
+                if (!same_bits(buffer[i], Pattern<T>(true))) before.note(int64_t(i) - kGuard, double(buffer[i]));
             for (size_t i = kGuard + frames; i < buffer.size(); ++i)
-                if (!same_bits(buffer[i], pattern<T>(true))) after.note(int64_t(i) - kGuard, double(buffer[i]));
+                if (!same_bits(buffer[i], Pattern<T>(true))) after.note(int64_t(i) - kGuard, double(buffer[i]));
             before.report(problems);
             after.report(problems);
         };
@@ -147,7 +147,7 @@ void Probe::examine(const std::vector<std::vector<T>>& in, const std::vector<std
         Tally unwritten(name + ": not written"), nonFinite(name + ": NaN or infinite"), subnormal(name + ": subnormal");
         for (uint32_t k = 0; k < frames; ++k) {
             const T v = o[kGuard + k];
-            if (!layout_.in_place && same_bits(v, pattern<T>(false)))
+            if (!layout_.in_place && same_bits(v, Pattern<T>(false)))
                 unwritten.note(k, double(v));
             else if (!std::isfinite(v))
                 nonFinite.note(k, double(v));
