@@ -6,8 +6,9 @@
 # Needs: clang-tidy, clang-apply-replacements, clang-format, python3-yaml, the mingw-w64 compiler.
 # --reuse-fixes applies the fixes of the last run again (to a tree reset to what that run saw).
 # Afterwards build and test as CONTRIBUTING.md says; the list of renames is left in
-# build/naming/renames.txt (kind, old name, new name); the fields it could not rename safely go to
-# scripts/naming-pending.txt, which scripts/check-naming.sh lets pass until they are renamed by hand.
+# build/naming/renames.txt (kind, old name, new name). A field a parameter or local of its new name could
+# hide is used as this->name in that file; a static one keeps its name and goes to
+# scripts/naming-pending.txt, which scripts/check-naming.sh lets pass until it is renamed by hand.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -43,9 +44,9 @@ echo "rename-identifiers: names renamed, by kind:"
 python3 "$root/scripts/naming.py" merge "$fixes" "$root/build/naming/renames.yaml" "$root/scripts/naming-overrides.txt"
 mv "$root/build/naming/renames.yaml.names" "$root/build/naming/renames.txt"
 {
-  echo "# Fields scripts/rename-identifiers.sh left: their new name is already a name where they are used,"
-  echo "# so a parameter or local could hide them. Rename each by hand (or qualify its uses with this->)"
-  echo "# and drop its line; scripts/check-naming.sh reports every other name that breaks the rules."
+  echo "# Static fields scripts/rename-identifiers.sh left: their new name is already a name where they are"
+  echo "# used. Rename each by hand (qualified with its class) and drop its line; scripts/check-naming.sh"
+  echo "# reports every other name that breaks the rules."
   cut -f1,2 "$root/build/naming/renames.yaml.kept"
 } >"$root/scripts/naming-pending.txt"
 rm "$root/build/naming/renames.yaml.kept"
