@@ -81,6 +81,8 @@ def needs_this(text, offset, length):
     """Whether a field's use at offset is a plain one that a parameter or local could hide: not a
     member access (a.x, p->x, A::x), not a name in a constructor's initialiser list (: x(...), , x{...})."""
     before = text[:offset].rstrip()
+    while b"//" in before[before.rfind(b"\n") + 1:]:  # a comment ends the line before
+        before = before[:before.rfind(b"//")].rstrip()
     after = text[offset + length:].lstrip()
     if before.endswith((b".", b"->", b"::")):
         return False
