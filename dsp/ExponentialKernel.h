@@ -34,8 +34,9 @@ inline L ScaledExponential(L shifted, L t) {
     const L scale1 = FromBits((Bits(m1 + shift) + uint64_t{1023}) << 52);
     const L scale2 = FromBits((Bits(m2 + shift) + uint64_t{1023}) << 52);
 
-    const L p =
-        t + (t * t) * (L(1.0 / 2) + t * (L(1.0 / 6) + t * (L(1.0 / 24) + t * (L(1.0 / 120) + t * L(1.0 / 720)))));
+    // The terms after t^2 in pairs (Estrin), for a shorter chain of dependent operations.
+    const L t2 = t * t;
+    const L p = t + t2 * ((L(1.0 / 2) + t * L(1.0 / 6)) + t2 * ((L(1.0 / 24) + t * L(1.0 / 120)) + t2 * L(1.0 / 720)));
     const L r = tHi + (tLo + tHi * p);
     return (r * scale1) * scale2;
 }

@@ -54,13 +54,15 @@ inline L CommonLogarithm(L x) {
     L rl;
     const L rh = TwoSum((m - c) * invc, offset, rl);
 
-    // ln(1 + r) - rh.
+    // ln(1 + r) - rh. The terms after r^2 in pairs (Estrin), for a shorter chain of dependent operations;
+    // their rounding errors are scaled by rh, so only the leading -1/2 is added at full weight.
     const L rh2 = rh * rh;
-    const L series =
-        L(-1.0 / 2) +
-        rh * (L(1.0 / 3) +
-              rh * (L(-1.0 / 4) +
-                    rh * (L(1.0 / 5) + rh * (L(-1.0 / 6) + rh * (L(1.0 / 7) + rh * (L(-1.0 / 8) + rh * L(1.0 / 9)))))));
+    const L rh4 = rh2 * rh2;
+    const L third = L(1.0 / 3) + rh * L(-1.0 / 4);
+    const L fifth = L(1.0 / 5) + rh * L(-1.0 / 6);
+    const L seventh = L(1.0 / 7) + rh * L(-1.0 / 8);
+    const L higher = (third + rh2 * fifth) + rh4 * (seventh + rh2 * L(1.0 / 9));
+    const L series = L(-1.0 / 2) + rh * higher;
     const L tail = (rl - rh * rl) + rh2 * series;
 
     // ln(m) = lnHi + lnLo; |sHi| >= |low|.

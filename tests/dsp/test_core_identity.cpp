@@ -264,7 +264,7 @@ const Scenario kScenarios[] = {
 // builds run this test too).
 const uint64_t kRecordedHashes[] = {
     0xbef3be3a3874cf71ull, 0xb50922721d1bcf5bull, 0x3fe05cc335dab7bdull, 0x18e068688e790905ull,
-    0x6038347fa28835afull, 0x41bce2def3695223ull, 0x02bb0ffb69e5f72eull, 0x7cbe1097b61aaa6dull,
+    0x6038347fa28835afull, 0x6a177fec1de63591ull, 0x02bb0ffb69e5f72eull, 0x7cbe1097b61aaa6dull,
     0x651d8f398ea233f5ull, 0xa4272d9b38901040ull, 0x0b3d601cc9e86ed4ull, 0x5f7906812bf35365ull,
 };
 
