@@ -18,14 +18,14 @@
 
 namespace orvane {
 
-CompressorCore::CompressorCore() : vectorPath(Supports(VectorPath::kAvx2) ? VectorPath::kAvx2 : VectorPath::kBaseline) {
+CompressorCore::CompressorCore() : vectorPath(Supports(EVectorPath::Avx2) ? EVectorPath::Avx2 : EVectorPath::Baseline) {
     state.sampleRate = 48000;
     state.smoothingCoeff = 0.001;
     state.rampStep = 0.004;
     Reset();
 }
 
-void CompressorCore::UseVectorPath(VectorPath path) {
+void CompressorCore::UseVectorPath(EVectorPath path) {
     if (Supports(path)) vectorPath = path;
 }
 
@@ -158,11 +158,11 @@ void RunStages(State& state, const SpanPlan& p, const double* const* in, double*
 }
 
 template <int N>
-void RunSpan(State& state, CoefficientCache& coefficients, Core::VectorPath path, const double* const* in,
+void RunSpan(State& state, CoefficientCache& coefficients, Core::EVectorPath path, const double* const* in,
              double* const* out, int count, FrameMeters* meters) {
     if (count <= 0) return;
     SpanPlan plan;
-    plan.Plan(state, coefficients, count, path == Core::VectorPath::kAvx2);
+    plan.Plan(state, coefficients, count, path == Core::EVectorPath::Avx2);
     // A few frames do not fill the vectors' passes, which then cost more than they save.
     if (N == 2 && count >= 4)
         RunStereoSpan(state, plan, in, out, count, meters, path);

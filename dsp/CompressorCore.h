@@ -34,7 +34,7 @@ struct FrameMeters {
 class CompressorCore {
 public:
     // Control slots of target and smoothed.
-    enum Control : int {
+    enum EControl : int {
         kCtlThreshold = 0,  // dB
         kCtlRatio,          // ratio
         kCtlAttack,         // ms
@@ -77,10 +77,10 @@ public:
 
     // The instruction set stereo spans run with; every path gives the same bits. The constructor
     // picks the widest one the processor supports.
-    enum class VectorPath { kBaseline, kAvx2 };
-    static bool Supports(VectorPath path);
+    enum class EVectorPath { Baseline, Avx2 };
+    static bool Supports(EVectorPath path);
     // Selects a path the processor supports (Supports(path)); other paths are ignored.
-    void UseVectorPath(VectorPath path);
+    void UseVectorPath(EVectorPath path);
 
     // Starts in the reset state with the default controls, at 48 kHz with a smoothing step of 0.001
     // and a ramp step of 0.004 per frame until SetSampleRate.
@@ -96,11 +96,11 @@ public:
 
     // The value a control glides to from the next frame on (ControlSmoothing.h says how values that
     // are not finite are treated).
-    void SetTarget(Control control, double value) { state.target[control] = value; }
+    void SetTarget(EControl control, double value) { state.target[control] = value; }
     // Sets target and smoothed value at once: the control jumps without a glide.
-    void SetNow(Control control, double value) { state.target[control] = state.smoothed[control] = value; }
-    double Target(Control control) const { return state.target[control]; }
-    double Smoothed(Control control) const { return state.smoothed[control]; }
+    void SetNow(EControl control, double value) { state.target[control] = state.smoothed[control] = value; }
+    double Target(EControl control) const { return state.target[control]; }
+    double Smoothed(EControl control) const { return state.smoothed[control]; }
     double SampleRate() const { return state.sampleRate; }
 
     const State& Export() const { return state; }
@@ -124,7 +124,7 @@ private:
     // Derived from the state, never state of its own: whatever it holds, the output is the same
     // (which is why Import need not touch it).
     CoefficientCache coefficients;
-    VectorPath vectorPath;
+    EVectorPath vectorPath;
 };
 
 }  // namespace orvane

@@ -353,8 +353,8 @@ void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* cons
 
 }  // namespace
 
-bool CompressorCore::Supports(VectorPath path) {
-    if (path == VectorPath::kBaseline) return true;
+bool CompressorCore::Supports(EVectorPath path) {
+    if (path == EVectorPath::Baseline) return true;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();  // a core may be built by a static constructor, before the CPU model is read
     return __builtin_cpu_supports("avx2");
@@ -364,8 +364,8 @@ bool CompressorCore::Supports(VectorPath path) {
 }
 
 void RunStereoSpan(CompressorCore::State& state, const SpanPlan& plan, const double* const* in, double* const* out,
-                   int count, FrameMeters* meters, CompressorCore::VectorPath path) {
-    if (path == CompressorCore::VectorPath::kAvx2)
+                   int count, FrameMeters* meters, CompressorCore::EVectorPath path) {
+    if (path == CompressorCore::EVectorPath::Avx2)
         RunAvx2(state, plan, in, out, count, meters);
     else
         RunBaseline(state, plan, in, out, count, meters);

@@ -11,6 +11,6 @@ namespace orvane {
 
 // count is 1..kMaxSpan; plan holds the span's plan (SpanPlan::Plan already run).
 void RunStereoSpan(CompressorCore::State& state, const SpanPlan& plan, const double* const* in, double* const* out,
-                   int count, FrameMeters* meters, CompressorCore::VectorPath path);
+                   int count, FrameMeters* meters, CompressorCore::EVectorPath path);
 
 }  // namespace orvane

@@ -11,7 +11,7 @@ static const char ORVANE_EXT_EDITOR_SNAPSHOT[] = "org.Halvendt.Orvane.editor-sna
 typedef struct orvane_editor_snapshot {
     // Opens the editor without a window at a draw scale (clamped to the editor's limits); it counts
     // as an open editor, so meters flow to it. False if an editor is already open.
-    bool (*open)(const clap_plugin_t* plugin, double draw_scale);
+    bool (*open)(const clap_plugin_t* plugin, double drawScale);
     // One idle tick after the editor's clock advanced by the given seconds.
     void (*idle)(const clap_plugin_t* plugin, double seconds);
     // Draws what changed and copies the pixels (0xAARRGGBB, alpha premultiplied, rows of width

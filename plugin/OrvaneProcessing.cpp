@@ -24,9 +24,9 @@ void Orvane::SetCoreTargets(const double (&values)[kNumParams], bool glide) {
     controls[Core::kCtlDelta] = delta;
     for (int c = 0; c < Core::kNumControls; ++c) {
         if (glide)
-            core.SetTarget(static_cast<Core::Control>(c), controls[c]);
+            core.SetTarget(static_cast<Core::EControl>(c), controls[c]);
         else
-            core.SetNow(static_cast<Core::Control>(c), controls[c]);
+            core.SetNow(static_cast<Core::EControl>(c), controls[c]);
     }
 }
 

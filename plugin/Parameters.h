@@ -26,12 +26,12 @@ enum EParams {
     kNumParams
 };
 
-enum class ParamKind { kContinuous, kChoice, kSwitch };
+enum class EParamKind { Continuous, Choice, Switch };
 
 struct ParamSpec {
     EParams id;
     const char* name;  // what hosts and preset files call it
-    ParamKind kind;
+    EParamKind kind;
     // A continuous parameter's range and step (the step also decides the digits shown) and unit.
     double min, max, step;
     const char* unit;
@@ -39,7 +39,7 @@ struct ParamSpec {
     // A choice's value names, a switch's off and on texts.
     const char* texts[2];
     // The core control it sets, as value x toCore.
-    orvane::CompressorCore::Control control;
+    orvane::CompressorCore::EControl control;
     double toCore;
     // The editor's caption and what the pointer resting on the control shows (null: the control's
     // own help); a choice has one of each per value.
@@ -51,7 +51,7 @@ namespace param_specs {
 using Core = orvane::CompressorCore;
 // Stereo Link and Mix are shown in percent; the core takes fractions.
 inline constexpr double kPercent = 0.01;
-inline constexpr auto kContinuous = ParamKind::kContinuous, kChoice = ParamKind::kChoice, kSwitch = ParamKind::kSwitch;
+inline constexpr auto kContinuous = EParamKind::Continuous, kChoice = EParamKind::Choice, kSwitch = EParamKind::Switch;
 }  // namespace param_specs
 
 // clang-format off

@@ -21,14 +21,14 @@ void Button::OnMouseDown(float x, float y, const IMouseMod& mod) {
         ISwitchControlBase::OnMouseDown(x, y, mod);
         return;
     }
-    SetValue(static_cast<double>(radioValue) / static_cast<double>(mNumStates - 1));
+    SetValue(static_cast<double>(radioValue) / static_cast<double>(numStates - 1));
     SetDirty(true);
 }
 
 void Button::Draw(IGraphics& g) {
     const bool on = IsOn();
-    DrawAtlasPlate(g, atlas, mRECT, on, GetMouseIsOver(), false);
-    DrawShadowedText(g, label, mRECT, 24.f, on ? kAmber : kCream, EAlign::Center);
+    DrawAtlasPlate(g, atlas, rect, on, GetMouseIsOver(), false);
+    DrawShadowedText(g, label, rect, 24.f, on ? kAmber : kCream, EAlign::Center);
 }
 
 }  // namespace orvane_ui

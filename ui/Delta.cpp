@@ -27,8 +27,8 @@ void Delta::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 
 void Delta::Draw(IGraphics& g) {
     const bool on = GetValue() > 0.5;
-    DrawAtlasPlate(g, atlas, mRECT, on, GetMouseIsOver(), false);
-    DrawShadowedText(g, "DELTA", mRECT, 24.f, on ? kAmber : kCream, EAlign::Center);
+    DrawAtlasPlate(g, atlas, rect, on, GetMouseIsOver(), false);
+    DrawShadowedText(g, "DELTA", rect, 24.f, on ? kAmber : kCream, EAlign::Center);
 }
 
 }  // namespace orvane_ui

@@ -88,7 +88,7 @@ void GRNeedle::Draw(IGraphics& g) {
 }
 
 void GRNeedle::DrawStatic(IGraphics& g) {
-    const IRECT& r = mRECT;
+    const IRECT& r = rect;
     const float cx = r.MW();
     g.FillRoundRect(kBezel, r, 14.f);
     g.FillRoundRect(kRim, r.GetInset(5.f), 11.f);
@@ -112,7 +112,7 @@ void GRNeedle::DrawStatic(IGraphics& g) {
 }
 
 void GRNeedle::DrawDynamic(IGraphics& g) {
-    const float cx = mRECT.MW();
+    const float cx = rect.MW();
     drawnDb = displayDb;
 
     const float th = ScaleRadians(displayDb);

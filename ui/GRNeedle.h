@@ -36,7 +36,7 @@ public:
     void DrawDynamic(IGraphics& g) override;
     /// The needle's sweep with its shadow, the hub and the readout.
     IRECT GetDynamicRECT() const override {
-        const float cx = mRECT.MW();
+        const float cx = this->rect.MW();
         return IRECT(cx - 106.f, kPivotY - kNeedleLength - 4.f, cx + 106.f, ReadoutRect(cx).B);
     }
 

@@ -40,7 +40,7 @@ void HistoryView::Draw(IGraphics& g) {
 }
 
 void HistoryView::DrawStatic(IGraphics& g) {
-    g.FillRoundRect(kBackground, mRECT, 14.f);
+    g.FillRoundRect(kBackground, rect, 14.f);
     DrawShadowedText(g, "ENVELOPE HISTORY", IRECT(81, 149, 495, 182), 22.f, kCream, EAlign::Near);
     DrawShadowedText(g, "INPUT", IRECT(550, 149, 670, 182), 22.f, kCream, EAlign::Center);
     DrawShadowedText(g, "OUTPUT", IRECT(670, 149, 825, 182), 22.f, kAmber, EAlign::Center);

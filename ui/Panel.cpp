@@ -21,7 +21,7 @@ void Panel::DrawScrew(IGraphics& g, float x, float y) {
 }
 
 void Panel::Draw(IGraphics& g) {
-    g.DrawFittedBitmap(background, mRECT);
+    g.DrawFittedBitmap(background, rect);
     for (float x : {44.f, 1352.f})
         for (float y : {50.f, 860.f}) DrawScrew(g, x, y);
     DrawShadowedText(g, "O R V A N E", IRECT(91, 38, 420, 112), 49.f, kCream, EAlign::Near);

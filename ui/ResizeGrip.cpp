@@ -10,7 +10,7 @@ ResizeGrip::ResizeGrip(int width, int height)
 
 void ResizeGrip::Draw(IGraphics& g) {
     const IColor& c = GetMouseIsOver() ? kAmber : kMuted;
-    const float r = mRECT.R, b = mRECT.B;
+    const float r = rect.R, b = rect.B;
     for (float d : {5.f, 10.f, 15.f}) g.DrawLine(c, r - d - 4.f, b - 3.f, r - 3.f, b - d - 4.f, 1.4f);
 }
 

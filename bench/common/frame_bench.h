@@ -36,7 +36,7 @@
 #include <xmmintrin.h>
 #endif
 
-namespace frame_bench {
+namespace orvane_bench {
 
 constexpr double kFs = 48000;
 constexpr int kSignalFrames = 1 << 16;  // ~1.4 s, looped
@@ -52,7 +52,7 @@ struct Lcg {
 // Interleaved stereo: a kick (decaying low sine) on every beat at 120 BPM, a noise snare on the
 // off-beats and hi-hat ticks over low noise.
 inline const std::vector<double>& DrumSignal() {
-    static const std::vector<double> signal = [] {
+    static const std::vector<double> kSignal = [] {
         std::vector<double> s(2 * kSignalFrames);
         Lcg rng;
         const int beat = static_cast<int>(kFs / 2);
@@ -67,7 +67,7 @@ inline const std::vector<double>& DrumSignal() {
         }
         return s;
     }();
-    return signal;
+    return kSignal;
 }
 
 // The audio thread runs with flush-to-zero and denormals-are-zero; so do the benchmarks.
@@ -88,9 +88,9 @@ class FloorRunner {
 public:
     static constexpr int kFramesPerRun = 1;
 
-    explicit FloorRunner(bool chained = false) : chained_(chained), args_(kN) {
+    explicit FloorRunner(bool chained = false) : chained(chained), args(kN) {
         Lcg rng;
-        for (Args& a : args_) {
+        for (Args& a : this->args) {
             const double j = 1 + 1e-3 * rng.Next();  // a slowly moving control
             a.exps[0] = -6.283185307179586 * 80 * j / kFs;
             a.exps[1] = -1 / (kFs * 0.01 * j);
@@ -111,16 +111,16 @@ public:
         }
     }
 
-    void Run() { chained_ ? ChainedFrame() : Frame(); }
+    void Run() { this->chained ? ChainedFrame() : Frame(); }
 
 private:
     // The 16 calls, all independent of one another.
     void Frame() {
-        const Args& a = args_[k_];
+        const Args& a = this->args[this->k];
         for (double x : a.exps) benchmark::DoNotOptimize(std::exp(x));
         for (double x : a.logs) benchmark::DoNotOptimize(std::log10(x));
         for (double x : a.pows) benchmark::DoNotOptimize(std::pow(10.0, x));
-        k_ = (k_ + 1) & (kN - 1);
+        this->k = (this->k + 1) & (kN - 1);
     }
 
     // The same 16 calls with the data dependencies they have inside a frame, each link a single
@@ -129,7 +129,7 @@ private:
     // logarithm, which feeds the level-match gain's power. ca, cs, f, q and the output gain's power hang
     // off nothing. Frames are independent of one another, as they nearly are in the core.
     void ChainedFrame() {
-        const Args& a = args_[k_];
+        const Args& a = this->args[this->k];
         const double ea = std::exp(a.exps[0]);
         const double ee = std::exp(a.exps[1]);
         const double er = std::exp(a.exps[2]);
@@ -147,7 +147,7 @@ private:
         const double lm = std::log10(a.logs[4] + 1e-9 * (g0 + g1 + f + q));
         const double gm = std::pow(10.0, a.pows[2] + 1e-9 * lm);
         benchmark::DoNotOptimize(gm * go);
-        k_ = (k_ + 1) & (kN - 1);
+        this->k = (this->k + 1) & (kN - 1);
     }
 
     static constexpr int kN = 4096;
@@ -156,9 +156,9 @@ private:
         double logs[5];
         double pows[4];
     };
-    bool chained_;
-    std::vector<Args> args_;
-    int k_ = 0;
+    bool chained;
+    std::vector<Args> args;
+    int k = 0;
 };
 
 inline void SetFrameCounters(benchmark::State& state, int64_t frames) {
@@ -274,50 +274,50 @@ public:
             if (run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.run_name.function_name;
             if (name.rfind("Versus/", 0) == 0) {
-                versus_[name.substr(7)] = {run.counters.at("ours_ns"), run.counters.at("peer_ns")};
+                this->versus[name.substr(7)] = {run.counters.at("ours_ns"), run.counters.at("peer_ns")};
             } else if (name.rfind("Paired/", 0) == 0) {
-                paired_[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
-                                           run.counters.at("chained_ns")};
+                this->paired[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
+                                                run.counters.at("chained_ns")};
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 const auto it = run.counters.find("ns_per_frame");
-                if (it != run.counters.end()) separate_[name.substr(name.find('/') + 1)] = it->second.value * 1e9;
+                if (it != run.counters.end()) this->separate[name.substr(name.find('/') + 1)] = it->second.value * 1e9;
             }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (!separate_.empty()) {
+        if (!this->separate.empty()) {
             std::printf("\nSeparate runs, fastest of five repetitions (CPU time), per stereo frame at 48 kHz:\n");
             std::printf("  %-36s %10s %12s\n", "case", "ns/frame", "x real time");
-            for (const auto& [name, ns] : separate_)
+            for (const auto& [name, ns] : this->separate)
                 std::printf("  %-36s %10.1f %12.0f\n", name.c_str(), ns, 1e9 / (ns * kFs));
         }
-        if (!paired_.empty()) {
+        if (!this->paired.empty()) {
             std::printf("\nPaired batches (fastest batch of each), per stereo frame at 48 kHz:\n");
             std::printf("  %-30s %9s %12s %9s %15s %11s %16s\n", "case", "ns/frame", "x real time", "floor ns",
                         "ratio to floor", "chained ns", "ratio to chained");
-            for (const auto& [name, p] : paired_)
+            for (const auto& [name, p] : this->paired)
                 std::printf("  %-30s %9.1f %12.0f %9.1f %15.3f %11.1f %16.3f\n", name.c_str(), p.caseNs,
                             1e9 / (p.caseNs * kFs), p.floorNs, p.caseNs / p.floorNs, p.chainedNs,
                             p.caseNs / p.chainedNs);
         }
-        if (!versus_.empty()) {
+        if (!this->versus.empty()) {
             std::printf(
                 "\nAgainst peers in alternating batches (fastest batch of each), per stereo frame at 48 kHz:\n");
             std::printf("  %-40s %9s %9s %15s\n", "ours vs peer", "ours ns", "peer ns", "ratio ours/peer");
-            for (const auto& [name, v] : versus_)
+            for (const auto& [name, v] : this->versus)
                 std::printf("  %-40s %9.1f %9.1f %15.3f\n", name.c_str(), v.first, v.second, v.first / v.second);
         }
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> versus_;
+    std::map<std::string, std::pair<double, double>> versus;
     struct Paired {
         double caseNs = 0, floorNs = 0, chainedNs = 0;
     };
-    std::map<std::string, double> separate_;
-    std::map<std::string, Paired> paired_;
+    std::map<std::string, double> separate;
+    std::map<std::string, Paired> paired;
 };
 
 // Registers the floors, runs everything and prints the summary.
@@ -334,4 +334,4 @@ inline int Main(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace frame_bench
+}  // namespace orvane_bench

@@ -13,7 +13,7 @@ namespace {
 
 void Scan(benchmark::State& state) {
     const std::string path = std::filesystem::absolute(ORVANE_CLAP_PATH).string();
-    hostkit::TestHost host(hostkit::HostConfig::bare());
+    hostkit::TestHost host(hostkit::HostConfig::Bare());
     for (auto _ : state) {
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
@@ -30,7 +30,7 @@ void Scan(benchmark::State& state) {
         const uint32_t count = factory ? factory->get_plugin_count(factory) : 0;
         for (uint32_t i = 0; i < count; ++i) {
             const clap_plugin_descriptor_t* d = factory->get_plugin_descriptor(factory, i);
-            const clap_plugin_t* plugin = d ? factory->create_plugin(factory, host.clap(), d->id) : nullptr;
+            const clap_plugin_t* plugin = d ? factory->create_plugin(factory, host.Clap(), d->id) : nullptr;
             if (!plugin) continue;
             benchmark::DoNotOptimize(plugin->init(plugin));
             plugin->destroy(plugin);

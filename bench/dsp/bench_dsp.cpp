@@ -9,11 +9,11 @@
 
 namespace {
 
-using frame_bench::kFs;
-using frame_bench::kSignalFrames;
 using orvane::CompressorCore;
+using orvane_bench::kFs;
+using orvane_bench::kSignalFrames;
 
-enum class Case { kDefaults, kGlueHeavy, kTargetChanges, kAllControlsMoving };
+enum class ECase { Defaults, GlueHeavy, TargetChanges, AllControlsMoving };
 
 // The core in one of the benchmark's settings, fed the looped signal one frame per run, or a span of
 // frames per run through ProcessSpan as the block processor does.
@@ -22,59 +22,59 @@ class CoreRunner {
 public:
     static constexpr int kFramesPerRun = FramesPerRun;
 
-    explicit CoreRunner(Case which) : which_(which), signal_(frame_bench::DrumSignal()) {
+    explicit CoreRunner(ECase which) : which(which), signal(orvane_bench::DrumSignal()) {
         for (int c = 0; c < 2; ++c) {
-            channels_[c].resize(kSignalFrames);
-            for (int k = 0; k < kSignalFrames; ++k) channels_[c][k] = signal_[2 * k + c];
+            channels[c].resize(kSignalFrames);
+            for (int k = 0; k < kSignalFrames; ++k) channels[c][k] = this->signal[2 * k + c];
         }
-        core_.SetSampleRate(kFs);
-        core_.Reset();
-        if (which == Case::kGlueHeavy) {
-            core_.SetTarget(CompressorCore::kCtlThreshold, -36);
-            core_.SetTarget(CompressorCore::kCtlRatio, 6);
-            core_.SetTarget(CompressorCore::kCtlMode, 1);
+        this->core.SetSampleRate(kFs);
+        this->core.Reset();
+        if (which == ECase::GlueHeavy) {
+            this->core.SetTarget(CompressorCore::kCtlThreshold, -36);
+            this->core.SetTarget(CompressorCore::kCtlRatio, 6);
+            this->core.SetTarget(CompressorCore::kCtlMode, 1);
         }
-        frame_bench::DenormalGuard guard;
+        orvane_bench::DenormalGuard guard;
         for (int k = 0; k < kSignalFrames; k += kFramesPerRun) Run();  // settle detectors and smoothing
     }
 
     void Run() {
-        if (which_ == Case::kTargetChanges && (k_ & 63) == 0) {
-            high_ = !high_;
-            core_.SetTarget(CompressorCore::kCtlThreshold, high_ ? -24.0 : -18.0);
-            core_.SetTarget(CompressorCore::kCtlAttack, high_ ? 10.0 : 30.0);
-            core_.SetTarget(CompressorCore::kCtlMix, high_ ? 0.8 : 1.0);
+        if (this->which == ECase::TargetChanges && (this->k & 63) == 0) {
+            this->high = !this->high;
+            this->core.SetTarget(CompressorCore::kCtlThreshold, this->high ? -24.0 : -18.0);
+            this->core.SetTarget(CompressorCore::kCtlAttack, this->high ? 10.0 : 30.0);
+            this->core.SetTarget(CompressorCore::kCtlMix, this->high ? 0.8 : 1.0);
         }
-        if (which_ == Case::kAllControlsMoving && (k_ & 63) == 0) {
+        if (this->which == ECase::AllControlsMoving && (this->k & 63) == 0) {
             // The worst case: every exponentially smoothed control is always on its way somewhere.
-            high_ = !high_;
+            this->high = !this->high;
             const double low[] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
             const double high[] = {-30, 4, 10, 400, 12, 150, 0.5, 0.7, 3, 1, 1, 1, 0};
             for (int i = 0; i < CompressorCore::kNumControls; ++i)
-                core_.SetTarget(static_cast<CompressorCore::Control>(i), high_ ? high[i] : low[i]);
+                this->core.SetTarget(static_cast<CompressorCore::EControl>(i), this->high ? high[i] : low[i]);
         }
         if constexpr (kFramesPerRun == 1) {
-            const orvane::FrameMeters m = core_.ProcessFrame(&signal_[2 * k_], out_[0], 2);
+            const orvane::FrameMeters m = this->core.ProcessFrame(&this->signal[2 * this->k], this->out[0], 2);
             benchmark::DoNotOptimize(m);
         } else {
-            const double* in[2] = {channels_[0].data() + k_, channels_[1].data() + k_};
-            double* out[2] = {out_[0], out_[1]};
-            core_.ProcessSpan(in, out, 2, kFramesPerRun, meters_);
-            benchmark::DoNotOptimize(meters_);
+            const double* in[2] = {channels[0].data() + this->k, channels[1].data() + this->k};
+            double* out[2] = {this->out[0], this->out[1]};
+            this->core.ProcessSpan(in, out, 2, kFramesPerRun, meters);
+            benchmark::DoNotOptimize(meters);
         }
-        benchmark::DoNotOptimize(out_);
-        k_ = (k_ + kFramesPerRun) & (kSignalFrames - 1);
+        benchmark::DoNotOptimize(this->out);
+        this->k = (this->k + kFramesPerRun) & (kSignalFrames - 1);
     }
 
 private:
-    Case which_;
-    const std::vector<double>& signal_;
-    std::vector<double> channels_[2];
-    CompressorCore core_;
-    double out_[2][kFramesPerRun] = {};
-    orvane::FrameMeters meters_[kFramesPerRun] = {};
-    int k_ = 0;
-    bool high_ = false;
+    ECase which;
+    const std::vector<double>& signal;
+    std::vector<double> channels[2];
+    CompressorCore core;
+    double out[2][kFramesPerRun] = {};
+    orvane::FrameMeters meters[kFramesPerRun] = {};
+    int k = 0;
+    bool high = false;
 };
 
 }  // namespace
@@ -82,18 +82,18 @@ private:
 int main(int argc, char** argv) {
     const struct {
         const char* name;
-        Case which;
+        ECase which;
     } cases[] = {
-        {"Defaults", Case::kDefaults},
-        {"GlueHeavy", Case::kGlueHeavy},
-        {"TargetChangeEvery64", Case::kTargetChanges},
-        {"AllControlsMoving", Case::kAllControlsMoving},
+        {"Defaults", ECase::Defaults},
+        {"GlueHeavy", ECase::GlueHeavy},
+        {"TargetChangeEvery64", ECase::TargetChanges},
+        {"AllControlsMoving", ECase::AllControlsMoving},
     };
     for (const auto& c : cases) {
-        frame_bench::RegisterCase(std::string("ProcessFrame_") + c.name,
-                                  [w = c.which] { return std::make_unique<CoreRunner<1>>(w); });
-        frame_bench::RegisterCase(std::string("ProcessSpan64_") + c.name,
-                                  [w = c.which] { return std::make_unique<CoreRunner<CompressorCore::kMaxSpan>>(w); });
+        orvane_bench::RegisterCase(std::string("ProcessFrame_") + c.name,
+                                   [w = c.which] { return std::make_unique<CoreRunner<1>>(w); });
+        orvane_bench::RegisterCase(std::string("ProcessSpan64_") + c.name,
+                                   [w = c.which] { return std::make_unique<CoreRunner<CompressorCore::kMaxSpan>>(w); });
     }
-    return frame_bench::Main(argc, argv);
+    return orvane_bench::Main(argc, argv);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using orvane_test::Kernel;
+using orvane_test::EKernel;
 
 constexpr int kValues = 1024;
 
@@ -31,13 +31,13 @@ double LibraryLog10(double x) {
 }
 
 // Inputs as the compressor makes them (the first third of RandomInputs).
-std::vector<double> CoreInputs(Kernel kernel) {
+std::vector<double> CoreInputs(EKernel kernel) {
     std::vector<double> all = orvane_test::RandomInputs(kernel, 3 * kValues, 20261222), v;
     for (int i = 0; i < 3 * kValues; i += 3) v.push_back(all[i]);
     return v;
 }
 
-void RunCost(benchmark::State& state, void (*run)(const double*, double*, int), Kernel kernel) {
+void RunCost(benchmark::State& state, void (*run)(const double*, double*, int), EKernel kernel) {
     const std::vector<double> in = CoreInputs(kernel);
     std::vector<double> out(in.size());
     for (auto _ : state) {
@@ -48,7 +48,7 @@ void RunCost(benchmark::State& state, void (*run)(const double*, double*, int), 
     state.SetItemsProcessed(state.iterations() * kValues);
 }
 
-void ScalarCost(benchmark::State& state, double (*scalar)(double), Kernel kernel) {
+void ScalarCost(benchmark::State& state, double (*scalar)(double), EKernel kernel) {
     const std::vector<double> in = CoreInputs(kernel);
     std::vector<double> out(in.size());
     for (auto _ : state) {
@@ -62,7 +62,7 @@ void ScalarCost(benchmark::State& state, double (*scalar)(double), Kernel kernel
 // state.range(0) random inputs per iteration over the core's ranges and the whole range (see
 // RandomInputs), through the runs; counters: the worst error in ulps of the exact value, and the
 // results that are not the correctly rounded double.
-void Sweep(benchmark::State& state, void (*run)(const double*, double*, int), Kernel kernel) {
+void Sweep(benchmark::State& state, void (*run)(const double*, double*, int), EKernel kernel) {
     const int n = static_cast<int>(state.range(0));
     orvane_test::CorrectlyRounded rounded;
     orvane_test::UlpError error;
@@ -87,24 +87,24 @@ void Sweep(benchmark::State& state, void (*run)(const double*, double*, int), Ke
 
 }  // namespace
 
-BENCHMARK_CAPTURE(RunCost, PowersOfTen, orvane::PowersOfTen, Kernel::kPowerOfTen);
-BENCHMARK_CAPTURE(ScalarCost, PowerOfTen, orvane::PowerOfTen, Kernel::kPowerOfTen);
-BENCHMARK_CAPTURE(ScalarCost, LibraryPow, LibraryPowerOfTen, Kernel::kPowerOfTen);
-BENCHMARK_CAPTURE(RunCost, Exponentials, orvane::Exponentials, Kernel::kExponential);
-BENCHMARK_CAPTURE(ScalarCost, Exponential, orvane::Exponential, Kernel::kExponential);
-BENCHMARK_CAPTURE(ScalarCost, LibraryExp, LibraryExp, Kernel::kExponential);
-BENCHMARK_CAPTURE(RunCost, CommonLogarithms, orvane::CommonLogarithms, Kernel::kCommonLogarithm);
-BENCHMARK_CAPTURE(ScalarCost, CommonLogarithm, orvane::CommonLogarithm, Kernel::kCommonLogarithm);
-BENCHMARK_CAPTURE(ScalarCost, LibraryLog10, LibraryLog10, Kernel::kCommonLogarithm);
-BENCHMARK_CAPTURE(Sweep, PowersOfTen, orvane::PowersOfTen, Kernel::kPowerOfTen)
+BENCHMARK_CAPTURE(RunCost, PowersOfTen, orvane::PowersOfTen, EKernel::PowerOfTen);
+BENCHMARK_CAPTURE(ScalarCost, PowerOfTen, orvane::PowerOfTen, EKernel::PowerOfTen);
+BENCHMARK_CAPTURE(ScalarCost, LibraryPow, LibraryPowerOfTen, EKernel::PowerOfTen);
+BENCHMARK_CAPTURE(RunCost, Exponentials, orvane::Exponentials, EKernel::Exponential);
+BENCHMARK_CAPTURE(ScalarCost, Exponential, orvane::Exponential, EKernel::Exponential);
+BENCHMARK_CAPTURE(ScalarCost, LibraryExp, LibraryExp, EKernel::Exponential);
+BENCHMARK_CAPTURE(RunCost, CommonLogarithms, orvane::CommonLogarithms, EKernel::CommonLogarithm);
+BENCHMARK_CAPTURE(ScalarCost, CommonLogarithm, orvane::CommonLogarithm, EKernel::CommonLogarithm);
+BENCHMARK_CAPTURE(ScalarCost, LibraryLog10, LibraryLog10, EKernel::CommonLogarithm);
+BENCHMARK_CAPTURE(Sweep, PowersOfTen, orvane::PowersOfTen, EKernel::PowerOfTen)
     ->Arg(1 << 20)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sweep, Exponentials, orvane::Exponentials, Kernel::kExponential)
+BENCHMARK_CAPTURE(Sweep, Exponentials, orvane::Exponentials, EKernel::Exponential)
     ->Arg(1 << 20)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Sweep, CommonLogarithms, orvane::CommonLogarithms, Kernel::kCommonLogarithm)
+BENCHMARK_CAPTURE(Sweep, CommonLogarithms, orvane::CommonLogarithms, EKernel::CommonLogarithm)
     ->Arg(1 << 20)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

@@ -15,10 +15,10 @@
 
 namespace {
 
-using frame_bench::kFs;
+using orvane_bench::kFs;
 constexpr int kBlock = 512;
 
-enum class Case { kDefaults, kGlueHeavy, kAutomationEvery64, kSubnormalInput, kQuietNormalInput };
+enum class ECase { Defaults, GlueHeavy, AutomationEvery64, SubnormalInput, QuietNormalInput };
 
 // A stereo instance, activated the way a host does it, whose ProcessBlock is then called directly, one
 // block per run.
@@ -26,77 +26,78 @@ class BlockRunner {
 public:
     static constexpr int kFramesPerRun = kBlock;
 
-    explicit BlockRunner(Case which) : which_(which) {
-        host_.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
-        host_.request_restart = host_.request_process = host_.request_callback = [](const clap_host_t*) {};
-        plugin_ = new Orvane(&desc_, &host_);
-        clap_ = plugin_->clapPlugin();
-        clap_->init(clap_);
+    explicit BlockRunner(ECase which) : which(which) {
+        this->host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        this->host.request_restart = this->host.request_process =
+            this->host.request_callback = [](const clap_host_t*) {};
+        this->plugin = new Orvane(&desc, &this->host);
+        this->clap = this->plugin->clapPlugin();
+        this->clap->init(this->clap);
         auto* configs = static_cast<const clap_plugin_audio_ports_config_t*>(
-            clap_->get_extension(clap_, CLAP_EXT_AUDIO_PORTS_CONFIG));
-        configs->select(clap_, 1);
-        clap_->activate(clap_, kFs, 1, kBlock);
-        clap_->start_processing(clap_);
+            this->clap->get_extension(this->clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
+        configs->select(this->clap, 1);
+        this->clap->activate(this->clap, kFs, 1, kBlock);
+        this->clap->start_processing(this->clap);
         ConnectStereo();
 
-        if (which == Case::kGlueHeavy) {
-            plugin_->GetParam(kThreshold)->Set(-36);
-            plugin_->GetParam(kRatio)->Set(6);
-            plugin_->GetParam(kMode)->Set(1);
+        if (which == ECase::GlueHeavy) {
+            this->plugin->GetParam(kThreshold)->Set(-36);
+            this->plugin->GetParam(kRatio)->Set(6);
+            this->plugin->GetParam(kMode)->Set(1);
         }
-        const std::vector<double>& signal = frame_bench::DrumSignal();
-        const int frames = frame_bench::kSignalFrames;
-        left_.resize(frames), right_.resize(frames);
+        const std::vector<double>& signal = orvane_bench::DrumSignal();
+        const int frames = orvane_bench::kSignalFrames;
+        this->left.resize(frames), right.resize(frames);
         for (int k = 0; k < frames; ++k) {
-            left_[k] = signal[2 * k], right_[k] = signal[2 * k + 1];
+            this->left[k] = signal[2 * k], right[k] = signal[2 * k + 1];
             // Subnormal and normal quiet input of the same shape: the first must not cost more.
-            if (which == Case::kSubnormalInput) left_[k] = right_[k] = 1e-310 * (1 + (k & 7));
-            if (which == Case::kQuietNormalInput) left_[k] = right_[k] = 1e-5 * (1 + (k & 7));
+            if (which == ECase::SubnormalInput) this->left[k] = right[k] = 1e-310 * (1 + (k & 7));
+            if (which == ECase::QuietNormalInput) this->left[k] = right[k] = 1e-5 * (1 + (k & 7));
         }
         for (int k = 0; k < frames; k += kBlock) Run();  // settle detectors and smoothing
     }
-    ~BlockRunner() { clap_->destroy(clap_); }
+    ~BlockRunner() { this->clap->destroy(this->clap); }
 
     void Run() {
-        if (which_ == Case::kAutomationEvery64) {
+        if (this->which == ECase::AutomationEvery64) {
             // What the binding does for host automation: store the value, then record it at its offset.
             for (int offset = 0; offset < kBlock; offset += 64) {
-                high_ = !high_;
-                plugin_->GetParam(kThreshold)->Set(high_ ? -24.0 : -18.0);
-                plugin_->OnParamChange(kThreshold, iplug::kHost, offset);
+                high = !high;
+                this->plugin->GetParam(kThreshold)->Set(high ? -24.0 : -18.0);
+                this->plugin->OnParamChange(kThreshold, iplug::kHost, offset);
             }
         }
-        double* inputs[2] = {left_.data() + pos_, right_.data() + pos_};
-        double* outputs[2] = {outL_, outR_};
-        plugin_->ProcessBlock(inputs, outputs, kBlock);
-        benchmark::DoNotOptimize(outL_);
-        benchmark::DoNotOptimize(outR_);
-        pos_ = (pos_ + kBlock) % frame_bench::kSignalFrames;
+        double* inputs[2] = {this->left.data() + pos, right.data() + pos};
+        double* outputs[2] = {outL, outR};
+        this->plugin->ProcessBlock(inputs, outputs, kBlock);
+        benchmark::DoNotOptimize(outL);
+        benchmark::DoNotOptimize(outR);
+        pos = (pos + kBlock) % orvane_bench::kSignalFrames;
     }
 
 private:
     // One process call through the binding connects the two channels.
     void ConnectStereo() {
-        double* ptrs[2] = {outL_, outR_};
+        double* ptrs[2] = {outL, outR};
         clap_audio_buffer_t buffer{nullptr, ptrs, 2, 0, 0};
         clap_process_t process{};
         process.frames_count = kBlock;
         process.audio_inputs = &buffer;
         process.audio_outputs = &buffer;
         process.audio_inputs_count = process.audio_outputs_count = 1;
-        clap_->process(clap_, &process);
+        this->clap->process(this->clap, &process);
     }
 
-    Case which_;
-    clap_plugin_descriptor_t desc_{CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "", "", "", "", "", "", nullptr};
-    clap_host_t host_{CLAP_VERSION, nullptr, "bench", "", "", "1.0.0", nullptr, nullptr, nullptr, nullptr};
-    Orvane* plugin_;
-    const clap_plugin_t* clap_;
-    std::vector<double> left_, right_;
-    double outL_[kBlock] = {};
-    double outR_[kBlock] = {};
-    int pos_ = 0;
-    bool high_ = false;
+    ECase which;
+    clap_plugin_descriptor_t desc{CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "", "", "", "", "", "", nullptr};
+    clap_host_t host{CLAP_VERSION, nullptr, "bench", "", "", "1.0.0", nullptr, nullptr, nullptr, nullptr};
+    Orvane* plugin;
+    const clap_plugin_t* clap;
+    std::vector<double> left, right;
+    double outL[kBlock] = {};
+    double outR[kBlock] = {};
+    int pos = 0;
+    bool high = false;
 };
 
 }  // namespace
@@ -104,16 +105,16 @@ private:
 int main(int argc, char** argv) {
     const struct {
         const char* name;
-        Case which;
+        ECase which;
     } cases[] = {
-        {"ProcessBlock_Defaults", Case::kDefaults},
-        {"ProcessBlock_GlueHeavy", Case::kGlueHeavy},
-        {"ProcessBlock_AutomationEvery64", Case::kAutomationEvery64},
-        {"ProcessBlock_SubnormalInput", Case::kSubnormalInput},
-        {"ProcessBlock_QuietNormalInput", Case::kQuietNormalInput},
+        {"ProcessBlock_Defaults", ECase::Defaults},
+        {"ProcessBlock_GlueHeavy", ECase::GlueHeavy},
+        {"ProcessBlock_AutomationEvery64", ECase::AutomationEvery64},
+        {"ProcessBlock_SubnormalInput", ECase::SubnormalInput},
+        {"ProcessBlock_QuietNormalInput", ECase::QuietNormalInput},
     };
     for (const auto& c : cases)
-        frame_bench::RegisterCase(c.name, [which = c.which] { return std::make_unique<BlockRunner>(which); });
+        orvane_bench::RegisterCase(c.name, [which = c.which] { return std::make_unique<BlockRunner>(which); });
 #ifdef ORVANE_BENCH_LV2_PEERS
     // Peer compressors from Debian's LV2 packages, set as close to our defaults as their controls allow
     // (threshold -18 dB, ratio 2, attack 30 ms, release 150 ms, 6 dB knee), each timed against our
@@ -140,13 +141,13 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark(("Versus/" + std::string(peer.name)).c_str(),
                                      [&peer](benchmark::State& state) {
-                                         BlockRunner ours(Case::kDefaults);
+                                         BlockRunner ours(ECase::Defaults);
                                          lv2_peer::Peer theirs(peer.uri, peer.settings);
-                                         frame_bench::RunVersus(state, ours, theirs);
+                                         orvane_bench::RunVersus(state, ours, theirs);
                                      })
             ->UseManualTime()
             ->MinTime(3.0);
     }
 #endif
-    return frame_bench::Main(argc, argv);
+    return orvane_bench::Main(argc, argv);
 }

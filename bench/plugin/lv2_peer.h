@@ -25,15 +25,15 @@ namespace lv2_peer {
 class UridMap {
 public:
     LV2_URID Map(const char* uri) {
-        for (size_t i = 0; i < uris_.size(); ++i)
-            if (uris_[i] == uri) return static_cast<LV2_URID>(i + 1);
-        uris_.emplace_back(uri);
-        return static_cast<LV2_URID>(uris_.size());
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri) return static_cast<LV2_URID>(i + 1);
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
     }
-    const char* Unmap(LV2_URID id) const { return id >= 1 && id <= uris_.size() ? uris_[id - 1].c_str() : nullptr; }
+    const char* Unmap(LV2_URID id) const { return id >= 1 && id <= uris.size() ? uris[id - 1].c_str() : nullptr; }
 
 private:
-    std::vector<std::string> uris_;
+    std::vector<std::string> uris;
 };
 
 class Peer {
@@ -43,101 +43,104 @@ public:
     // Loads the plug-in with the given URI; settings map port symbols to control values. Ok() tells
     // whether it is installed and instantiated.
     Peer(const char* uri, const std::map<std::string, float>& settings) {
-        world_ = lilv_world_new();
-        lilv_world_load_all(world_);
-        LilvNode* uriNode = lilv_new_uri(world_, uri);
-        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uriNode);
+        world = lilv_world_new();
+        lilv_world_load_all(world);
+        LilvNode* uriNode = lilv_new_uri(world, uri);
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
         lilv_node_free(uriNode);
         if (!plugin) return;
 
-        mapFeature_.handle = &map_;
-        mapFeature_.map = [](LV2_URID_Map_Handle h, const char* u) { return static_cast<UridMap*>(h)->Map(u); };
-        unmapFeature_.handle = &map_;
-        unmapFeature_.unmap = [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*>(h)->Unmap(id); };
-        const LV2_URID intType = map_.Map(LV2_ATOM__Int);
-        options_ = {
-            {LV2_OPTIONS_INSTANCE, 0, map_.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock_},
-            {LV2_OPTIONS_INSTANCE, 0, map_.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock_},
-            {LV2_OPTIONS_INSTANCE, 0, map_.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType, &maxBlock_},
+        mapFeature.handle = &this->map;
+        mapFeature.map = [](LV2_URID_Map_Handle h, const char* u) { return static_cast<UridMap*>(h)->Map(u); };
+        unmapFeature.handle = &this->map;
+        unmapFeature.unmap = [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*>(h)->Unmap(id); };
+        const LV2_URID intType = this->map.Map(LV2_ATOM__Int);
+        this->options = {
+            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock},
+            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock},
+            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType,
+             &maxBlock},
             {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
         };
-        features_[0] = {LV2_URID__map, &mapFeature_};
-        features_[1] = {LV2_URID__unmap, &unmapFeature_};
-        features_[2] = {LV2_OPTIONS__options, options_.data()};
-        features_[3] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-        const LV2_Feature* features[] = {&features_[0], &features_[1], &features_[2], &features_[3], nullptr};
-        instance_ = lilv_plugin_instantiate(plugin, frame_bench::kFs, features);
-        if (!instance_) return;
+        this->features[0] = {LV2_URID__map, &mapFeature};
+        this->features[1] = {LV2_URID__unmap, &unmapFeature};
+        this->features[2] = {LV2_OPTIONS__options, this->options.data()};
+        this->features[3] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+        const LV2_Feature* features[] = {&this->features[0], &this->features[1], &this->features[2], &this->features[3],
+                                         nullptr};
+        instance = lilv_plugin_instantiate(plugin, orvane_bench::kFs, features);
+        if (!instance) return;
 
-        sequenceType_ = map_.Map(LV2_ATOM__Sequence);
-        chunkType_ = map_.Map(LV2_ATOM__Chunk);
-        LilvNode* audio = lilv_new_uri(world_, LV2_CORE__AudioPort);
-        LilvNode* control = lilv_new_uri(world_, LV2_CORE__ControlPort);
-        LilvNode* atom = lilv_new_uri(world_, LV2_ATOM__AtomPort);
-        LilvNode* input = lilv_new_uri(world_, LV2_CORE__InputPort);
+        sequenceType = this->map.Map(LV2_ATOM__Sequence);
+        chunkType = this->map.Map(LV2_ATOM__Chunk);
+        LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
+        LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
+        LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
+        LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
         const uint32_t ports = lilv_plugin_get_num_ports(plugin);
-        controls_.assign(ports, 0.0f);
+        this->controls.assign(ports, 0.0f);
         std::vector<float> defaults(ports, 0.0f);
         lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
         for (uint32_t i = 0; i < ports; ++i) {
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
             const bool isInput = lilv_port_is_a(plugin, port, input);
             if (lilv_port_is_a(plugin, port, audio)) {
-                audio_.emplace_back(kFramesPerRun, 0.0f);
-                (isInput ? inputs_ : outputs_).push_back(audio_.size() - 1);
-                lilv_instance_connect_port(instance_, i, audio_.back().data());
+                this->audio.emplace_back(kFramesPerRun, 0.0f);
+                (isInput ? this->inputs : outputs).push_back(this->audio.size() - 1);
+                lilv_instance_connect_port(instance, i, this->audio.back().data());
             } else if (lilv_port_is_a(plugin, port, control)) {
                 const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
                 const auto it = settings.find(symbol);
-                controls_[i] = it != settings.end() ? it->second : (defaults[i] == defaults[i] ? defaults[i] : 0.0f);
-                lilv_instance_connect_port(instance_, i, &controls_[i]);
+                this->controls[i] =
+                    it != settings.end() ? it->second : (defaults[i] == defaults[i] ? defaults[i] : 0.0f);
+                lilv_instance_connect_port(instance, i, &this->controls[i]);
             } else if (lilv_port_is_a(plugin, port, atom)) {
-                atoms_.push_back({std::make_unique<uint8_t[]>(kAtomCapacity), isInput});
-                lilv_instance_connect_port(instance_, i, atoms_.back().buffer.get());
+                atoms.push_back({std::make_unique<uint8_t[]>(kAtomCapacity), isInput});
+                lilv_instance_connect_port(instance, i, atoms.back().buffer.get());
             } else {
-                lilv_instance_connect_port(instance_, i, nullptr);
+                lilv_instance_connect_port(instance, i, nullptr);
             }
         }
         lilv_node_free(audio), lilv_node_free(control), lilv_node_free(atom), lilv_node_free(input);
 
-        const std::vector<double>& signal = frame_bench::DrumSignal();
-        left_.resize(frame_bench::kSignalFrames), right_.resize(frame_bench::kSignalFrames);
-        for (int k = 0; k < frame_bench::kSignalFrames; ++k)
-            left_[k] = static_cast<float>(signal[2 * k]), right_[k] = static_cast<float>(signal[2 * k + 1]);
-        lilv_instance_activate(instance_);
-        frame_bench::DenormalGuard guard;
-        for (int k = 0; k < frame_bench::kSignalFrames; k += kFramesPerRun) Run();  // settle
+        const std::vector<double>& signal = orvane_bench::DrumSignal();
+        left.resize(orvane_bench::kSignalFrames), right.resize(orvane_bench::kSignalFrames);
+        for (int k = 0; k < orvane_bench::kSignalFrames; ++k)
+            left[k] = static_cast<float>(signal[2 * k]), right[k] = static_cast<float>(signal[2 * k + 1]);
+        lilv_instance_activate(instance);
+        orvane_bench::DenormalGuard guard;
+        for (int k = 0; k < orvane_bench::kSignalFrames; k += kFramesPerRun) Run();  // settle
     }
 
     ~Peer() {
-        if (instance_) {
-            lilv_instance_deactivate(instance_);
-            lilv_instance_free(instance_);
+        if (instance) {
+            lilv_instance_deactivate(instance);
+            lilv_instance_free(instance);
         }
-        lilv_world_free(world_);
+        lilv_world_free(world);
     }
 
-    bool Ok() const { return instance_ != nullptr && inputs_.size() == outputs_.size() && !inputs_.empty(); }
-    size_t Channels() const { return inputs_.size(); }
+    bool Ok() const { return instance != nullptr && this->inputs.size() == outputs.size() && !this->inputs.empty(); }
+    size_t Channels() const { return this->inputs.size(); }
 
     // One block: the next frames of the signal into the inputs, the plug-in's run.
     void Run() {
-        std::memcpy(audio_[inputs_[0]].data(), left_.data() + pos_, sizeof(float) * kFramesPerRun);
-        if (inputs_.size() > 1)
-            std::memcpy(audio_[inputs_[1]].data(), right_.data() + pos_, sizeof(float) * kFramesPerRun);
-        for (AtomPort& a : atoms_) {
+        std::memcpy(this->audio[this->inputs[0]].data(), left.data() + pos, sizeof(float) * kFramesPerRun);
+        if (this->inputs.size() > 1)
+            std::memcpy(this->audio[this->inputs[1]].data(), right.data() + pos, sizeof(float) * kFramesPerRun);
+        for (AtomPort& a : atoms) {
             auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(a.buffer.get());
             if (a.input) {
                 seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
-                seq->atom.type = sequenceType_;
+                seq->atom.type = sequenceType;
                 seq->body.unit = seq->body.pad = 0;
             } else {
                 seq->atom.size = kAtomCapacity - sizeof(LV2_Atom);
-                seq->atom.type = chunkType_;
+                seq->atom.type = chunkType;
             }
         }
-        lilv_instance_run(instance_, kFramesPerRun);
-        pos_ = (pos_ + kFramesPerRun) % frame_bench::kSignalFrames;
+        lilv_instance_run(instance, kFramesPerRun);
+        pos = (pos + kFramesPerRun) % orvane_bench::kSignalFrames;
     }
 
 private:
@@ -147,21 +150,21 @@ private:
         bool input;
     };
 
-    LilvWorld* world_ = nullptr;
-    LilvInstance* instance_ = nullptr;
-    UridMap map_;
-    LV2_URID_Map mapFeature_{};
-    LV2_URID_Unmap unmapFeature_{};
-    int32_t minBlock_ = 1, maxBlock_ = kFramesPerRun;
-    std::vector<LV2_Options_Option> options_;
-    LV2_Feature features_[4];
-    LV2_URID sequenceType_ = 0, chunkType_ = 0;
-    std::vector<float> controls_;
-    std::vector<std::vector<float>> audio_;
-    std::vector<size_t> inputs_, outputs_;
-    std::vector<AtomPort> atoms_;
-    std::vector<float> left_, right_;
-    int pos_ = 0;
+    LilvWorld* world = nullptr;
+    LilvInstance* instance = nullptr;
+    UridMap map;
+    LV2_URID_Map mapFeature{};
+    LV2_URID_Unmap unmapFeature{};
+    int32_t minBlock = 1, maxBlock = kFramesPerRun;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature features[4];
+    LV2_URID sequenceType = 0, chunkType = 0;
+    std::vector<float> controls;
+    std::vector<std::vector<float>> audio;
+    std::vector<size_t> inputs, outputs;
+    std::vector<AtomPort> atoms;
+    std::vector<float> left, right;
+    int pos = 0;
 };
 
 }  // namespace lv2_peer

@@ -13,49 +13,49 @@ double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-platform::Cursor PlatformCursor(ECursor cursor) {
+platform::ECursor PlatformCursor(ECursor cursor) {
     switch (cursor) {
         case ECursor::SIZENWSE:
-            return platform::Cursor::ResizeDiagonal;
+            return platform::ECursor::ResizeDiagonal;
         case ECursor::IBEAM:
-            return platform::Cursor::Text;
+            return platform::ECursor::Text;
         default:
-            return platform::Cursor::Arrow;
+            return platform::ECursor::Arrow;
     }
 }
 
 IKeyPress KeyPressOf(const platform::KeyEvent& e) {
     IKeyPress k;
     switch (e.key) {
-        case platform::Key::Backspace:
-            k.VK = kVK_BACK;
+        case platform::EKey::Backspace:
+            k.vk = kVkBack;
             break;
-        case platform::Key::Delete:
-            k.VK = kVK_DELETE;
+        case platform::EKey::Delete:
+            k.vk = kVkDelete;
             break;
-        case platform::Key::Left:
-            k.VK = kVK_LEFT;
+        case platform::EKey::Left:
+            k.vk = kVkLeft;
             break;
-        case platform::Key::Right:
-            k.VK = kVK_RIGHT;
+        case platform::EKey::Right:
+            k.vk = kVkRight;
             break;
-        case platform::Key::Home:
-            k.VK = kVK_HOME;
+        case platform::EKey::Home:
+            k.vk = kVkHome;
             break;
-        case platform::Key::End:
-            k.VK = kVK_END;
+        case platform::EKey::End:
+            k.vk = kVkEnd;
             break;
-        case platform::Key::Enter:
-            k.VK = kVK_RETURN;
+        case platform::EKey::Enter:
+            k.vk = kVkReturn;
             break;
-        case platform::Key::Escape:
-            k.VK = kVK_ESCAPE;
+        case platform::EKey::Escape:
+            k.vk = kVkEscape;
             break;
         default:
-            k.VK = kVK_NONE;
+            k.vk = kVkNone;
             break;
     }
-    if (e.key == platform::Key::Character) {
+    if (e.key == platform::EKey::Character) {
         const std::size_t n = std::min(std::strlen(e.utf8), sizeof k.utf8 - 1);
         std::memcpy(k.utf8, e.utf8, n);
         k.utf8[n] = '\0';
@@ -67,8 +67,8 @@ IKeyPress KeyPressOf(const platform::KeyEvent& e) {
 }  // namespace
 
 EditorWindow::EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock)
-    : mMakeGraphics(std::move(makeGraphics)), mLayout(std::move(layout)), mClock(std::move(clock)) {
-    if (!mClock) mClock = SteadySeconds;
+    : makeGraphics(std::move(makeGraphics)), layout(std::move(layout)), clock(std::move(clock)) {
+    if (!this->clock) this->clock = SteadySeconds;
 }
 
 EditorWindow::~EditorWindow() {
@@ -88,99 +88,101 @@ float EditorWindow::SystemScreenScale() {
 }
 
 void EditorWindow::SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
-    mHasSize = true;
-    mPixelWidth = pixelWidth, mPixelHeight = pixelHeight;
-    mDrawScale = drawScale, mScreenScale = screenScale;
-    if (mGraphics) mGraphics->ResizePixels(mPixelWidth, mPixelHeight, mDrawScale, mScreenScale);
+    hasSize = true;
+    this->pixelWidth = pixelWidth, this->pixelHeight = pixelHeight;
+    this->drawScale = drawScale, this->screenScale = screenScale;
+    if (this->graphics)
+        this->graphics->ResizePixels(this->pixelWidth, this->pixelHeight, this->drawScale, this->screenScale);
 }
 
 float EditorWindow::WindowScreenScale() const {
-    return mWindow ? mWindow->ScreenScale() : 0.f;
+    return this->window ? this->window->ScreenScale() : 0.f;
 }
 
 IGraphics* EditorWindow::Make() {
     Close();
-    mGraphics.reset(mMakeGraphics ? mMakeGraphics() : nullptr);
-    if (!mGraphics) return nullptr;
-    if (mHasSize) mGraphics->ResizePixels(mPixelWidth, mPixelHeight, mDrawScale, mScreenScale);
-    return mGraphics.get();
+    this->graphics.reset(this->makeGraphics ? this->makeGraphics() : nullptr);
+    if (!this->graphics) return nullptr;
+    if (hasSize) this->graphics->ResizePixels(this->pixelWidth, this->pixelHeight, this->drawScale, this->screenScale);
+    return this->graphics.get();
 }
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
-    mError.clear();
+    error.clear();
     if (!Make()) {
-        mError = "the editor surface could not be made";
+        error = "the editor surface could not be made";
         return nullptr;
     }
-    mWindow = platform::OpenChildWindow(parent, mGraphics->PixelWidth(), mGraphics->PixelHeight(), *this, mError);
-    if (!mWindow) {
-        mGraphics.reset();
+    this->window =
+        platform::OpenChildWindow(parent, this->graphics->PixelWidth(), this->graphics->PixelHeight(), *this, error);
+    if (!this->window) {
+        this->graphics.reset();
         return nullptr;
     }
-    mQueries = platform::MakeWindowQueries(*mWindow);
-    mGraphics->SetBufferResizedListener([this] { FollowBuffer(); });
-    if (mLayout) mLayout(mGraphics.get());
+    queries = platform::MakeWindowQueries(*this->window);
+    this->graphics->SetBufferResizedListener([this] { FollowBuffer(); });
+    if (this->layout) this->layout(this->graphics.get());
     FollowBuffer();
-    mGraphics->DrawAll();
+    this->graphics->DrawAll();
     PresentDrawn();
-    mWindow->Show(true);
-    return mGraphics.get();
+    this->window->Show(true);
+    return this->graphics.get();
 }
 
 IGraphics* EditorWindow::OpenOffscreen() {
-    mError.clear();
+    error.clear();
     if (!Make()) return nullptr;
-    if (mLayout) mLayout(mGraphics.get());
-    mGraphics->DrawAll();
-    mGraphics->TakeDrawnRegion();
-    return mGraphics.get();
+    if (this->layout) this->layout(this->graphics.get());
+    this->graphics->DrawAll();
+    this->graphics->TakeDrawnRegion();
+    return this->graphics.get();
 }
 
 void EditorWindow::Close() {
-    if (mGraphics) {
-        mGraphics->EndParamGestures();
-        mGraphics->SetBufferResizedListener(nullptr);
+    if (this->graphics) {
+        this->graphics->EndParamGestures();
+        this->graphics->SetBufferResizedListener(nullptr);
     }
-    mQueries.reset();
-    mWindow.reset();
+    queries.reset();
+    this->window.reset();
     // Controls go before the surface; nothing of them may outlive it.
-    mGraphics.reset();
-    mButtonDown = mPointerInside = mKeyboardTaken = false;
-    mCursor = platform::Cursor::Arrow;
+    this->graphics.reset();
+    buttonDown = pointerInside = keyboardTaken = false;
+    this->cursor = platform::ECursor::Arrow;
 }
 
 void EditorWindow::Pump() {
-    if (!mGraphics) return;
-    if (mWindow && !mWindow->DispatchEvents()) {
+    if (!this->graphics) return;
+    if (this->window && !this->window->DispatchEvents()) {
         // The connection to the window system is gone: nothing can be shown any more.
-        mQueries.reset();
-        mWindow.reset();
+        queries.reset();
+        this->window.reset();
     }
-    if (!mGraphics) return;
-    mGraphics->OnIdle();
-    if (mGraphics->TooltipsEnabled() && mPointerInside && !mButtonDown && !mGraphics->IsTooltipShown() &&
-        mClock() - mLastMoveTime >= kTooltipDelaySeconds)
-        mGraphics->ShowTooltip(mGraphics->GetTooltip(), mLastX, mLastY);
-    if (mGraphics->IsDirty()) mGraphics->Draw();
+    if (!this->graphics) return;
+    this->graphics->OnIdle();
+    if (this->graphics->TooltipsEnabled() && pointerInside && !buttonDown && !this->graphics->IsTooltipShown() &&
+        this->clock() - lastMoveTime >= kTooltipDelaySeconds)
+        this->graphics->ShowTooltip(this->graphics->GetTooltip(), lastX, lastY);
+    if (this->graphics->IsDirty()) this->graphics->Draw();
     PresentDrawn();
 }
 
 void EditorWindow::PresentDrawn() {
-    const std::vector<raster::PixelRect> rects = mGraphics->TakeDrawnRegions();
-    if (!mWindow) return;
-    const raster::Canvas& canvas = mGraphics->GetCanvas();
+    const std::vector<raster::PixelRect> rects = this->graphics->TakeDrawnRegions();
+    if (!this->window) return;
+    const raster::Canvas& canvas = this->graphics->GetCanvas();
     for (const raster::PixelRect& r : rects)
         if (!r.Empty())
-            mWindow->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0,
-                             r.y1 - r.y0);
+            this->window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0,
+                                  r.y1 - r.y0);
 }
 
 void EditorWindow::FollowBuffer() {
-    if (mWindow) mWindow->SetSize(mGraphics->PixelWidth(), mGraphics->PixelHeight());
+    if (this->window) this->window->SetSize(this->graphics->PixelWidth(), this->graphics->PixelHeight());
 }
 
 float EditorWindow::ToDesign(float pixels) const {
-    return pixels / mGraphics->GetTotalScale();
+    return pixels / this->graphics->GetTotalScale();
 }
 
 IMouseMod EditorWindow::ModsOf(const platform::PointerEvent& e) const {
@@ -192,103 +194,103 @@ IMouseMod EditorWindow::ModsOf(const platform::PointerEvent& e) const {
 // After every event: the keyboard goes to the window only while a value is typed, and the cursor
 // follows what the surface asks for.
 void EditorWindow::AfterEvent() {
-    if (!mGraphics || !mWindow) return;
-    const bool typing = mGraphics->GetTextEntry() != nullptr;
-    if (typing != mKeyboardTaken) {
-        mWindow->TakeKeyboardFocus(typing);
-        mKeyboardTaken = typing;
+    if (!this->graphics || !this->window) return;
+    const bool typing = this->graphics->GetTextEntry() != nullptr;
+    if (typing != keyboardTaken) {
+        this->window->TakeKeyboardFocus(typing);
+        keyboardTaken = typing;
     }
-    const platform::Cursor cursor = PlatformCursor(mGraphics->GetMouseCursor());
-    if (cursor != mCursor) {
-        mWindow->SetCursor(cursor);
-        mCursor = cursor;
+    const platform::ECursor cursor = PlatformCursor(this->graphics->GetMouseCursor());
+    if (cursor != this->cursor) {
+        this->window->SetCursor(cursor);
+        this->cursor = cursor;
     }
 }
 
 void EditorWindow::OnPointerDown(const platform::PointerEvent& e) {
-    if (!mGraphics) return;
+    if (!this->graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
-    mGraphics->HideTooltip();
-    mLastX = x, mLastY = y;
-    mLastMoveTime = mClock();
-    mButtonDown = true;
-    if (mWindow) mWindow->CapturePointer(true);
+    this->graphics->HideTooltip();
+    lastX = x, lastY = y;
+    lastMoveTime = this->clock();
+    buttonDown = true;
+    if (this->window) this->window->CapturePointer(true);
     if (e.clicks >= 2 && e.left)
-        mGraphics->OnMouseDblClick(x, y, ModsOf(e));
+        this->graphics->OnMouseDblClick(x, y, ModsOf(e));
     else
-        mGraphics->OnMouseDown(x, y, ModsOf(e));
+        this->graphics->OnMouseDown(x, y, ModsOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnPointerUp(const platform::PointerEvent& e) {
-    if (!mGraphics) return;
+    if (!this->graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
-    mButtonDown = e.left || e.right || e.middle;
-    if (!mButtonDown && mWindow) mWindow->CapturePointer(false);
-    mGraphics->OnMouseUp(x, y, ModsOf(e));
-    mLastX = x, mLastY = y;
-    mLastMoveTime = mClock();
+    buttonDown = e.left || e.right || e.middle;
+    if (!buttonDown && this->window) this->window->CapturePointer(false);
+    this->graphics->OnMouseUp(x, y, ModsOf(e));
+    lastX = x, lastY = y;
+    lastMoveTime = this->clock();
     AfterEvent();
 }
 
 void EditorWindow::OnPointerMove(const platform::PointerEvent& e) {
-    if (!mGraphics) return;
+    if (!this->graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
-    mPointerInside = true;
-    if (std::fabs(x - mLastX) > 0.f || std::fabs(y - mLastY) > 0.f) {
-        mGraphics->HideTooltip();
-        mLastMoveTime = mClock();
+    pointerInside = true;
+    if (std::fabs(x - lastX) > 0.f || std::fabs(y - lastY) > 0.f) {
+        this->graphics->HideTooltip();
+        lastMoveTime = this->clock();
     }
-    const float dX = x - mLastX, dY = y - mLastY;
-    mLastX = x, mLastY = y;
-    if (mButtonDown)
-        mGraphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
+    const float dX = x - lastX, dY = y - lastY;
+    lastX = x, lastY = y;
+    if (buttonDown)
+        this->graphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
     else
-        mGraphics->OnMouseOver(x, y, ModsOf(e));
+        this->graphics->OnMouseOver(x, y, ModsOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnPointerWheel(const platform::PointerEvent& e) {
-    if (!mGraphics) return;
-    mGraphics->HideTooltip();
-    mGraphics->OnMouseWheel(ToDesign(e.x), ToDesign(e.y), ModsOf(e), e.wheel);
+    if (!this->graphics) return;
+    this->graphics->HideTooltip();
+    this->graphics->OnMouseWheel(ToDesign(e.x), ToDesign(e.y), ModsOf(e), e.wheel);
     AfterEvent();
 }
 
 void EditorWindow::OnPointerLeave() {
-    if (!mGraphics) return;
-    mPointerInside = false;
-    mGraphics->HideTooltip();
-    if (!mButtonDown) mGraphics->OnMouseOut();
+    if (!this->graphics) return;
+    pointerInside = false;
+    this->graphics->HideTooltip();
+    if (!buttonDown) this->graphics->OnMouseOut();
     AfterEvent();
 }
 
 void EditorWindow::OnKey(const platform::KeyEvent& e) {
-    if (!mGraphics) return;
-    mGraphics->OnKeyDown(KeyPressOf(e));
+    if (!this->graphics) return;
+    this->graphics->OnKeyDown(KeyPressOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnFocusLost() {
-    if (!mGraphics) return;
+    if (!this->graphics) return;
     // A value being typed is abandoned when the user works elsewhere; a drag whose grab was taken
     // away ends where it is, so its edit reaches the host complete.
-    mGraphics->CancelTextEntry();
-    if (mButtonDown) {
-        mButtonDown = false;
-        mGraphics->OnMouseUp(mLastX, mLastY, IMouseMod{});
+    this->graphics->CancelTextEntry();
+    if (buttonDown) {
+        buttonDown = false;
+        this->graphics->OnMouseUp(lastX, lastY, IMouseMod{});
     }
     AfterEvent();
 }
 
 void EditorWindow::OnExpose(int x, int y, int w, int h) {
-    if (!mGraphics || !mWindow) return;
-    const raster::Canvas& canvas = mGraphics->GetCanvas();
-    mWindow->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, x, y, w, h);
+    if (!this->graphics || !this->window) return;
+    const raster::Canvas& canvas = this->graphics->GetCanvas();
+    this->window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, x, y, w, h);
 }
 
 void EditorWindow::OnScreenScaleChanged(float scale) {
-    if (mScreenScaleChanged) mScreenScaleChanged(scale);
+    if (screenScaleChanged) screenScaleChanged(scale);
 }
 
 }  // namespace iplug::igraphics

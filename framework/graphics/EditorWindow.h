@@ -38,7 +38,7 @@ public:
     void SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
     // The open window's own screen scale (0 without a window), and a listener for its changes.
     float WindowScreenScale() const;
-    void SetScreenScaleListener(std::function<void(float)> listener) { mScreenScaleChanged = std::move(listener); }
+    void SetScreenScaleListener(std::function<void(float)> listener) { this->screenScaleChanged = std::move(listener); }
 
     // Makes and lays out the surface inside a child window of the host's window; null (with the
     // reason in LastError) if the window cannot open.
@@ -51,12 +51,12 @@ public:
     // Main thread: handles the window's events, ends idle gestures, shows or hides the tooltip,
     // redraws what changed and presents it.
     void Pump();
-    int EventFd() const { return mWindow ? mWindow->EventFileDescriptor() : -1; }
+    int EventFd() const { return this->window ? this->window->EventFileDescriptor() : -1; }
 
-    IGraphics* GetUI() const { return mGraphics.get(); }
-    uintptr_t GetWindowHandle() const { return mWindow ? mWindow->Handle() : 0; }
-    const platform::WindowQueries* GetWindowQueries() const { return mQueries.get(); }
-    const std::string& LastError() const { return mError; }
+    IGraphics* GetUI() const { return this->graphics.get(); }
+    uintptr_t GetWindowHandle() const { return this->window ? this->window->Handle() : 0; }
+    const platform::WindowQueries* GetWindowQueries() const { return this->queries.get(); }
+    const std::string& LastError() const { return this->error; }
 
     // How long the pointer must rest over a control before its tooltip shows.
     static constexpr double kTooltipDelaySeconds = 0.5;
@@ -80,27 +80,27 @@ private:
     void OnExpose(int x, int y, int w, int h) override;
     void OnScreenScaleChanged(float scale) override;
 
-    MakeGraphicsFunc mMakeGraphics;
-    LayoutFunc mLayout;
-    Clock mClock;
-    std::unique_ptr<IGraphics> mGraphics;
-    std::unique_ptr<platform::Window> mWindow;
-    std::unique_ptr<platform::WindowQueries> mQueries;
-    std::string mError;
+    MakeGraphicsFunc makeGraphics;
+    LayoutFunc layout;
+    Clock clock;
+    std::unique_ptr<IGraphics> graphics;
+    std::unique_ptr<platform::Window> window;
+    std::unique_ptr<platform::WindowQueries> queries;
+    std::string error;
 
     // The size every opening starts with.
-    bool mHasSize = false;
-    int mPixelWidth = 0, mPixelHeight = 0;
-    float mDrawScale = 1.f, mScreenScale = 1.f;
-    std::function<void(float)> mScreenScaleChanged;
+    bool hasSize = false;
+    int pixelWidth = 0, pixelHeight = 0;
+    float drawScale = 1.f, screenScale = 1.f;
+    std::function<void(float)> screenScaleChanged;
 
     // Pointer state, in design units.
-    float mLastX = 0.f, mLastY = 0.f;
-    bool mButtonDown = false;
-    bool mPointerInside = false;
-    double mLastMoveTime = 0.0;
-    bool mKeyboardTaken = false;
-    platform::Cursor mCursor = platform::Cursor::Arrow;
+    float lastX = 0.f, lastY = 0.f;
+    bool buttonDown = false;
+    bool pointerInside = false;
+    double lastMoveTime = 0.0;
+    bool keyboardTaken = false;
+    platform::ECursor cursor = platform::ECursor::Arrow;
 };
 
 }  // namespace iplug::igraphics

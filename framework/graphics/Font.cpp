@@ -26,13 +26,13 @@ FontFace::~FontFace() = default;
 
 bool FontFace::Init(const uint8_t* data, size_t size) {
     if (!data || size < 12 || size > 0x7fffffffu) return false;
-    mImpl = std::make_unique<Impl>();
+    impl = std::make_unique<Impl>();
     const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-    if (offset < 0 || !stbtt_InitFont(&mImpl->info, data, offset)) return false;
-    stbtt_GetFontVMetrics(&mImpl->info, &mAscent, &mDescent, &mLineGap);
-    if (mAscent - mDescent <= 0) return false;
-    const float emScale = stbtt_ScaleForMappingEmToPixels(&mImpl->info, 1.f);
-    mUnitsPerEm = emScale > 0.f ? static_cast<int>(std::lround(1.f / emScale)) : 0;
+    if (offset < 0 || !stbtt_InitFont(&impl->info, data, offset)) return false;
+    stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &lineGap);
+    if (ascent - descent <= 0) return false;
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&impl->info, 1.f);
+    unitsPerEm = emScale > 0.f ? static_cast<int>(std::lround(1.f / emScale)) : 0;
     return true;
 }
 
@@ -44,38 +44,38 @@ std::shared_ptr<FontFace> FontFace::FromStaticMemory(const void* data, size_t si
 
 std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<uint8_t> bytes) {
     std::shared_ptr<FontFace> f(new FontFace());
-    f->mOwned = std::move(bytes);
-    if (!f->Init(f->mOwned.data(), f->mOwned.size())) return nullptr;
+    f->owned = std::move(bytes);
+    if (!f->Init(f->owned.data(), f->owned.size())) return nullptr;
     return f;
 }
 
 float FontFace::ScaleForSize(float size) const {
-    return size / static_cast<float>(mAscent - mDescent);
+    return size / static_cast<float>(ascent - descent);
 }
 
 int FontFace::GlyphIndex(uint32_t codepoint) const {
-    auto it = mGlyphIndex.find(codepoint);
-    if (it != mGlyphIndex.end()) return it->second;
-    const int g = stbtt_FindGlyphIndex(&mImpl->info, static_cast<int>(codepoint));
-    mGlyphIndex.emplace(codepoint, g);
+    auto it = glyphIndex.find(codepoint);
+    if (it != glyphIndex.end()) return it->second;
+    const int g = stbtt_FindGlyphIndex(&impl->info, static_cast<int>(codepoint));
+    glyphIndex.emplace(codepoint, g);
     return g;
 }
 
 int FontFace::Advance(int glyph) const {
-    auto it = mAdvance.find(glyph);
-    if (it != mAdvance.end()) return it->second;
+    auto it = advance.find(glyph);
+    if (it != advance.end()) return it->second;
     int adv = 0, lsb = 0;
-    stbtt_GetGlyphHMetrics(&mImpl->info, glyph, &adv, &lsb);
-    mAdvance.emplace(glyph, adv);
+    stbtt_GetGlyphHMetrics(&impl->info, glyph, &adv, &lsb);
+    advance.emplace(glyph, adv);
     return adv;
 }
 
 int FontFace::Kern(int glyph1, int glyph2) const {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(glyph1)) << 32) | static_cast<uint32_t>(glyph2);
-    auto it = mKern.find(key);
-    if (it != mKern.end()) return it->second;
-    const int k = stbtt_GetGlyphKernAdvance(&mImpl->info, glyph1, glyph2);
-    mKern.emplace(key, k);
+    auto it = kern.find(key);
+    if (it != kern.end()) return it->second;
+    const int k = stbtt_GetGlyphKernAdvance(&impl->info, glyph1, glyph2);
+    kern.emplace(key, k);
     return k;
 }
 
@@ -126,24 +126,24 @@ const GlyphBitmap& FontFace::Glyph(int glyph, float scale, int subpixel) const {
     std::memcpy(&scaleBits, &scale, 4);
     const uint64_t key = (static_cast<uint64_t>(scaleBits) << 32) | (static_cast<uint64_t>(glyph & 0xFFFFFF) << 4) |
                          static_cast<uint64_t>(subpixel & 15);
-    auto it = mGlyphs.find(key);
-    if (it != mGlyphs.end()) return it->second;
-    if (mGlyphs.size() > 8192) mGlyphs.clear();
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) return it->second;
+    if (glyphs.size() > 8192) glyphs.clear();
     GlyphBitmap gb;
     const float shift = static_cast<float>(subpixel) / static_cast<float>(kGlyphSubpixelSteps);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBoxSubpixel(&mImpl->info, glyph, scale, scale, shift, 0.f, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBoxSubpixel(&impl->info, glyph, scale, scale, shift, 0.f, &x0, &y0, &x1, &y1);
     gb.w = std::max(0, x1 - x0);
     gb.h = std::max(0, y1 - y0);
     gb.xoff = x0;
     gb.yoff = y0;
     if (gb.w > 0 && gb.h > 0 && gb.w < 4096 && gb.h < 4096) {
         gb.mask.assign(static_cast<size_t>(gb.w) * gb.h, 0);
-        stbtt_MakeGlyphBitmapSubpixel(&mImpl->info, gb.mask.data(), gb.w, gb.h, gb.w, scale, scale, shift, 0.f, glyph);
+        stbtt_MakeGlyphBitmapSubpixel(&impl->info, gb.mask.data(), gb.w, gb.h, gb.w, scale, scale, shift, 0.f, glyph);
     } else {
         gb.w = gb.h = 0;
     }
-    return mGlyphs.emplace(key, std::move(gb)).first->second;
+    return glyphs.emplace(key, std::move(gb)).first->second;
 }
 
 }  // namespace iplug::igraphics

@@ -31,9 +31,9 @@ public:
     /// Scale from font units to pixels for a text size (ascender to descender) in pixels.
     float ScaleForSize(float size) const;
     /// Ascender and descender in font units (descender negative).
-    int Ascent() const { return mAscent; }
-    int Descent() const { return mDescent; }
-    int UnitsPerEm() const { return mUnitsPerEm; }
+    int Ascent() const { return this->ascent; }
+    int Descent() const { return this->descent; }
+    int UnitsPerEm() const { return this->unitsPerEm; }
 
     int GlyphIndex(uint32_t codepoint) const;
     /// Advance width of a glyph in font units.
@@ -54,13 +54,13 @@ private:
     bool Init(const uint8_t* data, size_t size);
 
     struct Impl;
-    std::unique_ptr<Impl> mImpl;
-    std::vector<uint8_t> mOwned;
-    int mAscent = 0, mDescent = 0, mLineGap = 0, mUnitsPerEm = 0;
-    mutable std::unordered_map<uint32_t, int> mGlyphIndex;
-    mutable std::unordered_map<int, int> mAdvance;
-    mutable std::unordered_map<uint64_t, int> mKern;
-    mutable std::unordered_map<uint64_t, GlyphBitmap> mGlyphs;
+    std::unique_ptr<Impl> impl;
+    std::vector<uint8_t> owned;
+    int ascent = 0, descent = 0, lineGap = 0, unitsPerEm = 0;
+    mutable std::unordered_map<uint32_t, int> glyphIndex;
+    mutable std::unordered_map<int, int> advance;
+    mutable std::unordered_map<uint64_t, int> kern;
+    mutable std::unordered_map<uint64_t, GlyphBitmap> glyphs;
 };
 
 }  // namespace iplug::igraphics

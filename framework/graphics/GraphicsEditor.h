@@ -17,20 +17,20 @@ public:
     GraphicsEditor(IPlugAPIBase& plug, const FixedAspectSize& policy);
 
     // IEditor
-    IGraphics* GetUI() const override { return mWindow.GetUI(); }
+    IGraphics* GetUI() const override { return this->window.GetUI(); }
     bool SupportsApi(const char* api) const override;
     bool Open(uintptr_t parent) override;
     void Close() override;
-    void Pump() override { mWindow.Pump(); }
-    int EventFd() const override { return mWindow.EventFd(); }
-    uintptr_t NativeWindow() const override { return mWindow.GetWindowHandle(); }
+    void Pump() override { this->window.Pump(); }
+    int EventFd() const override { return this->window.EventFd(); }
+    uintptr_t NativeWindow() const override { return this->window.GetWindowHandle(); }
     void OnCreate() override;
     bool SetHostScale(double scale) override;
     EditorResizeHints ResizeHints() const override;
     void AdjustSize(uint32_t& width, uint32_t& height) const override;
     void OnHostResize(int width, int height) override;
 
-    const EditorWindow& Window() const { return mWindow; }
+    const EditorWindow& Window() const { return this->window; }
     // Seconds on the editor's clock: the steady clock, or the offscreen editor's own clock while one
     // is open.
     double Seconds() const;
@@ -49,13 +49,13 @@ private:
     void OnWindowScreenScale(float scale);
     void AskHostForSize(int width, int height);
 
-    IPlugAPIBase& mPlug;
-    const FixedAspectSize mPolicy;
-    EditorWindow mWindow;
-    double mOffscreenSeconds = -1.0;
-    float mScreenScale = 1.f;
-    bool mHostGaveScale = false;
-    float mDrawScale = 1.f;
+    IPlugAPIBase& plug;
+    const FixedAspectSize policy;
+    EditorWindow window;
+    double offscreenSeconds = -1.0;
+    float screenScale = 1.f;
+    bool hostGaveScale = false;
+    float drawScale = 1.f;
 };
 
 }  // namespace iplug::igraphics

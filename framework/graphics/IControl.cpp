@@ -22,51 +22,51 @@ bool HasLeadingNumber(const char* text) {
 
 }  // namespace
 
-IControl::IControl(const IRECT& bounds, int paramIdx) : mRECT(bounds), mVals{Val{paramIdx, 0.0}} {}
+IControl::IControl(const IRECT& bounds, int paramIdx) : rect(bounds), vals{Val{paramIdx, 0.0}} {}
 
 void IControl::OnMouseDown(float, float, const IMouseMod&) {}
 void IControl::OnMouseUp(float, float, const IMouseMod&) {}
 void IControl::OnMouseDrag(float, float, float, float, const IMouseMod&) {}
 
 void IControl::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
-    if (mDblAsSingleClick) OnMouseDown(x, y, mod);
+    if (dblAsSingleClick) OnMouseDown(x, y, mod);
 }
 
 void IControl::OnMouseWheel(float, float, const IMouseMod&, float) {}
 
 void IControl::OnMouseOver(float, float, const IMouseMod&) {
-    if (!mMouseIsOver) {
-        mMouseIsOver = true;
+    if (!mouseIsOver) {
+        mouseIsOver = true;
         SetDirty(false);
     }
 }
 
 void IControl::OnMouseOut() {
-    if (mMouseIsOver) {
-        mMouseIsOver = false;
+    if (mouseIsOver) {
+        mouseIsOver = false;
         SetDirty(false);
     }
 }
 
 double IControl::GetValue(int valIdx) const {
     if (valIdx < 0 || valIdx >= NVals()) return 0.0;
-    return mVals[static_cast<size_t>(valIdx)].value;
+    return vals[static_cast<size_t>(valIdx)].value;
 }
 
 void IControl::SetValue(double value, int valIdx) {
     if (valIdx < 0 || valIdx >= NVals() || std::isnan(value)) return;
-    mVals[static_cast<size_t>(valIdx)].value = std::clamp(value, 0.0, 1.0);
+    vals[static_cast<size_t>(valIdx)].value = std::clamp(value, 0.0, 1.0);
 }
 
 int IControl::GetParamIdx(int valIdx) const {
     if (valIdx < 0 || valIdx >= NVals()) return kNoParameter;
-    return mVals[static_cast<size_t>(valIdx)].paramIdx;
+    return vals[static_cast<size_t>(valIdx)].paramIdx;
 }
 
 const IParam* IControl::GetParam(int valIdx) const {
     const int idx = GetParamIdx(valIdx);
-    if (idx == kNoParameter || !mGraphics) return nullptr;
-    return mGraphics->GetParamFromDelegate(idx);
+    if (idx == kNoParameter || !this->graphics) return nullptr;
+    return this->graphics->GetParamFromDelegate(idx);
 }
 
 void IControl::SetValueToDefault(int valIdx) {
@@ -78,21 +78,21 @@ void IControl::SetValueToDefault(int valIdx) {
 }
 
 void IControl::SetDirty(bool triggerAction, int valIdx) {
-    mDirty = true;
+    dirty = true;
     if (!triggerAction) return;
-    if (mGraphics)
+    if (this->graphics)
         for (int i = 0; i < NVals(); ++i)
             if ((valIdx == kNoValIdx || i == valIdx) && GetParamIdx(i) != kNoParameter)
-                mGraphics->SendControlValueToParam(*this, i);
+                this->graphics->SendControlValueToParam(*this, i);
 }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {
-    if (mDisablePrompt || !mGraphics) return;
+    if (disablePrompt || !this->graphics) return;
     const IParam* p = GetParam(valIdx);
     if (!p) return;
     char text[IParam::kMaxTextLen];
     if (p->GetDisplay(p->Value(), text, sizeof text) < 0) text[0] = '\0';
-    mGraphics->CreateTextEntry(*this, mText, bounds, text, valIdx);
+    this->graphics->CreateTextEntry(*this, this->text, bounds, text, valIdx);
 }
 
 void IControl::OnTextEntryCompletion(const char* str, int valIdx) {

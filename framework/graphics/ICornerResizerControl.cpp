@@ -8,50 +8,50 @@ ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float 
                                              const IColor& mouseOverColor, const IColor& dragColor)
     : IControl(
           IRECT(graphicsBounds.R - size, graphicsBounds.B - size, graphicsBounds.R, graphicsBounds.B).GetInset(1.f)),
-      mInitialGraphicsBounds(graphicsBounds),
-      mSize(size),
-      mColor(color),
-      mMouseOverColor(mouseOverColor),
-      mDragColor(dragColor) {}
+      initialGraphicsBounds(graphicsBounds),
+      size(size),
+      color(color),
+      mouseOverColor(mouseOverColor),
+      dragColor(dragColor) {}
 
 void ICornerResizerControl::Draw(IGraphics& g) {
-    const IColor& c = g.IsResizing() ? mDragColor : mMouseIsOver ? mMouseOverColor : mColor;
-    g.FillTriangle(c, mRECT.L, mRECT.B, mRECT.R, mRECT.T, mRECT.R, mRECT.B);
+    const IColor& c = g.IsResizing() ? this->dragColor : mouseIsOver ? this->mouseOverColor : this->color;
+    g.FillTriangle(c, rect.L, rect.B, rect.R, rect.T, rect.R, rect.B);
 }
 
 void ICornerResizerControl::OnRescale() {
-    if (!mGraphics) return;
-    const float w = static_cast<float>(mGraphics->Width());
-    const float h = static_cast<float>(mGraphics->Height());
-    const float s = mGraphics->GetDrawScale();
-    mRECT = IRECT(w - mSize / s, h - mSize / s, w, h);
+    if (!this->graphics) return;
+    const float w = static_cast<float>(this->graphics->Width());
+    const float h = static_cast<float>(this->graphics->Height());
+    const float s = this->graphics->GetDrawScale();
+    rect = IRECT(w - this->size / s, h - this->size / s, w, h);
     // The pointer-over state starts afresh at the new size; the cursor it set is given back so that
     // the next pointer-over does not remember the diagonal cursor as the one to restore.
-    if (mMouseIsOver) mGraphics->SetMouseCursor(mPrevCursor);
-    mMouseIsOver = false;
+    if (mouseIsOver) this->graphics->SetMouseCursor(prevCursor);
+    mouseIsOver = false;
 }
 
 void ICornerResizerControl::OnMouseDown(float, float, const IMouseMod&) {
-    if (mGraphics) mGraphics->StartResizeGesture();
+    if (this->graphics) this->graphics->StartResizeGesture();
 }
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&) {
-    if (mGraphics)
-        mGraphics->ResizeFromUI(static_cast<int>(mInitialGraphicsBounds.W()),
-                                static_cast<int>(mInitialGraphicsBounds.H()), 1.f);
+    if (this->graphics)
+        this->graphics->ResizeFromUI(static_cast<int>(initialGraphicsBounds.W()),
+                                     static_cast<int>(initialGraphicsBounds.H()), 1.f);
 }
 
 void ICornerResizerControl::OnMouseOver(float, float, const IMouseMod&) {
-    if (mMouseIsOver) return;
-    if (mGraphics) mPrevCursor = mGraphics->SetMouseCursor(ECursor::SIZENWSE);
-    mMouseIsOver = true;
+    if (mouseIsOver) return;
+    if (this->graphics) prevCursor = this->graphics->SetMouseCursor(ECursor::SIZENWSE);
+    mouseIsOver = true;
     SetDirty(false);
 }
 
 void ICornerResizerControl::OnMouseOut() {
-    if (!mMouseIsOver) return;
-    if (mGraphics) mGraphics->SetMouseCursor(mPrevCursor);
-    mMouseIsOver = false;
+    if (!mouseIsOver) return;
+    if (this->graphics) this->graphics->SetMouseCursor(prevCursor);
+    mouseIsOver = false;
     SetDirty(false);
 }
 

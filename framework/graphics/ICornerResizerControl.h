@@ -12,7 +12,7 @@ public:
     /// graphicsBounds: the surface's rectangle (0, 0, W, H), restored by a double click; size: the
     /// side of the corner square in unscaled window units.
     ICornerResizerControl(const IRECT& graphicsBounds, float size, const IColor& color = IColor(255, 128, 128, 128),
-                          const IColor& mouseOverColor = COLOR_WHITE, const IColor& dragColor = COLOR_WHITE);
+                          const IColor& mouseOverColor = kColorWhite, const IColor& dragColor = kColorWhite);
 
     void Draw(IGraphics& g) override;
     void OnRescale() override;
@@ -21,13 +21,13 @@ public:
     void OnMouseOver(float x, float y, const IMouseMod& mod) override;
     void OnMouseOut() override;
 
-    float GetSize() const { return mSize; }
+    float GetSize() const { return this->size; }
 
 protected:
-    IRECT mInitialGraphicsBounds;
-    float mSize;
-    IColor mColor, mMouseOverColor, mDragColor;
-    ECursor mPrevCursor = ECursor::ARROW;
+    IRECT initialGraphicsBounds;
+    float size;
+    IColor color, mouseOverColor, dragColor;
+    ECursor prevCursor = ECursor::ARROW;
 };
 
 }  // namespace iplug::igraphics

@@ -19,13 +19,13 @@ using raster::PixelRect;
 // IBitmap
 
 IBitmap::IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name)
-    : mImage(std::move(image)),
-      mN(std::max(nStates, 1)),
-      mFramesAreHorizontal(framesAreHorizontal),
-      mName(std::move(name)) {
-    if (mImage) {
-        mW = mImage->Width();
-        mH = mImage->Height();
+    : image(std::move(image)),
+      n(std::max(nStates, 1)),
+      framesAreHorizontal(framesAreHorizontal),
+      name(std::move(name)) {
+    if (this->image) {
+        this->w = this->image->Width();
+        this->h = this->image->Height();
     }
 }
 
@@ -69,10 +69,7 @@ std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
 // Surface
 
 IGraphics::IGraphics(int width, int height, int fps, float drawScale)
-    : mWidth(std::max(width, 1)),
-      mHeight(std::max(height, 1)),
-      mFPS(fps),
-      mDrawScale(drawScale > 0.f ? drawScale : 1.f) {
+    : width(std::max(width, 1)), height(std::max(height, 1)), fps(fps), drawScale(drawScale > 0.f ? drawScale : 1.f) {
     AllocateBuffer();
 }
 
@@ -80,49 +77,51 @@ IGraphics::~IGraphics() = default;
 
 void IGraphics::AllocateBuffer() {
     // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
-    int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(mWidth) * mDrawScale * mScreenScale)));
-    int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(mHeight) * mDrawScale * mScreenScale)));
-    if (mFixedPixelWidth > 0 && mFixedPixelHeight > 0) pw = mFixedPixelWidth, ph = mFixedPixelHeight;
-    mPixels.assign(static_cast<size_t>(pw) * ph, 0u);
-    mCanvas = raster::Canvas{mPixels.data(), pw, ph, pw};
-    mClip = PixelRect{0, 0, pw, ph};
+    int pw = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(this->width) * this->drawScale * this->screenScale)));
+    int ph = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(this->height) * this->drawScale * this->screenScale)));
+    if (fixedPixelWidth > 0 && fixedPixelHeight > 0) pw = fixedPixelWidth, ph = fixedPixelHeight;
+    this->pixels.assign(static_cast<size_t>(pw) * ph, 0u);
+    canvas = raster::Canvas{this->pixels.data(), pw, ph, pw};
+    this->clip = PixelRect{0, 0, pw, ph};
     OnBufferResized();
-    if (mBufferResized) mBufferResized();
+    if (bufferResized) bufferResized();
 }
 
 void IGraphics::SetScaleConstraints(float lo, float hi) {
-    mMinScale = std::min(lo, hi);
-    mMaxScale = std::max(lo, hi);
+    minScale = std::min(lo, hi);
+    maxScale = std::max(lo, hi);
 }
 
 void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatformResize*/) {
-    drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
-    if (width == mWidth && height == mHeight && drawScale == mDrawScale && !mFixedPixelWidth) return;
-    mFixedPixelWidth = mFixedPixelHeight = 0;
-    mWidth = std::max(width, 1);
-    mHeight = std::max(height, 1);
-    mDrawScale = drawScale;
+    drawScale = std::clamp(drawScale, minScale, maxScale);
+    if (width == this->width && height == this->height && drawScale == this->drawScale && !fixedPixelWidth) return;
+    fixedPixelWidth = fixedPixelHeight = 0;
+    this->width = std::max(width, 1);
+    this->height = std::max(height, 1);
+    this->drawScale = drawScale;
     AllocateBuffer();
     OnScaleChanged();
 }
 
 void IGraphics::SetScreenScale(float scale) {
-    if (!(scale > 0.f) || (scale == mScreenScale && !mFixedPixelWidth)) return;
-    mFixedPixelWidth = mFixedPixelHeight = 0;
-    mScreenScale = scale;
+    if (!(scale > 0.f) || (scale == this->screenScale && !fixedPixelWidth)) return;
+    fixedPixelWidth = fixedPixelHeight = 0;
+    this->screenScale = scale;
     AllocateBuffer();
     OnScaleChanged();
 }
 
 void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
-    drawScale = std::clamp(drawScale, mMinScale, mMaxScale);
-    if (!(screenScale > 0.f)) screenScale = mScreenScale;
+    drawScale = std::clamp(drawScale, minScale, maxScale);
+    if (!(screenScale > 0.f)) screenScale = this->screenScale;
     pixelWidth = std::max(pixelWidth, 1), pixelHeight = std::max(pixelHeight, 1);
-    if (pixelWidth == mFixedPixelWidth && pixelHeight == mFixedPixelHeight && drawScale == mDrawScale &&
-        screenScale == mScreenScale)
+    if (pixelWidth == fixedPixelWidth && pixelHeight == fixedPixelHeight && drawScale == this->drawScale &&
+        screenScale == this->screenScale)
         return;
-    mFixedPixelWidth = pixelWidth, mFixedPixelHeight = pixelHeight;
-    mDrawScale = drawScale, mScreenScale = screenScale;
+    fixedPixelWidth = pixelWidth, fixedPixelHeight = pixelHeight;
+    this->drawScale = drawScale, this->screenScale = screenScale;
     AllocateBuffer();
     OnScaleChanged();
 }
@@ -130,17 +129,17 @@ void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, f
 Affine IGraphics::DeviceTransform() const {
     const float s = GetTotalScale();
     const Affine base{s, 0.f, 0.f, s, 0.f, 0.f};
-    return base.Compose(mTransform);
+    return base.Compose(this->transform);
 }
 
 // ---- Clipping and transforms ------------------------------------------------------------------
 
 void IGraphics::PathClipRegion(const IRECT& r) {
-    mClip = r.Empty() ? PixelRect{0, 0, mCanvas.width, mCanvas.height} : ToPixelRect(r);
+    this->clip = r.Empty() ? PixelRect{0, 0, canvas.width, canvas.height} : ToPixelRect(r);
 }
 
 PixelRect IGraphics::ToPixelRect(const IRECT& r) const {
-    const PixelRect full{0, 0, mCanvas.width, mCanvas.height};
+    const PixelRect full{0, 0, canvas.width, canvas.height};
     if (r.Empty()) return {};
     const Affine t = DeviceTransform();
     const raster::Point c[4] = {t.Apply(r.L, r.T), t.Apply(r.R, r.T), t.Apply(r.R, r.B), t.Apply(r.L, r.B)};
@@ -160,40 +159,41 @@ PixelRect IGraphics::ToPixelRect(const IRECT& r) const {
 
 void IGraphics::Clear(const IColor& color) {
     const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
-    for (int y = mClip.y0; y < mClip.y1; ++y) std::fill(mCanvas.Row(y) + mClip.x0, mCanvas.Row(y) + mClip.x1, c);
+    for (int y = this->clip.y0; y < this->clip.y1; ++y)
+        std::fill(canvas.Row(y) + this->clip.x0, canvas.Row(y) + this->clip.x1, c);
 }
 
 void IGraphics::PathTransformSave() {
-    mTransformStack.push_back(mTransform);
+    transformStack.push_back(this->transform);
 }
 
 void IGraphics::PathTransformRestore() {
-    if (mTransformStack.empty()) {
-        mTransform = Affine{};
+    if (transformStack.empty()) {
+        this->transform = Affine{};
         return;
     }
-    mTransform = mTransformStack.back();
-    mTransformStack.pop_back();
+    this->transform = transformStack.back();
+    transformStack.pop_back();
 }
 
 void IGraphics::PathTransformTranslate(float x, float y) {
-    mTransform = mTransform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
+    this->transform = this->transform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
 }
 
 void IGraphics::PathTransformScale(float x, float y) {
-    mTransform = mTransform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
+    this->transform = this->transform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
 }
 
 // ---- Vector drawing ---------------------------------------------------------------------------
 
 void IGraphics::FillPath(const IColor& color) {
-    if (mPath.IsEmpty()) return;
+    if (this->path.IsEmpty()) return;
     const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c != 0u) {
-        raster::SolidSink sink(mCanvas, c);
-        mRasterizer.Fill(mPath, mClip, sink);
+        raster::SolidSink sink(canvas, c);
+        rasterizer.Fill(this->path, this->clip, sink);
     }
-    mPath.Clear();
+    this->path.Clear();
 }
 
 float IGraphics::ArcSweep(float a1, float a2) const {
@@ -205,8 +205,8 @@ float IGraphics::ArcSweep(float a1, float a2) const {
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& b) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
     FillPath(color);
 }
 
@@ -215,16 +215,16 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
 }
 
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
     FillPath(color);
 }
 
 void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, float thickness) {
     if (!(thickness > 0.f) || b.Empty()) return;
     const float h = 0.5f * thickness;
-    mPath.Clear();
-    PathBuilder pb(mPath, DeviceTransform());
+    this->path.Clear();
+    PathBuilder pb(this->path, DeviceTransform());
     pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
     if (b.W() > thickness && b.H() > thickness)
         pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
@@ -232,14 +232,14 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerR
 }
 
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Circle(cx, cy, r);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).Circle(cx, cy, r);
     FillPath(color);
 }
 
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
     FillPath(color);
 }
 
@@ -252,69 +252,69 @@ void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, 
     const Affine xf = DeviceTransform();
     std::optional<raster::CoverageColors> table;
     if (nLines >= 8) table.emplace(c);  // 256 products: paid back after a few lines
-    raster::SolidSink sink(mCanvas, c, table ? &*table : nullptr);
+    raster::SolidSink sink(canvas, c, table ? &*table : nullptr);
     raster::Point quad[4];
     for (int i = 0; i < nLines; ++i, coords += 4)
         if (raster::StrokeLineQuad(xf, coords[0], coords[1], coords[2], coords[3], thickness, quad))
-            mRasterizer.FillQuad(quad, mClip, sink);
+            rasterizer.FillQuad(quad, this->clip, sink);
 }
 
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
     FillPath(color);
 }
 
 void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
     const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-    mPath.Clear();
-    PathBuilder(mPath, DeviceTransform()).Polygon(pts, 3);
+    this->path.Clear();
+    PathBuilder(this->path, DeviceTransform()).Polygon(pts, 3);
     FillPath(color);
 }
 
 // ---- Text -------------------------------------------------------------------------------------
 
 const FontFace* IGraphics::GetFont(const std::string& fontID) const {
-    auto it = mFonts.find(fontID);
-    return it == mFonts.end() ? nullptr : it->second.get();
+    auto it = fonts.find(fontID);
+    return it == fonts.end() ? nullptr : it->second.get();
 }
 
 float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const {
-    const FontFace* font = GetFont(text.mFont);
-    if (!font || !str || !*str || !(text.mSize > 0.f)) {
+    const FontFace* font = GetFont(text.font);
+    if (!font || !str || !*str || !(text.size > 0.f)) {
         bounds = IRECT(bounds.MW(), bounds.MH(), bounds.MW(), bounds.MH());
         return 0.f;
     }
-    const float scale = font->ScaleForSize(text.mSize);
+    const float scale = font->ScaleForSize(text.size);
     const float w = font->MeasureUnits(str) * scale;
     float x = bounds.L;
-    if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * w;
-    if (text.mAlign == EAlign::Far) x = bounds.R - w;
-    float top = bounds.MH() - 0.5f * text.mSize;
-    if (text.mVAlign == EVAlign::Top) top = bounds.T;
-    if (text.mVAlign == EVAlign::Bottom) top = bounds.B - text.mSize;
-    bounds = IRECT(x, top, x + w, top + text.mSize);
+    if (text.align == EAlign::Center) x = bounds.MW() - 0.5f * w;
+    if (text.align == EAlign::Far) x = bounds.R - w;
+    float top = bounds.MH() - 0.5f * text.size;
+    if (text.vAlign == EVAlign::Top) top = bounds.T;
+    if (text.vAlign == EVAlign::Bottom) top = bounds.B - text.size;
+    bounds = IRECT(x, top, x + w, top + text.size);
     return w;
 }
 
 void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds) {
-    if (!str || !*str || !(text.mSize > 0.f)) return;
-    const FontFace* font = GetFont(text.mFont);
+    if (!str || !*str || !(text.size > 0.f)) return;
+    const FontFace* font = GetFont(text.font);
     if (!font) return;
-    const uint32_t color = raster::PremultiplyColor(text.mFGColor.A, text.mFGColor.R, text.mFGColor.G, text.mFGColor.B);
+    const uint32_t color = raster::PremultiplyColor(text.fgColor.A, text.fgColor.R, text.fgColor.G, text.fgColor.B);
     if (color == 0u) return;
 
     // Layout in design units: the text box (ascender to descender) is text.mSize high.
-    const float scaleDesign = font->ScaleForSize(text.mSize);
+    const float scaleDesign = font->ScaleForSize(text.size);
     const float widthDesign = font->MeasureUnits(str) * scaleDesign;
     float x = bounds.L;
-    if (text.mAlign == EAlign::Center) x = bounds.MW() - 0.5f * widthDesign;
-    if (text.mAlign == EAlign::Far) x = bounds.R - widthDesign;
+    if (text.align == EAlign::Center) x = bounds.MW() - 0.5f * widthDesign;
+    if (text.align == EAlign::Far) x = bounds.R - widthDesign;
     const float asc = static_cast<float>(font->Ascent()) * scaleDesign;
     const float desc = static_cast<float>(font->Descent()) * scaleDesign;
     float baseline = bounds.MH() + 0.5f * (asc + desc);
-    if (text.mVAlign == EVAlign::Top) baseline = bounds.T + asc;
-    if (text.mVAlign == EVAlign::Bottom) baseline = bounds.B + desc;
+    if (text.vAlign == EVAlign::Top) baseline = bounds.T + asc;
+    if (text.vAlign == EVAlign::Bottom) baseline = bounds.B + desc;
 
     // Rasterise at the device size; the baseline is snapped to a pixel row, pen positions keep
     // quarter-pixel precision.
@@ -328,7 +328,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     const int baseY = static_cast<int>(std::lround(origin.y));
     float pen = origin.x;
     int prev = -1;
-    const PixelRect clip = mClip;
+    const PixelRect clip = this->clip;
     for (const char* s = str; *s;) {
         const int g = font->GlyphIndex(FontFace::NextCodepoint(s));
         if (prev >= 0) pen += static_cast<float>(font->Kern(prev, g)) * advScale;
@@ -347,7 +347,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
         const PixelRect r = PixelRect{gx, gy, gx + gb.w, gy + gb.h}.Intersect(clip);
         if (r.Empty()) continue;
         for (int yy = r.y0; yy < r.y1; ++yy) {
-            uint32_t* dst = mCanvas.Row(yy);
+            uint32_t* dst = canvas.Row(yy);
             const uint8_t* m = gb.mask.data() + static_cast<size_t>(yy - gy) * gb.w - gx;
             for (int xx = r.x0; xx < r.x1; ++xx) {
                 const uint32_t cov = m[xx];
@@ -402,12 +402,12 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
     if (!(t.a > 0.f) || !(t.d > 0.f)) return;
     const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
     // Skip the resampling of anything that cannot reach the clip region.
-    if (p1.x <= static_cast<float>(mClip.x0) || p0.x >= static_cast<float>(mClip.x1) ||
-        p1.y <= static_cast<float>(mClip.y0) || p0.y >= static_cast<float>(mClip.y1))
+    if (p1.x <= static_cast<float>(this->clip.x0) || p0.x >= static_cast<float>(this->clip.x1) ||
+        p1.y <= static_cast<float>(this->clip.y0) || p0.y >= static_cast<float>(this->clip.y1))
         return;
     auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
     if (!tile) return;
-    BlitTile(mCanvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), mClip, 1.f);
+    BlitTile(canvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), this->clip, 1.f);
 }
 
 // ---- Resources --------------------------------------------------------------------------------
@@ -416,19 +416,19 @@ bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
     if (!fontID) return false;
     auto face = FontFace::FromStaticMemory(data, size);
     if (!face) return false;
-    mFonts[fontID] = std::move(face);
+    fonts[fontID] = std::move(face);
     return true;
 }
 
 bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     if (!fontID || !fileNameOrResID) return false;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle))
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle))
         return LoadFont(fontID, res.data, res.size);
     std::vector<uint8_t> bytes;
     if (!ReadFile(fileNameOrResID, bytes)) return false;
     auto face = FontFace::FromBytes(std::move(bytes));
     if (!face) return false;
-    mFonts[fontID] = std::move(face);
+    fonts[fontID] = std::move(face);
     return true;
 }
 
@@ -443,7 +443,7 @@ IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool fra
         }
     }
     std::shared_ptr<const APIBitmap> image;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, mModuleHandle)) {
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle)) {
         image = DecodeToBitmap(res.data, res.size);
     } else {
         std::vector<uint8_t> bytes;

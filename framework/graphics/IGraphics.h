@@ -37,20 +37,20 @@ public:
     // ---- Size and scale -------------------------------------------------------------------------
 
     /// Logical (design) size in units.
-    int Width() const { return mWidth; }
-    int Height() const { return mHeight; }
-    float GetDrawScale() const { return mDrawScale; }
+    int Width() const { return this->width; }
+    int Height() const { return this->height; }
+    float GetDrawScale() const { return this->drawScale; }
     /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
-    float GetScreenScale() const { return mScreenScale; }
-    float GetTotalScale() const { return mDrawScale * mScreenScale; }
+    float GetScreenScale() const { return this->screenScale; }
+    float GetTotalScale() const { return this->drawScale * this->screenScale; }
     /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
-    int PixelWidth() const { return mCanvas.width; }
-    int PixelHeight() const { return mCanvas.height; }
+    int PixelWidth() const { return this->canvas.width; }
+    int PixelHeight() const { return this->canvas.height; }
 
     /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
     void SetScaleConstraints(float lo, float hi);
-    float GetMinScale() const { return mMinScale; }
-    float GetMaxScale() const { return mMaxScale; }
+    float GetMinScale() const { return this->minScale; }
+    float GetMaxScale() const { return this->maxScale; }
     /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
     /// pixel buffer. needsPlatformResize tells a window whether it must resize itself.
     virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
@@ -62,18 +62,18 @@ public:
     /// Who decides a scale the editor asks for itself (its corner resizer): while set, the surface
     /// does not change its own size but hands the wanted draw scale on; the size comes back later
     /// (a host that accepts it), or never. The handler fits the scale to its size limits.
-    void SetScaleRequestHandler(std::function<void(float)> handler) { mScaleRequest = std::move(handler); }
+    void SetScaleRequestHandler(std::function<void(float)> handler) { this->scaleRequest = std::move(handler); }
     /// Called whenever the pixel buffer changed size (a window follows it).
-    void SetBufferResizedListener(std::function<void()> listener) { mBufferResized = std::move(listener); }
+    void SetBufferResizedListener(std::function<void()> listener) { this->bufferResized = std::move(listener); }
 
     /// Module handle of the library (HINSTANCE on Windows) used to find resources.
-    void SetWinModuleHandle(void* handle) { mModuleHandle = handle; }
+    void SetWinModuleHandle(void* handle) { this->moduleHandle = handle; }
 
     // ---- Pixel buffer ---------------------------------------------------------------------------
 
     /// The premultiplied 0xAARRGGBB buffer, PixelWidth x PixelHeight.
-    const raster::Canvas& GetCanvas() const { return mCanvas; }
-    uint32_t GetPixel(int x, int y) const { return mCanvas.Row(y)[x]; }
+    const raster::Canvas& GetCanvas() const { return this->canvas; }
+    uint32_t GetPixel(int x, int y) const { return this->canvas.Row(y)[x]; }
 
     // ---- Clipping and transforms ----------------------------------------------------------------
 
@@ -137,7 +137,7 @@ public:
     // ---- The plug-in behind the surface ------------------------------------------------------------
 
     /// The plug-in whose parameters the controls edit; null draws and edits without one.
-    void SetDelegate(iplug::IPlugAPIBase* delegate) { mDelegate = delegate; }
+    void SetDelegate(iplug::IPlugAPIBase* delegate) { this->delegate = delegate; }
     const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
 
     // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
@@ -146,15 +146,15 @@ public:
     IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
     /// Takes ownership of the corner resizer, which is hit-tested before every control.
     void AttachCornerResizer(ICornerResizerControl* control);
-    int NControls() const { return static_cast<int>(mControls.size()); }
+    int NControls() const { return static_cast<int>(this->controls.size()); }
     IControl* GetControl(int idx) const;
     /// The control attached with a tag, or null.
     IControl* GetControlWithTag(int tag) const;
-    ICornerResizerControl* GetCornerResizer() const { return mCornerResizer.get(); }
+    ICornerResizerControl* GetCornerResizer() const { return this->cornerResizer.get(); }
 
-    void EnableMouseOver(bool enable) { mMouseOverEnabled = enable; }
-    void EnableTooltips(bool enable) { mTooltipsEnabled = enable; }
-    bool TooltipsEnabled() const { return mTooltipsEnabled; }
+    void EnableMouseOver(bool enable) { this->mouseOverEnabled = enable; }
+    void EnableTooltips(bool enable) { this->tooltipsEnabled = enable; }
+    bool TooltipsEnabled() const { return this->tooltipsEnabled; }
     /// The tooltip of the control under the pointer ("" when none or tooltips are off).
     const char* GetTooltip() const;
     /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
@@ -188,21 +188,21 @@ public:
     void OnIdle();
     static constexpr double kWheelGestureQuietSeconds = 0.25;
     /// The monotonic clock in seconds that times wheel bursts (replaceable for tests).
-    void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
+    void SetClock(std::function<double()> clock) { this->clock = std::move(clock); }
 
     // ---- Cursor and resize gesture ------------------------------------------------------------------
 
     /// Sets the cursor the window shows over the surface; returns the previous one.
     ECursor SetMouseCursor(ECursor cursor);
-    ECursor GetMouseCursor() const { return mCursor; }
-    void HideMouseCursor(bool hide) { mCursorHidden = hide; }
-    bool IsCursorHidden() const { return mCursorHidden; }
+    ECursor GetMouseCursor() const { return this->cursor; }
+    void HideMouseCursor(bool hide) { this->cursorHidden = hide; }
+    bool IsCursorHidden() const { return this->cursorHidden; }
     /// From now until the button is released, dragging scales the interface.
     void StartResizeGesture();
     /// A resize the editor asks for itself (its corner resizer): goes to the scale request handler if
     /// there is one; otherwise resizes and tells the plug-in the rounded window size in pixels.
     void ResizeFromUI(int width, int height, float drawScale);
-    bool IsResizing() const { return mResizing; }
+    bool IsResizing() const { return this->resizing; }
 
     // ---- Tooltip ------------------------------------------------------------------------------------
 
@@ -210,7 +210,7 @@ public:
     /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
     void ShowTooltip(const char* text, float x, float y);
     void HideTooltip();
-    bool IsTooltipShown() const { return !mTooltipText.empty(); }
+    bool IsTooltipShown() const { return !this->tooltipText.empty(); }
     /// On-screen text size of tooltips, in pixels at screen scale 1.
     static constexpr float kTooltipTextSize = 13.f;
 
@@ -218,7 +218,7 @@ public:
 
     void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
                          int maxLength = ITextEntry::kMaxLength);
-    ITextEntry* GetTextEntry() const { return mTextEntry.get(); }
+    ITextEntry* GetTextEntry() const { return this->textEntry.get(); }
     /// Closes the text entry without changing anything.
     void CancelTextEntry();
 
@@ -258,53 +258,53 @@ private:
     float ArcSweep(float a1, float a2) const;
     void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest);
 
-    int mWidth, mHeight, mFPS;
-    float mDrawScale = 1.f, mScreenScale = 1.f;
-    float mMinScale = 0.1f, mMaxScale = 10.f;
+    int width, height, fps;
+    float drawScale = 1.f, screenScale = 1.f;
+    float minScale = 0.1f, maxScale = 10.f;
     // An exact buffer size from ResizePixels; 0 while the buffer follows the scales.
-    int mFixedPixelWidth = 0, mFixedPixelHeight = 0;
-    std::function<void(float)> mScaleRequest;
-    void* mModuleHandle = nullptr;
+    int fixedPixelWidth = 0, fixedPixelHeight = 0;
+    std::function<void(float)> scaleRequest;
+    void* moduleHandle = nullptr;
 
-    std::vector<uint32_t> mPixels;
-    raster::Canvas mCanvas;
-    raster::PixelRect mClip;
-    raster::Affine mTransform;
-    std::vector<raster::Affine> mTransformStack;
+    std::vector<uint32_t> pixels;
+    raster::Canvas canvas;
+    raster::PixelRect clip;
+    raster::Affine transform;
+    std::vector<raster::Affine> transformStack;
 
-    raster::Path mPath;
-    raster::Rasterizer mRasterizer;
-    std::map<std::string, std::shared_ptr<FontFace>> mFonts;
+    raster::Path path;
+    raster::Rasterizer rasterizer;
+    std::map<std::string, std::shared_ptr<FontFace>> fonts;
 
     // Controls and interaction.
     enum class EInteraction { None, Press, Wheel, Entry };
-    iplug::IPlugAPIBase* mDelegate = nullptr;
-    std::vector<std::unique_ptr<IControl>> mControls;
-    std::unique_ptr<ICornerResizerControl> mCornerResizer;
-    std::unique_ptr<ITextEntry> mTextEntry;
-    IControl* mMouseCapture = nullptr;
-    IControl* mMouseOver = nullptr;
-    IControl* mWheelControl = nullptr;
-    EInteraction mInteraction = EInteraction::None;
-    std::vector<int> mOpenGestures;
-    std::function<double()> mClock;
-    double mLastWheelTime = 0.0;
-    bool mMouseOverEnabled = false;
-    bool mTooltipsEnabled = false;
-    bool mAllDirty = true;
-    bool mTextEntryDirty = false;
-    ECursor mCursor = ECursor::ARROW;
-    bool mCursorHidden = false;
-    bool mResizing = false;
-    float mLastDownX = 0.f, mLastDownY = 0.f;
-    float mResizeStartX = 0.f, mResizeStartY = 0.f, mResizeStartScale = 1.f;
+    iplug::IPlugAPIBase* delegate = nullptr;
+    std::vector<std::unique_ptr<IControl>> controls;
+    std::unique_ptr<ICornerResizerControl> cornerResizer;
+    std::unique_ptr<ITextEntry> textEntry;
+    IControl* mouseCapture = nullptr;
+    IControl* mouseOver = nullptr;
+    IControl* wheelControl = nullptr;
+    EInteraction interaction = EInteraction::None;
+    std::vector<int> openGestures;
+    std::function<double()> clock;
+    double lastWheelTime = 0.0;
+    bool mouseOverEnabled = false;
+    bool tooltipsEnabled = false;
+    bool allDirty = true;
+    bool textEntryDirty = false;
+    ECursor cursor = ECursor::ARROW;
+    bool cursorHidden = false;
+    bool resizing = false;
+    float lastDownX = 0.f, lastDownY = 0.f;
+    float resizeStartX = 0.f, resizeStartY = 0.f, resizeStartScale = 1.f;
 
-    std::function<void()> mBufferResized;
-    std::string mTooltipText;
-    IRECT mTooltipRect;
-    bool mTooltipDirty = false;
-    raster::PixelRect mDrawn;
-    std::vector<raster::PixelRect> mDrawnRects;
+    std::function<void()> bufferResized;
+    std::string tooltipText;
+    IRECT tooltipRect;
+    bool tooltipDirty = false;
+    raster::PixelRect drawn;
+    std::vector<raster::PixelRect> drawnRects;
 
     // Kept pixels of controls with a static layer: the control's pixel rectangle after its static
     // part, and under it.
@@ -314,7 +314,7 @@ private:
         std::vector<uint32_t> pixels, under;
         bool valid = false;
     };
-    std::vector<StaticLayer> mStaticLayers;
+    std::vector<StaticLayer> staticLayers;
     StaticLayer* LayerOf(const IControl* control);
     /// Draws a control's static part in the clip region, keeping it when `keep`, or puts back the
     /// kept one when it was drawn over the same pixels.

@@ -50,11 +50,11 @@ bool SameAsKept(const raster::Canvas& canvas, const std::vector<uint32_t>& kept,
 }  // namespace
 
 const iplug::IParam* IGraphics::GetParamFromDelegate(int paramIdx) const {
-    return mDelegate ? mDelegate->GetParam(paramIdx) : nullptr;
+    return delegate ? delegate->GetParam(paramIdx) : nullptr;
 }
 
 double IGraphics::Now() const {
-    if (mClock) return mClock();
+    if (clock) return clock();
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
@@ -64,7 +64,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*gro
     if (!control) return nullptr;
     control->SetUI(this);
     control->SetTag(tag);
-    mControls.emplace_back(control);
+    this->controls.emplace_back(control);
     control->OnAttached();
     control->SetDirty(false);
     return control;
@@ -72,7 +72,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*gro
 
 void IGraphics::AttachCornerResizer(ICornerResizerControl* control) {
     if (!control) return;
-    mCornerResizer.reset(control);
+    cornerResizer.reset(control);
     control->SetUI(this);
     control->OnAttached();
     control->OnRescale();
@@ -80,37 +80,37 @@ void IGraphics::AttachCornerResizer(ICornerResizerControl* control) {
 }
 
 IControl* IGraphics::GetControl(int idx) const {
-    return idx >= 0 && idx < NControls() ? mControls[static_cast<size_t>(idx)].get() : nullptr;
+    return idx >= 0 && idx < NControls() ? this->controls[static_cast<size_t>(idx)].get() : nullptr;
 }
 
 IControl* IGraphics::GetControlWithTag(int tag) const {
     if (tag == kNoTag) return nullptr;
-    for (const auto& c : mControls)
+    for (const auto& c : this->controls)
         if (c->GetTag() == tag) return c.get();
     return nullptr;
 }
 
 const char* IGraphics::GetTooltip() const {
-    if (!mTooltipsEnabled || !mMouseOver) return "";
-    return mMouseOver->GetTooltip();
+    if (!tooltipsEnabled || !mouseOver) return "";
+    return mouseOver->GetTooltip();
 }
 
 IControl* IGraphics::GetMouseControl(float x, float y) const {
-    if (mCornerResizer && mCornerResizer->GetRECT().Contains(x, y)) return mCornerResizer.get();
-    for (auto it = mControls.rbegin(); it != mControls.rend(); ++it)
+    if (cornerResizer && cornerResizer->GetRECT().Contains(x, y)) return cornerResizer.get();
+    for (auto it = this->controls.rbegin(); it != this->controls.rend(); ++it)
         if (!(*it)->GetIgnoreMouse() && (*it)->GetRECT().Contains(x, y)) return it->get();
     return nullptr;
 }
 
 void IGraphics::OnScaleChanged() {
     // A tooltip placed for the old scale goes; the whole surface is drawn again anyway.
-    mTooltipText.clear();
-    mTooltipRect = IRECT();
-    mTooltipDirty = false;
-    for (auto& c : mControls) c->OnRescale();
-    if (mCornerResizer) mCornerResizer->OnRescale();
+    tooltipText.clear();
+    tooltipRect = IRECT();
+    tooltipDirty = false;
+    for (auto& c : this->controls) c->OnRescale();
+    if (cornerResizer) cornerResizer->OnRescale();
     InvalidateLayers();
-    mAllDirty = true;
+    allDirty = true;
 }
 
 // ---- Values and edit gestures ------------------------------------------------------------------------
@@ -119,7 +119,7 @@ void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
     const int paramIdx = control.GetParamIdx(valIdx);
     if (paramIdx == kNoParameter) return;
     const double value = control.GetValue(valIdx);
-    for (auto& c : mControls) {
+    for (auto& c : this->controls) {
         if (c.get() == &control) continue;
         for (int i = 0; i < c->NVals(); ++i)
             if (c->GetParamIdx(i) == paramIdx) {
@@ -127,18 +127,18 @@ void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
                 c->SetDirty(false);
             }
     }
-    if (!mDelegate || !mDelegate->GetParam(paramIdx)) return;
-    if (std::find(mOpenGestures.begin(), mOpenGestures.end(), paramIdx) == mOpenGestures.end()) {
-        mDelegate->BeginInformHostOfParamChangeFromUI(paramIdx);
-        mOpenGestures.push_back(paramIdx);
+    if (!delegate || !delegate->GetParam(paramIdx)) return;
+    if (std::find(openGestures.begin(), openGestures.end(), paramIdx) == openGestures.end()) {
+        delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
+        openGestures.push_back(paramIdx);
     }
-    mDelegate->SendParameterValueFromUI(paramIdx, value);
+    delegate->SendParameterValueFromUI(paramIdx, value);
     // A value sent outside a press, a wheel burst or an entry is an edit of its own.
-    if (mInteraction == EInteraction::None) EndParamGestures();
+    if (interaction == EInteraction::None) EndParamGestures();
 }
 
 void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue) {
-    for (auto& c : mControls)
+    for (auto& c : this->controls)
         for (int i = 0; i < c->NVals(); ++i)
             if (c->GetParamIdx(i) == paramIdx) {
                 c->SetValue(normalizedValue, i);
@@ -147,15 +147,15 @@ void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue
 }
 
 void IGraphics::EndParamGestures() {
-    if (mDelegate)
-        for (int paramIdx : mOpenGestures) mDelegate->EndInformHostOfParamChangeFromUI(paramIdx);
-    mOpenGestures.clear();
+    if (delegate)
+        for (int paramIdx : openGestures) delegate->EndInformHostOfParamChangeFromUI(paramIdx);
+    openGestures.clear();
 }
 
 void IGraphics::EndWheelGesture() {
-    if (mInteraction != EInteraction::Wheel) return;
-    mInteraction = EInteraction::None;
-    mWheelControl = nullptr;
+    if (interaction != EInteraction::Wheel) return;
+    interaction = EInteraction::None;
+    wheelControl = nullptr;
     EndParamGestures();
 }
 
@@ -163,8 +163,8 @@ void IGraphics::EndWheelGesture() {
 
 void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
     EndWheelGesture();
-    if (mTextEntry) {
-        if (mTextEntry->GetRECT().Contains(x, y)) return;
+    if (textEntry) {
+        if (textEntry->GetRECT().Contains(x, y)) return;
         CancelTextEntry();
     }
     if (IControl* c = BeginPress(x, y)) c->OnMouseDown(x, y, mod);
@@ -179,66 +179,66 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
 }
 
 IControl* IGraphics::BeginPress(float x, float y) {
-    mLastDownX = x, mLastDownY = y;
+    lastDownX = x, lastDownY = y;
     IControl* c = GetMouseControl(x, y);
-    mMouseCapture = c;
-    if (c) mInteraction = EInteraction::Press;
+    mouseCapture = c;
+    if (c) interaction = EInteraction::Press;
     return c;
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
-    mResizing = false;
-    IControl* c = mMouseCapture;
-    mMouseCapture = nullptr;
+    this->resizing = false;
+    IControl* c = mouseCapture;
+    mouseCapture = nullptr;
     if (c) c->OnMouseUp(x, y, mod);
-    if (mInteraction == EInteraction::Press) mInteraction = EInteraction::None;
+    if (interaction == EInteraction::Press) interaction = EInteraction::None;
     EndParamGestures();
 }
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
-    if (mResizing) {
+    if (this->resizing) {
         UpdateResize(x, y);
         return;
     }
-    if (mMouseCapture) mMouseCapture->OnMouseDrag(x, y, dX, dY, mod);
+    if (mouseCapture) mouseCapture->OnMouseDrag(x, y, dX, dY, mod);
 }
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
-    if (!mMouseOverEnabled) return;
+    if (!mouseOverEnabled) return;
     IControl* c = GetMouseControl(x, y);
-    if (c != mMouseOver) {
+    if (c != mouseOver) {
         EndWheelGesture();
-        if (mMouseOver) mMouseOver->OnMouseOut();
-        mMouseOver = c;
+        if (mouseOver) mouseOver->OnMouseOut();
+        mouseOver = c;
     }
     if (c) c->OnMouseOver(x, y, mod);
 }
 
 void IGraphics::OnMouseOut() {
     EndWheelGesture();
-    if (mMouseOver) mMouseOver->OnMouseOut();
-    mMouseOver = nullptr;
+    if (mouseOver) mouseOver->OnMouseOut();
+    mouseOver = nullptr;
 }
 
 void IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float d) {
     IControl* c = GetMouseControl(x, y);
-    if (mInteraction == EInteraction::Wheel && c != mWheelControl) EndWheelGesture();
+    if (interaction == EInteraction::Wheel && c != wheelControl) EndWheelGesture();
     if (!c) return;
-    if (mInteraction == EInteraction::None) {
-        mInteraction = EInteraction::Wheel;
-        mWheelControl = c;
+    if (interaction == EInteraction::None) {
+        interaction = EInteraction::Wheel;
+        wheelControl = c;
     }
-    if (mInteraction == EInteraction::Wheel) mLastWheelTime = Now();
+    if (interaction == EInteraction::Wheel) lastWheelTime = Now();
     c->OnMouseWheel(x, y, mod, d);
 }
 
 void IGraphics::OnIdle() {
-    if (mInteraction == EInteraction::Wheel && Now() - mLastWheelTime >= kWheelGestureQuietSeconds) EndWheelGesture();
+    if (interaction == EInteraction::Wheel && Now() - lastWheelTime >= kWheelGestureQuietSeconds) EndWheelGesture();
 }
 
 bool IGraphics::OnKeyDown(const IKeyPress& key) {
-    if (!mTextEntry) return false;
-    switch (mTextEntry->OnKeyDown(key)) {
+    if (!textEntry) return false;
+    switch (textEntry->OnKeyDown(key)) {
         case ITextEntry::EResult::Commit:
             CommitTextEntry();
             return true;
@@ -246,7 +246,7 @@ bool IGraphics::OnKeyDown(const IKeyPress& key) {
             CancelTextEntry();
             return true;
         case ITextEntry::EResult::Handled:
-            mTextEntryDirty = true;
+            textEntryDirty = true;
             return true;
         case ITextEntry::EResult::Ignored:
             return false;
@@ -257,137 +257,137 @@ bool IGraphics::OnKeyDown(const IKeyPress& key) {
 // ---- Cursor and resizing ---------------------------------------------------------------------------
 
 ECursor IGraphics::SetMouseCursor(ECursor cursor) {
-    const ECursor previous = mCursor;
-    mCursor = cursor;
+    const ECursor previous = this->cursor;
+    this->cursor = cursor;
     return previous;
 }
 
 void IGraphics::StartResizeGesture() {
-    mResizing = true;
+    this->resizing = true;
     // Pointer and scale at the press, in unscaled window units, so the drag scales relative to them.
-    mResizeStartScale = mDrawScale;
-    mResizeStartX = mLastDownX * mDrawScale;
-    mResizeStartY = mLastDownY * mDrawScale;
+    resizeStartScale = this->drawScale;
+    resizeStartX = lastDownX * this->drawScale;
+    resizeStartY = lastDownY * this->drawScale;
 }
 
 void IGraphics::UpdateResize(float x, float y) {
-    const float w = static_cast<float>(mWidth), h = static_cast<float>(mHeight);
+    const float w = static_cast<float>(this->width), h = static_cast<float>(this->height);
     // The axis that moved further, relative to the size, decides, with its sign: a drag straight
     // left or up shrinks as a drag right or down grows.
-    const float byX = (x * mDrawScale - mResizeStartX) / w, byY = (y * mDrawScale - mResizeStartY) / h;
-    ResizeFromUI(mWidth, mHeight, mResizeStartScale + (std::fabs(byX) >= std::fabs(byY) ? byX : byY));
+    const float byX = (x * this->drawScale - resizeStartX) / w, byY = (y * this->drawScale - resizeStartY) / h;
+    ResizeFromUI(this->width, this->height, resizeStartScale + (std::fabs(byX) >= std::fabs(byY) ? byX : byY));
 }
 
 void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
-    if (mScaleRequest && width == mWidth && height == mHeight) {
-        mScaleRequest(drawScale);
+    if (scaleRequest && width == this->width && height == this->height) {
+        scaleRequest(drawScale);
         return;
     }
     Resize(width, height, drawScale, true);
-    if (!mDelegate) return;
-    mDelegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
+    if (!delegate) return;
+    delegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
 }
 
 // ---- Text entry -----------------------------------------------------------------------------------
 
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
                                 int maxLength) {
-    mTextEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx, maxLength);
-    mTextEntryDirty = true;
+    textEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx, maxLength);
+    textEntryDirty = true;
 }
 
 void IGraphics::CancelTextEntry() {
-    if (!mTextEntry) return;
-    const IRECT r = mTextEntry->GetRECT();
-    mTextEntry.reset();
+    if (!textEntry) return;
+    const IRECT r = textEntry->GetRECT();
+    textEntry.reset();
     // What the field covered is drawn again.
-    for (auto& c : mControls)
+    for (auto& c : this->controls)
         if (!c->GetRECT().Intersect(r).Empty()) c->SetDirty(false);
 }
 
 void IGraphics::CommitTextEntry() {
-    if (!mTextEntry) return;
-    IControl& control = mTextEntry->GetControl();
-    const std::string text = mTextEntry->GetString();
-    const int valIdx = mTextEntry->GetValIdx();
+    if (!textEntry) return;
+    IControl& control = textEntry->GetControl();
+    const std::string text = textEntry->GetString();
+    const int valIdx = textEntry->GetValIdx();
     CancelTextEntry();
-    const EInteraction previous = mInteraction;
-    mInteraction = EInteraction::Entry;
+    const EInteraction previous = interaction;
+    interaction = EInteraction::Entry;
     control.OnTextEntryCompletion(text.c_str(), valIdx);
-    mInteraction = previous;
+    interaction = previous;
     EndParamGestures();
 }
 
 // ---- Drawing ----------------------------------------------------------------------------------------
 
 bool IGraphics::IsDirty() const {
-    if (mAllDirty || mTextEntryDirty || mTooltipDirty) return true;
-    if (mCornerResizer && mCornerResizer->IsDirty()) return true;
-    return std::any_of(mControls.begin(), mControls.end(), [](const auto& c) { return c->IsDirty(); });
+    if (allDirty || textEntryDirty || tooltipDirty) return true;
+    if (cornerResizer && cornerResizer->IsDirty()) return true;
+    return std::any_of(this->controls.begin(), this->controls.end(), [](const auto& c) { return c->IsDirty(); });
 }
 
 void IGraphics::DrawControls() {
-    const raster::PixelRect full = mClip;
-    for (auto& c : mControls) {
+    const raster::PixelRect full = this->clip;
+    for (auto& c : this->controls) {
         if (c->HasStaticLayer()) {
             // The control's own rectangle only, as a redraw of it alone clips; the rest of the
             // surface is drawn anyway.
             PathClipRegion(c->GetRECT());
             DrawStaticPart(*c, true);
             c->DrawDynamic(*this);
-            mClip = full;
+            this->clip = full;
         } else {
             DrawControl(*c);
         }
         c->ClearDirty();
     }
-    if (mCornerResizer) {
-        mCornerResizer->Draw(*this);
-        mCornerResizer->ClearDirty();
+    if (cornerResizer) {
+        cornerResizer->Draw(*this);
+        cornerResizer->ClearDirty();
     }
-    if (mTextEntry) mTextEntry->Draw(*this);
-    mTextEntryDirty = false;
+    if (textEntry) textEntry->Draw(*this);
+    textEntryDirty = false;
     DrawTooltip();
 }
 
 IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
-    for (StaticLayer& l : mStaticLayers)
+    for (StaticLayer& l : staticLayers)
         if (l.control == control) return &l;
     if (!control || !control->HasStaticLayer()) return nullptr;
-    mStaticLayers.push_back(StaticLayer{control, {}, {}, {}, false});
-    return &mStaticLayers.back();
+    staticLayers.push_back(StaticLayer{control, {}, {}, {}, false});
+    return &staticLayers.back();
 }
 
 void IGraphics::KeepLayer(StaticLayer& layer) {
-    layer.rect = mClip.Empty() ? raster::PixelRect{} : mClip;
-    CopyOut(mCanvas, layer.rect, layer.pixels);
-    layer.valid = !mClip.Empty();
+    layer.rect = this->clip.Empty() ? raster::PixelRect{} : this->clip;
+    CopyOut(this->canvas, layer.rect, layer.pixels);
+    layer.valid = !this->clip.Empty();
 }
 
 void IGraphics::DrawStaticPart(IControl& c, bool keep) {
     StaticLayer* layer = LayerOf(&c);
-    if (!layer || !keep || mClip.Empty()) {
+    if (!layer || !keep || this->clip.Empty()) {
         if (layer) layer->valid = false;
         c.DrawStatic(*this);
         return;
     }
     // The static part is drawn over what lies under it and nothing else: over the same pixels it
     // comes out as kept.
-    if (layer->valid && layer->rect == mClip && SameAsKept(mCanvas, layer->under, mClip, mClip)) {
-        RestoreLayer(*layer, mClip);
+    if (layer->valid && layer->rect == this->clip && SameAsKept(this->canvas, layer->under, this->clip, this->clip)) {
+        RestoreLayer(*layer, this->clip);
         return;
     }
-    CopyOut(mCanvas, mClip, layer->under);
+    CopyOut(this->canvas, this->clip, layer->under);
     c.DrawStatic(*this);
     KeepLayer(*layer);
 }
 
 void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
-    CopyIn(mCanvas, layer.pixels, layer.rect, part);
+    CopyIn(this->canvas, layer.pixels, layer.rect, part);
 }
 
 void IGraphics::InvalidateLayers() {
-    for (StaticLayer& l : mStaticLayers) l.valid = false;
+    for (StaticLayer& l : staticLayers) l.valid = false;
     for (KeptDrawing& k : keptDrawings) k.valid = false;
 }
 
@@ -405,21 +405,21 @@ void IGraphics::DrawControl(IControl& c) {
         return;
     }
     const raster::PixelRect whole = ToPixelRect(c.GetDrawnRECT());
-    const raster::PixelRect part = whole.Intersect(mClip);
+    const raster::PixelRect part = whole.Intersect(this->clip);
     if (part.Empty()) return;  // all it would draw lies outside the clip
     KeptDrawing& k = KeptDrawingOf(&c);
     // Drawing is a function of the state and of each pixel under it: the same inputs give the same
     // pixels, in any part of the rectangle.
-    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(mCanvas, k.under, whole, part)) {
-        CopyIn(mCanvas, k.drawn, whole, part);
+    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(this->canvas, k.under, whole, part)) {
+        CopyIn(this->canvas, k.drawn, whole, part);
         return;
     }
     // Kept only from a whole drawing, which nothing clipped.
     const bool keep = part == whole;
-    if (keep) CopyOut(mCanvas, whole, k.under);
+    if (keep) CopyOut(this->canvas, whole, k.under);
     c.Draw(*this);
     if (!keep) return;
-    CopyOut(mCanvas, whole, k.drawn);
+    CopyOut(this->canvas, whole, k.drawn);
     k.rect = whole;
     k.key = drawKey;
     k.valid = true;
@@ -427,15 +427,15 @@ void IGraphics::DrawControl(IControl& c) {
 
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
-    AddDrawnRegion(mClip);
+    AddDrawnRegion(this->clip);
     // A control with a kept layer redrawn alone: its layer stands for everything up to its static part.
     size_t first = 0;
-    for (size_t i = 0; i < mControls.size(); ++i) {
-        IControl& c = *mControls[i];
+    for (size_t i = 0; i < this->controls.size(); ++i) {
+        IControl& c = *this->controls[i];
         if (!c.HasStaticLayer() || !(c.GetDynamicRECT() == area)) continue;
         StaticLayer* layer = LayerOf(&c);
-        if (layer && layer->valid && layer->rect.Intersect(mClip) == mClip) {
-            RestoreLayer(*layer, mClip);
+        if (layer && layer->valid && layer->rect.Intersect(this->clip) == this->clip) {
+            RestoreLayer(*layer, this->clip);
             c.DrawDynamic(*this);
             first = i + 1;
         }
@@ -444,8 +444,8 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
     // From blank, as a whole render starts: pixels the controls cover only in part (the last row at
     // a fractional scale) then come out the same. A restored layer has already set every pixel.
     if (first == 0) Clear(IColor(0, 0, 0, 0));
-    for (size_t i = first; i < mControls.size(); ++i) {
-        IControl& c = *mControls[i];
+    for (size_t i = first; i < this->controls.size(); ++i) {
+        IControl& c = *this->controls[i];
         if (c.GetRECT().Intersect(area).Empty()) continue;
         if (c.HasStaticLayer()) {
             // Kept only when the whole rectangle was drawn; a part drawn over something else that
@@ -456,18 +456,18 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
             DrawControl(c);
         }
     }
-    if (mCornerResizer && !mCornerResizer->GetRECT().Intersect(area).Empty()) mCornerResizer->Draw(*this);
-    if (mTextEntry && !mTextEntry->GetRECT().Intersect(area).Empty()) mTextEntry->Draw(*this);
-    if (IsTooltipShown() && !TooltipBounds(mTooltipRect, mDrawScale).Intersect(area).Empty()) DrawTooltip();
+    if (cornerResizer && !cornerResizer->GetRECT().Intersect(area).Empty()) cornerResizer->Draw(*this);
+    if (textEntry && !textEntry->GetRECT().Intersect(area).Empty()) textEntry->Draw(*this);
+    if (IsTooltipShown() && !TooltipBounds(tooltipRect, this->drawScale).Intersect(area).Empty()) DrawTooltip();
     PathClipRegion();
 }
 
 void IGraphics::DrawAll() {
     PathClipRegion();
-    AddDrawnRegion(mClip);
+    AddDrawnRegion(this->clip);
     DrawControls();
-    mAllDirty = false;
-    mTooltipDirty = false;
+    allDirty = false;
+    tooltipDirty = false;
 }
 
 void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
@@ -476,104 +476,104 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
     // Overlapping rectangles become one, so no pixel is presented twice.
     for (bool again = true; again;) {
         again = false;
-        for (size_t i = 0; i < mDrawnRects.size(); ++i) {
-            const raster::PixelRect& d = mDrawnRects[i];
+        for (size_t i = 0; i < drawnRects.size(); ++i) {
+            const raster::PixelRect& d = drawnRects[i];
             if (d.x0 < merged.x1 && merged.x0 < d.x1 && d.y0 < merged.y1 && merged.y0 < d.y1) {
                 merged = {std::min(d.x0, merged.x0), std::min(d.y0, merged.y0), std::max(d.x1, merged.x1),
                           std::max(d.y1, merged.y1)};
-                mDrawnRects.erase(mDrawnRects.begin() + static_cast<std::ptrdiff_t>(i));
+                drawnRects.erase(drawnRects.begin() + static_cast<std::ptrdiff_t>(i));
                 again = true;
                 break;
             }
         }
     }
-    mDrawnRects.push_back(merged);
-    if (mDrawn.Empty()) {
-        mDrawn = r;
+    drawnRects.push_back(merged);
+    if (this->drawn.Empty()) {
+        this->drawn = r;
         return;
     }
-    mDrawn = {std::min(mDrawn.x0, r.x0), std::min(mDrawn.y0, r.y0), std::max(mDrawn.x1, r.x1),
-              std::max(mDrawn.y1, r.y1)};
+    this->drawn = {std::min(this->drawn.x0, r.x0), std::min(this->drawn.y0, r.y0), std::max(this->drawn.x1, r.x1),
+                   std::max(this->drawn.y1, r.y1)};
 }
 
 raster::PixelRect IGraphics::TakeDrawnRegion() {
-    const raster::PixelRect r = mDrawn;
-    mDrawn = {};
-    mDrawnRects.clear();
+    const raster::PixelRect r = this->drawn;
+    this->drawn = {};
+    drawnRects.clear();
     return r;
 }
 
 std::vector<raster::PixelRect> IGraphics::TakeDrawnRegions() {
     std::vector<raster::PixelRect> rects;
-    rects.swap(mDrawnRects);
-    mDrawn = {};
+    rects.swap(drawnRects);
+    this->drawn = {};
     return rects;
 }
 
 // ---- Tooltip ------------------------------------------------------------------------------------------
 
 void IGraphics::ShowTooltip(const char* text, float x, float y) {
-    if (!text || !*text || mFonts.empty()) {
+    if (!text || !*text || fonts.empty()) {
         HideTooltip();
         return;
     }
-    if (IsTooltipShown() && mTooltipText == text) return;
+    if (IsTooltipShown() && tooltipText == text) return;
     HideTooltip();
     // One on-screen size at every draw scale: the design size shrinks as the scale grows.
-    const float unit = 1.f / std::max(mDrawScale, 0.01f);
-    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
+    const float unit = 1.f / std::max(this->drawScale, 0.01f);
+    const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
     IRECT measured;
     const float textWidth = MeasureText(style, text, measured);
     const float w = textWidth + 12.f * unit, h = (kTooltipTextSize + 8.f) * unit;
     // Below and to the right of the pointer, moved inside the surface where it would not fit.
     float l = x + 12.f * unit, t = y + 18.f * unit;
-    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(mWidth) - w));
-    if (t + h > static_cast<float>(mHeight)) t = std::max(0.f, y - 8.f * unit - h);
-    mTooltipText = text;
-    mTooltipRect = IRECT(l, t, l + w, t + h);
-    mTooltipDirty = true;
+    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(this->width) - w));
+    if (t + h > static_cast<float>(this->height)) t = std::max(0.f, y - 8.f * unit - h);
+    tooltipText = text;
+    tooltipRect = IRECT(l, t, l + w, t + h);
+    tooltipDirty = true;
 }
 
 void IGraphics::HideTooltip() {
     if (!IsTooltipShown()) return;
-    const IRECT covered = TooltipBounds(mTooltipRect, mDrawScale);
-    mTooltipText.clear();
-    mTooltipRect = IRECT();
-    mTooltipDirty = false;
+    const IRECT covered = TooltipBounds(tooltipRect, this->drawScale);
+    tooltipText.clear();
+    tooltipRect = IRECT();
+    tooltipDirty = false;
     // What the tooltip covered is drawn again.
-    if (!mAllDirty) DrawControlsIn(covered);
+    if (!allDirty) DrawControlsIn(covered);
 }
 
 void IGraphics::DrawTooltip() {
     if (!IsTooltipShown()) return;
-    const float unit = 1.f / std::max(mDrawScale, 0.01f);
-    FillRect(IColor(255, 255, 255, 225), mTooltipRect);
-    DrawRect(IColor(255, 60, 60, 60), mTooltipRect, unit);
-    const IText style(kTooltipTextSize * unit, COLOR_BLACK, mFonts.begin()->first.c_str(), EAlign::Near);
-    DrawText(style, mTooltipText.c_str(), mTooltipRect.GetInset(6.f * unit));
-    mTooltipDirty = false;
+    const float unit = 1.f / std::max(this->drawScale, 0.01f);
+    FillRect(IColor(255, 255, 255, 225), tooltipRect);
+    DrawRect(IColor(255, 60, 60, 60), tooltipRect, unit);
+    const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
+    DrawText(style, tooltipText.c_str(), tooltipRect.GetInset(6.f * unit));
+    tooltipDirty = false;
 }
 
 void IGraphics::Draw() {
-    if (mAllDirty) {
+    if (allDirty) {
         DrawAll();
         return;
     }
     std::vector<IRECT> areas;
-    for (auto& c : mControls) {
+    for (auto& c : this->controls) {
         if (!c->IsDirty()) continue;
         // Over a kept layer only the moving part is drawn again.
         const StaticLayer* layer = c->HasStaticLayer() ? LayerOf(c.get()) : nullptr;
         areas.push_back(layer && layer->valid ? c->GetDynamicRECT() : c->GetRECT());
     }
-    if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
-    if (mTextEntryDirty && mTextEntry) areas.push_back(mTextEntry->GetRECT());
-    if (mTooltipDirty) areas.push_back(TooltipBounds(mTooltipRect, mDrawScale));
+    if (cornerResizer && cornerResizer->IsDirty()) areas.push_back(cornerResizer->GetRECT());
+    if (textEntryDirty && textEntry) areas.push_back(textEntry->GetRECT());
+    if (tooltipDirty) areas.push_back(TooltipBounds(tooltipRect, this->drawScale));
     for (const IRECT& a : areas) DrawControlsIn(a);
-    mTooltipDirty = false;
-    for (auto& c : mControls) c->ClearDirty();
-    if (mCornerResizer) mCornerResizer->ClearDirty();
-    mTextEntryDirty = false;
+    tooltipDirty = false;
+    for (auto& c : this->controls) c->ClearDirty();
+    if (cornerResizer) cornerResizer->ClearDirty();
+    textEntryDirty = false;
 }
 
 }  // namespace iplug::igraphics

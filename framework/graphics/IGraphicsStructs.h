@@ -34,6 +34,11 @@ struct IRECT {
         if (r.Empty()) return {};
         return r;
     }
+    IRECT Union(const IRECT& o) const {
+        if (Empty()) return o;
+        if (o.Empty()) return *this;
+        return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
+    }
     constexpr bool operator==(const IRECT& o) const { return L == o.L && T == o.T && R == o.R && B == o.B; }
 };
 
@@ -47,9 +52,9 @@ struct IColor {
     constexpr bool operator==(const IColor& o) const { return A == o.A && R == o.R && G == o.G && B == o.B; }
 };
 
-inline constexpr IColor COLOR_TRANSPARENT{0, 0, 0, 0};
-inline constexpr IColor COLOR_BLACK{255, 0, 0, 0};
-inline constexpr IColor COLOR_WHITE{255, 255, 255, 255};
+inline constexpr IColor kColorTransparent{0, 0, 0, 0};
+inline constexpr IColor kColorBlack{255, 0, 0, 0};
+inline constexpr IColor kColorWhite{255, 255, 255, 255};
 
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
 enum class EAlign { Near, Center, Far };
@@ -59,27 +64,27 @@ enum class EVAlign { Top, Middle, Bottom };
 /// Text style: size in design units (the height from the font's ascender to its descender),
 /// colour, font id, alignment and angle (only 0 is supported by the renderer).
 struct IText {
-    float mSize = 14.f;
-    IColor mFGColor = COLOR_BLACK;
-    std::string mFont;
-    EAlign mAlign = EAlign::Center;
-    EVAlign mVAlign = EVAlign::Middle;
-    float mAngle = 0.f;
-    IColor mTextEntryBGColor = COLOR_WHITE;
-    IColor mTextEntryFGColor = COLOR_BLACK;
+    float size = 14.f;
+    IColor fgColor = kColorBlack;
+    std::string font;
+    EAlign align = EAlign::Center;
+    EVAlign vAlign = EVAlign::Middle;
+    float angle = 0.f;
+    IColor textEntryBGColor = kColorWhite;
+    IColor textEntryFGColor = kColorBlack;
 
     IText() = default;
     IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
-          EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = COLOR_WHITE,
-          const IColor& entryFG = COLOR_BLACK)
-        : mSize(size),
-          mFGColor(color),
-          mFont(font ? font : ""),
-          mAlign(align),
-          mVAlign(valign),
-          mAngle(angle),
-          mTextEntryBGColor(entryBG),
-          mTextEntryFGColor(entryFG) {}
+          EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = kColorWhite,
+          const IColor& entryFG = kColorBlack)
+        : size(size),
+          fgColor(color),
+          font(font ? font : ""),
+          align(align),
+          vAlign(valign),
+          angle(angle),
+          textEntryBGColor(entryBG),
+          textEntryFGColor(entryFG) {}
 };
 
 class APIBitmap;
@@ -92,20 +97,20 @@ public:
     IBitmap() = default;
     IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name);
 
-    bool IsValid() const { return static_cast<bool>(mImage); }
+    bool IsValid() const { return static_cast<bool>(this->image); }
     /// Width and height of the whole image in pixels.
-    int W() const { return mW; }
-    int H() const { return mH; }
+    int W() const { return this->w; }
+    int H() const { return this->h; }
     /// Size of one frame in pixels.
-    int N() const { return mN; }
-    const std::string& GetResourceName() const { return mName; }
-    const APIBitmap* GetAPIBitmap() const { return mImage.get(); }
+    int N() const { return this->n; }
+    const std::string& GetResourceName() const { return this->name; }
+    const APIBitmap* GetAPIBitmap() const { return this->image.get(); }
 
 private:
-    std::shared_ptr<const APIBitmap> mImage;
-    int mW = 0, mH = 0, mN = 1;
-    bool mFramesAreHorizontal = false;
-    std::string mName;
+    std::shared_ptr<const APIBitmap> image;
+    int w = 0, h = 0, n = 1;
+    bool framesAreHorizontal = false;
+    std::string name;
 };
 
 }  // namespace iplug::igraphics

@@ -9,7 +9,7 @@
 namespace iplug::igraphics {
 
 IKnobControlBase::IKnobControlBase(const IRECT& bounds, int paramIdx, double gearing)
-    : IControl(bounds, paramIdx), mGearing(gearing) {}
+    : IControl(bounds, paramIdx), gearing(gearing) {}
 
 double IKnobControlBase::Quantize(double value) const {
     const IParam* p = GetParam();
@@ -18,26 +18,26 @@ double IKnobControlBase::Quantize(double value) const {
 }
 
 void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
-    mMouseDown = true;
-    mMouseDragValue = GetValue();
-    if (mHideCursorOnDrag && mGraphics) mGraphics->HideMouseCursor(true);
+    mouseDown = true;
+    mouseDragValue = GetValue();
+    if (hideCursorOnDrag && this->graphics) this->graphics->HideMouseCursor(true);
 }
 
 void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
-    if (mHideCursorOnDrag && mGraphics) mGraphics->HideMouseCursor(false);
-    mMouseDown = false;
+    if (hideCursorOnDrag && this->graphics) this->graphics->HideMouseCursor(false);
+    mouseDown = false;
     SetDirty(false);
 }
 
 void IKnobControlBase::OnMouseDrag(float, float, float, float dY, const IMouseMod& mod) {
     // A press the control did not take as the start of a drag (e.g. one that opened a prompt).
-    if (!mMouseDown) return;
-    const double gearing = (mod.S || mod.C) ? mGearing * 10.0 : mGearing;
+    if (!mouseDown) return;
+    const double gearing = (mod.S || mod.C) ? this->gearing * 10.0 : this->gearing;
     const IRECT b = GetKnobDragBounds();
     if (!(b.H() > 0.f)) return;
-    mMouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
-    mMouseDragValue = std::clamp(mMouseDragValue, 0.0, 1.0);
-    SetValue(Quantize(mMouseDragValue));
+    mouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
+    mouseDragValue = std::clamp(mouseDragValue, 0.0, 1.0);
+    SetValue(Quantize(mouseDragValue));
     SetDirty(true);
 }
 

@@ -17,16 +17,16 @@ public:
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
 
     /// The rectangle whose height a drag of the gearing's travel crosses for a full sweep.
-    virtual IRECT GetKnobDragBounds() { return mRECT; }
+    virtual IRECT GetKnobDragBounds() { return this->rect; }
 
 protected:
     /// Snaps a normalised value to the step grid of a stepped parameter.
     double Quantize(double value) const;
 
-    double mGearing;
-    bool mHideCursorOnDrag = true;
-    bool mMouseDown = false;
-    double mMouseDragValue = 0.0;
+    double gearing;
+    bool hideCursorOnDrag = true;
+    bool mouseDown = false;
+    double mouseDragValue = 0.0;
 };
 
 }  // namespace iplug::igraphics

@@ -15,11 +15,11 @@ public:
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
 
-    int GetNumStates() const { return mNumStates; }
+    int GetNumStates() const { return this->numStates; }
 
 protected:
-    int mNumStates;
-    bool mMouseDown = false;
+    int numStates;
+    bool mouseDown = false;
 };
 
 }  // namespace iplug::igraphics

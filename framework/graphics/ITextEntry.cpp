@@ -8,40 +8,41 @@ namespace iplug::igraphics {
 
 ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
                        int maxLength)
-    : mControl(&control),
-      mStyle(style),
-      mRECT(bounds),
-      mText(text ? text : ""),
-      mValIdx(valIdx),
-      mMaxLength(std::max(maxLength, 1)) {
-    if (mText.size() > static_cast<size_t>(mMaxLength)) mText.resize(static_cast<size_t>(mMaxLength));
-    mCaret = static_cast<int>(mText.size());
+    : control(&control),
+      style(style),
+      rect(bounds),
+      text(text ? text : ""),
+      valIdx(valIdx),
+      maxLength(std::max(maxLength, 1)) {
+    if (this->text.size() > static_cast<size_t>(this->maxLength))
+        this->text.resize(static_cast<size_t>(this->maxLength));
+    this->caret = static_cast<int>(this->text.size());
 }
 
 ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
-    const int n = static_cast<int>(mText.size());
-    switch (key.VK) {
-        case kVK_RETURN:
+    const int n = static_cast<int>(this->text.size());
+    switch (key.vk) {
+        case kVkReturn:
             return EResult::Commit;
-        case kVK_ESCAPE:
+        case kVkEscape:
             return EResult::Cancel;
-        case kVK_BACK:
-            if (mCaret > 0) mText.erase(static_cast<size_t>(--mCaret), 1);
+        case kVkBack:
+            if (this->caret > 0) this->text.erase(static_cast<size_t>(--this->caret), 1);
             return EResult::Handled;
-        case kVK_DELETE:
-            if (mCaret < n) mText.erase(static_cast<size_t>(mCaret), 1);
+        case kVkDelete:
+            if (this->caret < n) this->text.erase(static_cast<size_t>(this->caret), 1);
             return EResult::Handled;
-        case kVK_LEFT:
-            mCaret = std::max(mCaret - 1, 0);
+        case kVkLeft:
+            this->caret = std::max(this->caret - 1, 0);
             return EResult::Handled;
-        case kVK_RIGHT:
-            mCaret = std::min(mCaret + 1, n);
+        case kVkRight:
+            this->caret = std::min(this->caret + 1, n);
             return EResult::Handled;
-        case kVK_HOME:
-            mCaret = 0;
+        case kVkHome:
+            this->caret = 0;
             return EResult::Handled;
-        case kVK_END:
-            mCaret = n;
+        case kVkEnd:
+            this->caret = n;
             return EResult::Handled;
         default:
             break;
@@ -49,24 +50,24 @@ ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
     // Only single printable ASCII characters: every value text of the plug-in is ASCII.
     const char c = key.utf8[0];
     if (key.C || key.A || c < 0x20 || c > 0x7E || key.utf8[1] != '\0') return EResult::Ignored;
-    if (n >= mMaxLength) return EResult::Handled;
-    mText.insert(static_cast<size_t>(mCaret++), 1, c);
+    if (n >= this->maxLength) return EResult::Handled;
+    this->text.insert(static_cast<size_t>(this->caret++), 1, c);
     return EResult::Handled;
 }
 
 void ITextEntry::Draw(IGraphics& g) const {
-    g.FillRect(mStyle.mTextEntryBGColor, mRECT);
-    IText style = mStyle;
-    style.mFGColor = mStyle.mTextEntryFGColor;
-    g.DrawText(style, mText.c_str(), mRECT);
+    g.FillRect(this->style.textEntryBGColor, rect);
+    IText style = this->style;
+    style.fgColor = this->style.textEntryFGColor;
+    g.DrawText(style, this->text.c_str(), rect);
     // The caret sits after the measured width of the text before it, within the aligned text box.
-    IRECT box = mRECT;
-    g.MeasureText(style, mText.c_str(), box);
-    IRECT head = mRECT;
-    const std::string before = mText.substr(0, static_cast<size_t>(mCaret));
+    IRECT box = rect;
+    g.MeasureText(style, this->text.c_str(), box);
+    IRECT head = rect;
+    const std::string before = this->text.substr(0, static_cast<size_t>(this->caret));
     const float x = box.L + g.MeasureText(style, before.c_str(), head);
-    const float half = 0.5f * style.mSize;
-    g.DrawLine(style.mFGColor, x, mRECT.MH() - half, x, mRECT.MH() + half, 1.f);
+    const float half = 0.5f * style.size;
+    g.DrawLine(style.fgColor, x, rect.MH() - half, x, rect.MH() + half, 1.f);
 }
 
 }  // namespace iplug::igraphics

@@ -13,17 +13,17 @@ class IGraphics;
 class IControl;
 
 /// Keys the text entry acts on; every other key arrives as kVK_NONE with its character.
-enum EVirtualKey { kVK_NONE = 0, kVK_BACK, kVK_DELETE, kVK_LEFT, kVK_RIGHT, kVK_HOME, kVK_END, kVK_RETURN, kVK_ESCAPE };
+enum EVirtualKey { kVkNone = 0, kVkBack, kVkDelete, kVkLeft, kVkRight, kVkHome, kVkEnd, kVkReturn, kVkEscape };
 
 /// One key press: a virtual key, or a printable character (UTF-8, zero-terminated) with kVK_NONE.
 struct IKeyPress {
-    int VK = kVK_NONE;
+    int vk = kVkNone;
     char utf8[5] = {};
     bool S = false, C = false, A = false;
 
     static IKeyPress Key(int vk) {
         IKeyPress k;
-        k.VK = vk;
+        k.vk = vk;
         return k;
     }
     static IKeyPress Char(char c) {
@@ -48,20 +48,20 @@ public:
     EResult OnKeyDown(const IKeyPress& key);
     void Draw(IGraphics& g) const;
 
-    const std::string& GetString() const { return mText; }
-    int GetCaret() const { return mCaret; }
-    const IRECT& GetRECT() const { return mRECT; }
-    IControl& GetControl() const { return *mControl; }
-    int GetValIdx() const { return mValIdx; }
+    const std::string& GetString() const { return this->text; }
+    int GetCaret() const { return this->caret; }
+    const IRECT& GetRECT() const { return this->rect; }
+    IControl& GetControl() const { return *this->control; }
+    int GetValIdx() const { return this->valIdx; }
 
 private:
-    IControl* mControl;
-    IText mStyle;
-    IRECT mRECT;
-    std::string mText;
-    int mCaret = 0;
-    int mValIdx = 0;
-    int mMaxLength = kMaxLength;
+    IControl* control;
+    IText style;
+    IRECT rect;
+    std::string text;
+    int caret = 0;
+    int valIdx = 0;
+    int maxLength = kMaxLength;
 };
 
 }  // namespace iplug::igraphics

@@ -115,11 +115,11 @@ inline uint32_t PackPremul(float a, float r, float g, float b) {
 }  // namespace
 
 APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale)
-    : mW(w), mH(h), mPx(std::move(premulPixels)), mHasAlpha(hasAlpha), mChannels(sourceChannels), mScale(scale) {}
+    : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha), channels(sourceChannels), scale(scale) {}
 
 size_t APIBitmap::CachedTileCount() const {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mCache.size();
+    std::lock_guard<std::mutex> lock(this->mutex);
+    return cache.size();
 }
 
 std::shared_ptr<const ResampledTile> APIBitmap::GetTile(float sx0, float sy0, float sx1, float sy1, float dx0,
@@ -135,35 +135,35 @@ std::shared_ptr<const ResampledTile> APIBitmap::GetTile(float sx0, float sy0, fl
     key.q[7] = Quantize(dy1 - dy0);
     if (key.q[6] <= 0 || key.q[7] <= 0 || key.q[2] <= key.q[0] || key.q[3] <= key.q[1]) return nullptr;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (auto& e : mCache) {
+        std::lock_guard<std::mutex> lock(this->mutex);
+        for (auto& e : cache) {
             if (e.key == key) {
-                e.lastUse = ++mUseCounter;
+                e.lastUse = ++useCounter;
                 return e.tile;
             }
         }
     }
     auto tile = Resample(key);
-    std::lock_guard<std::mutex> lock(mMutex);
-    mCache.push_back({key, tile, ++mUseCounter});
+    std::lock_guard<std::mutex> lock(this->mutex);
+    cache.push_back({key, tile, ++useCounter});
     auto bytes = [this] {
         size_t b = 0;
-        for (auto& e : mCache) b += e.tile->px.size() * 4;
+        for (auto& e : cache) b += e.tile->px.size() * 4;
         return b;
     };
-    while (mCache.size() > 1 && (mCache.size() > kCacheMaxEntries || bytes() > kCacheBudgetBytes)) {
-        auto oldest = std::min_element(mCache.begin(), mCache.end(),
+    while (cache.size() > 1 && (cache.size() > kCacheMaxEntries || bytes() > kCacheBudgetBytes)) {
+        auto oldest = std::min_element(cache.begin(), cache.end(),
                                        [](const CacheEntry& a, const CacheEntry& b) { return a.lastUse < b.lastUse; });
-        mCache.erase(oldest);
+        cache.erase(oldest);
     }
     return tile;
 }
 
 std::shared_ptr<const ResampledTile> APIBitmap::Resample(const TileKey& key) const {
-    const float sx0 = std::clamp(Dequantize(key.q[0]), 0.f, static_cast<float>(mW));
-    const float sy0 = std::clamp(Dequantize(key.q[1]), 0.f, static_cast<float>(mH));
-    const float sx1 = std::clamp(Dequantize(key.q[2]), 0.f, static_cast<float>(mW));
-    const float sy1 = std::clamp(Dequantize(key.q[3]), 0.f, static_cast<float>(mH));
+    const float sx0 = std::clamp(Dequantize(key.q[0]), 0.f, static_cast<float>(this->w));
+    const float sy0 = std::clamp(Dequantize(key.q[1]), 0.f, static_cast<float>(this->h));
+    const float sx1 = std::clamp(Dequantize(key.q[2]), 0.f, static_cast<float>(this->w));
+    const float sy1 = std::clamp(Dequantize(key.q[3]), 0.f, static_cast<float>(this->h));
     const float fx = Dequantize(key.q[4]), fy = Dequantize(key.q[5]);
     const float dw = Dequantize(key.q[6]), dh = Dequantize(key.q[7]);
     auto tile = std::make_shared<ResampledTile>();
@@ -176,7 +176,7 @@ std::shared_ptr<const ResampledTile> APIBitmap::Resample(const TileKey& key) con
     ComputeTaps(sx0, sx1, fx, fx + dw, tile->w, tx);
     ComputeTaps(sy0, sy1, fy, fy + dh, tile->h, ty);
     const int colMin = std::max(0, static_cast<int>(std::floor(sx0)));
-    const int colMax = std::min(mW, static_cast<int>(std::ceil(sx1)));
+    const int colMax = std::min(this->w, static_cast<int>(std::ceil(sx1)));
     const int ncols = colMax - colMin;
     std::vector<float> acc(static_cast<size_t>(ncols) * 4);
     bool opaque = true;
@@ -184,7 +184,7 @@ std::shared_ptr<const ResampledTile> APIBitmap::Resample(const TileKey& key) con
         std::fill(acc.begin(), acc.end(), 0.f);
         for (int j = 0; j < ty.count[r]; ++j) {
             const float w = ty.weight[ty.offset[r] + j];
-            const uint32_t* src = mPx.data() + static_cast<size_t>(ty.first[r] + j) * mW + colMin;
+            const uint32_t* src = this->px.data() + static_cast<size_t>(ty.first[r] + j) * this->w + colMin;
             float* a = acc.data();
             for (int c = 0; c < ncols; ++c, a += 4) {
                 const uint32_t p = src[c];

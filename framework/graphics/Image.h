@@ -39,13 +39,13 @@ class APIBitmap {
 public:
     APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale = 1.f);
 
-    int Width() const { return mW; }
-    int Height() const { return mH; }
-    bool HasAlpha() const { return mHasAlpha; }
+    int Width() const { return this->w; }
+    int Height() const { return this->h; }
+    bool HasAlpha() const { return this->hasAlpha; }
     /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
-    float GetScale() const { return mScale; }
-    const uint32_t* Pixels() const { return mPx.data(); }
-    uint32_t Pixel(int x, int y) const { return mPx[static_cast<size_t>(y) * mW + x]; }
+    float GetScale() const { return this->scale; }
+    const uint32_t* Pixels() const { return this->px.data(); }
+    uint32_t Pixel(int x, int y) const { return this->px[static_cast<size_t>(y) * this->w + x]; }
 
     /// Resampled copy of the source rectangle (sx0, sy0)-(sx1, sy1) (image pixels) for a device
     /// rectangle (dx0, dy0)-(dx1, dy1). The tile's pixel (0, 0) is device pixel (floor dx0, floor dy0).
@@ -60,20 +60,20 @@ public:
 private:
     std::shared_ptr<const ResampledTile> Resample(const TileKey& key) const;
 
-    int mW, mH;
-    std::vector<uint32_t> mPx;
-    bool mHasAlpha;
-    int mChannels;
-    float mScale;
+    int w, h;
+    std::vector<uint32_t> px;
+    bool hasAlpha;
+    int channels;
+    float scale;
 
     struct CacheEntry {
         TileKey key;
         std::shared_ptr<const ResampledTile> tile;
         uint64_t lastUse = 0;
     };
-    mutable std::mutex mMutex;
-    mutable std::vector<CacheEntry> mCache;
-    mutable uint64_t mUseCounter = 0;
+    mutable std::mutex mutex;
+    mutable std::vector<CacheEntry> cache;
+    mutable uint64_t useCounter = 0;
 };
 
 /// Decoded image with straight (not premultiplied) 8-bit RGBA pixels.

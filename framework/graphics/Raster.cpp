@@ -44,8 +44,8 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
 }
 
 ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
-    uint32_t* row = mCanvas.Row(y) + x;
-    const uint32_t color = mColor;
+    uint32_t* row = canvas.Row(y) + x;
+    const uint32_t color = this->color;
     const uint32_t inv = 255u - (color >> 24);
     int i = 0;
     while (i < n) {
@@ -61,7 +61,7 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
             continue;
         }
         if (coverage[i] != 0u)
-            row[i] = BlendOver(row[i], mTable ? mTable->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
+            row[i] = BlendOver(row[i], table ? table->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
         ++i;
     }
 }
@@ -73,7 +73,7 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-template <bool kTrack>
+template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -82,21 +82,21 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         std::swap(y0, y1);
         dir = -1.f;
     }
-    const float h = static_cast<float>(mH);
+    const float h = static_cast<float>(this->h);
     if (y1 <= 0.f || y0 >= h) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float ys = std::max(y0, 0.f);
     const float ye = std::min(y1, h);
     float x = x0 + (ys - y0) * dxdy;
     const int yi0 = static_cast<int>(std::floor(ys));
-    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), mH);
-    const float wmax = static_cast<float>(mW);
+    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
+    const float wmax = static_cast<float>(this->w);
     // Locals: the byte stores below may alias any member, which would reload them every row.
-    float* const acc = mAcc.data();
-    int* const rowMin = mRowMin.data();
-    int* const rowMax = mRowMax.data();
-    uint8_t* const touchedRows = mTouched.data();
-    const std::ptrdiff_t stride = mStride, blocks = mBlocks;
+    float* const acc = this->acc.data();
+    int* const rowMin = this->rowMin.data();
+    int* const rowMax = this->rowMax.data();
+    uint8_t* const touchedRows = this->touched.data();
+    const std::ptrdiff_t stride = this->stride, blocks = this->blocks;
     // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
     const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
@@ -134,7 +134,7 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             row[xbi] += d * am;
             lastIdx = xbi;
         }
-        if constexpr (kTrack) {
+        if constexpr (KTrack) {
             rowMin[y] = std::min(rowMin[y], xai);
             rowMax[y] = std::max(rowMax[y], lastIdx);
             uint8_t* touched = touchedRows + static_cast<std::ptrdiff_t>(y) * blocks;
@@ -161,16 +161,16 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
     addRow(yi1 - 1, xend, partialDy(yi1 - 1) * dir);
 }
 
-template <bool kTrack>
+template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
-    float x0 = p0.x - mOx, y0 = p0.y - mOy, x1 = p1.x - mOx, y1 = p1.y - mOy;
+    float x0 = p0.x - ox, y0 = p0.y - oy, x1 = p1.x - ox, y1 = p1.y - oy;
     if (y0 == y1) return;
-    const float h = static_cast<float>(mH);
+    const float h = static_cast<float>(this->h);
     if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
-    const float w = static_cast<float>(mW);
+    const float w = static_cast<float>(this->w);
     if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
         // Nothing to split: the common case of an edge inside the band.
-        AddLine<kTrack>(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
+        AddLine<KTrack>(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
         return;
     }
     // Split at the band's left and right borders; the parts outside are projected onto the border,
@@ -192,7 +192,7 @@ ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
         float qx = (t >= 1.f) ? x1 : x0 + (x1 - x0) * t;
         float qy = (t >= 1.f) ? y1 : y0 + (y1 - y0) * t;
         if (t > ts[i - 1]) {
-            AddLine<kTrack>(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
+            AddLine<KTrack>(std::clamp(px, 0.f, w), py, std::clamp(qx, 0.f, w), qy);
         }
         px = qx;
         py = qy;
@@ -216,10 +216,10 @@ void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSi
 // edge wrote hold zero, so each pixel's sum is the one the tracked sweep forms.
 template <class Sink>
 ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
-    uint8_t* const cov = mCov.data();
-    const int w = mW, stride = mStride;
-    for (int y = 0; y < mH; ++y) {
-        float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* const cov = this->cov.data();
+    const int w = this->w, stride = this->stride;
+    for (int y = 0; y < this->h; ++y) {
+        float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * stride;
         float sum = 0.f;
         if constexpr (std::is_same_v<Sink, SolidSink>) {
             // Blended as they come: no span to gather and scan.
@@ -272,21 +272,21 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
     box = box.Intersect(clip);
     if (box.Empty()) return;
 
-    mW = box.x1 - box.x0;
-    mStride = mW + 2;
-    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / mStride));
-    if (mAcc.size() < static_cast<size_t>(mStride) * bandRows)
-        mAcc.assign(static_cast<size_t>(mStride) * bandRows, 0.f);
-    if (mRowMin.size() < static_cast<size_t>(bandRows)) {
-        mRowMin.resize(bandRows);
-        mRowMax.resize(bandRows);
+    this->w = box.x1 - box.x0;
+    this->stride = this->w + 2;
+    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / this->stride));
+    if (this->acc.size() < static_cast<size_t>(this->stride) * bandRows)
+        this->acc.assign(static_cast<size_t>(this->stride) * bandRows, 0.f);
+    if (this->rowMin.size() < static_cast<size_t>(bandRows)) {
+        this->rowMin.resize(bandRows);
+        this->rowMax.resize(bandRows);
     }
-    if (mCov.size() < static_cast<size_t>(mStride)) mCov.resize(mStride);
-    mBlocks = (mStride + 15) >> 4;
-    if (mTouched.size() < static_cast<size_t>(mBlocks) * bandRows)
-        mTouched.assign(static_cast<size_t>(mBlocks) * bandRows, 0);
+    if (this->cov.size() < static_cast<size_t>(this->stride)) this->cov.resize(this->stride);
+    this->blocks = (this->stride + 15) >> 4;
+    if (this->touched.size() < static_cast<size_t>(this->blocks) * bandRows)
+        this->touched.assign(static_cast<size_t>(this->blocks) * bandRows, 0);
 
-    const auto addEdges = [&]<bool kTrack>() {
+    const auto addEdges = [&]<bool KTrack>() {
         for (size_t c = 0; c < nStarts; ++c) {
             const size_t s = static_cast<size_t>(starts[c]);
             const size_t e = (c + 1 < nStarts) ? static_cast<size_t>(starts[c + 1]) : nPts;
@@ -294,32 +294,32 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
             for (size_t i = s; i < e; ++i) {
                 const Point& p0 = pts[i];
                 const Point& p1 = (i + 1 < e) ? pts[i + 1] : pts[s];
-                AddEdge<kTrack>(p0, p1);
+                AddEdge<KTrack>(p0, p1);
             }
         }
     };
-    if (mW <= kNarrowWidth && bandRows == box.y1 - box.y0) {
-        mH = bandRows;
-        mOx = static_cast<float>(box.x0);
-        mOy = static_cast<float>(box.y0);
+    if (this->w <= kNarrowWidth && bandRows == box.y1 - box.y0) {
+        this->h = bandRows;
+        ox = static_cast<float>(box.x0);
+        oy = static_cast<float>(box.y0);
         addEdges.template operator()<false>();
         SweepNarrow(box.y0, box.x0, sink);
         return;
     }
     for (int by = box.y0; by < box.y1; by += bandRows) {
-        mH = std::min(bandRows, box.y1 - by);
-        mOx = static_cast<float>(box.x0);
-        mOy = static_cast<float>(by);
-        std::fill(mRowMin.begin(), mRowMin.begin() + mH, mStride);
-        std::fill(mRowMax.begin(), mRowMax.begin() + mH, -1);
+        this->h = std::min(bandRows, box.y1 - by);
+        ox = static_cast<float>(box.x0);
+        oy = static_cast<float>(by);
+        std::fill(this->rowMin.begin(), this->rowMin.begin() + this->h, this->stride);
+        std::fill(this->rowMax.begin(), this->rowMax.begin() + this->h, -1);
         addEdges.template operator()<true>();
-        uint8_t* const cov = mCov.data();  // a local: byte stores may alias any member
-        for (int y = 0; y < mH; ++y) {
-            const int lo = mRowMin[y], hi = mRowMax[y];
+        uint8_t* const cov = this->cov.data();  // a local: byte stores may alias any member
+        for (int y = 0; y < this->h; ++y) {
+            const int lo = this->rowMin[y], hi = this->rowMax[y];
             if (hi < lo) continue;
-            float* row = mAcc.data() + static_cast<std::ptrdiff_t>(y) * mStride;
-            uint8_t* touched = mTouched.data() + static_cast<std::ptrdiff_t>(y) * mBlocks;
-            const int last = std::min(hi, mW - 1);
+            float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * this->stride;
+            uint8_t* touched = this->touched.data() + static_cast<std::ptrdiff_t>(y) * this->blocks;
+            const int last = std::min(hi, this->w - 1);
             float sum = 0.f;
             int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
@@ -365,11 +365,12 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
 // PathBuilder
 
 int PathBuilder::ArcSegments(float radius, float sweepRad) const {
-    const float scale = std::max(std::fabs(mXf.a) + std::fabs(mXf.c), std::fabs(mXf.b) + std::fabs(mXf.d));
+    const float scale =
+        std::max(std::fabs(this->xf.a) + std::fabs(this->xf.c), std::fabs(this->xf.b) + std::fabs(this->xf.d));
     const float rd = std::fabs(radius) * scale;
     const float sweep = std::fabs(sweepRad);
-    if (rd <= mTol || sweep <= 0.f) return 1;
-    const float step = 2.f * std::acos(std::max(1.f - mTol / rd, -1.f));
+    if (rd <= tol || sweep <= 0.f) return 1;
+    const float step = 2.f * std::acos(std::max(1.f - tol / rd, -1.f));
     const int n = static_cast<int>(std::ceil(sweep / std::max(step, 1e-4f)));
     const int minN = static_cast<int>(std::ceil(sweep / (2.f * kPi) * 8.f));
     return std::clamp(std::max(n, minN), 1, 4096);
@@ -389,21 +390,21 @@ void PathBuilder::ArcPoints(float cx, float cy, float r, float a1Rad, float swee
     for (int i = 0; i <= n; ++i) {
         const float a = a1Rad + sweepRad * static_cast<float>(i) / static_cast<float>(n);
         const float rr = (i == 0 || i == n) ? r : rc;
-        const Point p = mXf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
+        const Point p = this->xf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
         if (i == 0 && !lineToFirst)
-            mPath.MoveTo(p);
+            this->path.MoveTo(p);
         else
-            mPath.LineTo(p);
+            this->path.LineTo(p);
     }
 }
 
 void PathBuilder::Polygon(const Point* pts, int n) {
     for (int i = 0; i < n; ++i) {
-        const Point p = mXf.Apply(pts[i].x, pts[i].y);
+        const Point p = this->xf.Apply(pts[i].x, pts[i].y);
         if (i == 0)
-            mPath.MoveTo(p);
+            this->path.MoveTo(p);
         else
-            mPath.LineTo(p);
+            this->path.LineTo(p);
     }
 }
 
@@ -448,11 +449,11 @@ void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
     r = ChordCompensated(r, full / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
         const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
-        const Point p = mXf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
+        const Point p = this->xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
         if (i == 0)
-            mPath.MoveTo(p);
+            this->path.MoveTo(p);
         else
-            mPath.LineTo(p);
+            this->path.LineTo(p);
     }
 }
 
@@ -470,9 +471,9 @@ bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, fl
 
 void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
     Point quad[4];
-    if (!StrokeLineQuad(mXf, x0, y0, x1, y1, width, quad)) return;
-    mPath.MoveTo(quad[0]);
-    for (int i = 1; i < 4; ++i) mPath.LineTo(quad[i]);
+    if (!StrokeLineQuad(this->xf, x0, y0, x1, y1, width, quad)) return;
+    this->path.MoveTo(quad[0]);
+    for (int i = 1; i < 4; ++i) this->path.LineTo(quad[i]);
 }
 
 void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width) {
@@ -486,7 +487,7 @@ void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float swee
     if (ri > 0.f)
         ArcPoints(cx, cy, ri, a1 + sw, -sw, n, true);
     else
-        mPath.LineTo(mXf.Apply(cx, cy));
+        this->path.LineTo(this->xf.Apply(cx, cy));
 }
 
 }  // namespace iplug::igraphics::raster

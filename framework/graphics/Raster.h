@@ -45,24 +45,24 @@ struct Canvas {
 class Path {
 public:
     void Clear() {
-        mPts.clear();
-        mStarts.clear();
+        this->pts.clear();
+        this->starts.clear();
     }
     void MoveTo(Point p) {
-        mStarts.push_back(static_cast<int>(mPts.size()));
-        mPts.push_back(p);
+        this->starts.push_back(static_cast<int>(this->pts.size()));
+        this->pts.push_back(p);
     }
     void LineTo(Point p) {
-        if (mStarts.empty()) mStarts.push_back(0);
-        mPts.push_back(p);
+        if (this->starts.empty()) this->starts.push_back(0);
+        this->pts.push_back(p);
     }
-    bool IsEmpty() const { return mPts.empty(); }
-    const std::vector<Point>& Points() const { return mPts; }
-    const std::vector<int>& Starts() const { return mStarts; }
+    bool IsEmpty() const { return this->pts.empty(); }
+    const std::vector<Point>& Points() const { return this->pts; }
+    const std::vector<int>& Starts() const { return this->starts; }
 
 private:
-    std::vector<Point> mPts;
-    std::vector<int> mStarts;
+    std::vector<Point> pts;
+    std::vector<int> starts;
 };
 
 /// Receives coverage of one row: n values (0..255) for pixels x .. x + n - 1 of row y.
@@ -88,22 +88,22 @@ private:
     template <class Sink>
     void FillWith(const Point* pts, std::size_t nPts, const int* starts, std::size_t nStarts, const PixelRect& clip,
                   Sink& sink);
-    template <bool kTrack>
+    template <bool KTrack>
     void AddEdge(Point p0, Point p1);
-    template <bool kTrack>
+    template <bool KTrack>
     void AddLine(float x0, float y0, float x1, float y1);
     template <class Sink>
     void SweepNarrow(int by, int bx, Sink& sink);
 
-    std::vector<float> mAcc;
-    std::vector<int> mRowMin, mRowMax;
-    std::vector<uint8_t> mCov;
+    std::vector<float> acc;
+    std::vector<int> rowMin, rowMax;
+    std::vector<uint8_t> cov;
     // One flag per 16 accumulation cells: set where an edge wrote. Runs of untouched blocks have a
     // constant coverage (0 outside, full inside), which the sweep skips or fills without summing.
-    std::vector<uint8_t> mTouched;
-    int mBlocks = 0;
-    int mW = 0, mH = 0, mStride = 0;
-    float mOx = 0.f, mOy = 0.f;
+    std::vector<uint8_t> touched;
+    int blocks = 0;
+    int w = 0, h = 0, stride = 0;
+    float ox = 0.f, oy = 0.f;
 };
 
 // Compositing helpers (premultiplied source-over).
@@ -140,23 +140,23 @@ struct CoverageColors {
 class SolidSink final : public SpanSink {
 public:
     SolidSink(const Canvas& canvas, uint32_t premulColor, const CoverageColors* table = nullptr)
-        : mCanvas(canvas), mColor(premulColor), mTable(table) {}
+        : canvas(canvas), color(premulColor), table(table) {}
     void Span(int y, int x, int n, const uint8_t* coverage) override;
     /// What Span does, where the rasteriser can inline it.
     void Blend(int y, int x, int n, const uint8_t* coverage);
     /// What Blend does to one pixel of coverage k.
     void BlendPixel(uint32_t& px, uint32_t k) const {
         if (k == 255u)
-            px = (mColor >> 24) == 255u ? mColor : mColor + ScalePixel(px, 255u - (mColor >> 24));
+            px = (this->color >> 24) == 255u ? this->color : this->color + ScalePixel(px, 255u - (this->color >> 24));
         else if (k != 0u)
-            px = BlendOver(px, mTable ? mTable->scaled[k] : ScalePixel(mColor, k));
+            px = BlendOver(px, this->table ? this->table->scaled[k] : ScalePixel(this->color, k));
     }
-    uint32_t* Pixels(int y, int x) const { return mCanvas.Row(y) + x; }
+    uint32_t* Pixels(int y, int x) const { return this->canvas.Row(y) + x; }
 
 private:
-    Canvas mCanvas;
-    uint32_t mColor;
-    const CoverageColors* mTable;
+    Canvas canvas;
+    uint32_t color;
+    const CoverageColors* table;
 };
 
 /// The four corners of a thick segment with butt ends (design units mapped by `xf`); false when it
@@ -166,7 +166,7 @@ bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, fl
 /// Appends line, arc and round-rectangle outlines (in design units, mapped by an affine) to a path.
 class PathBuilder {
 public:
-    PathBuilder(Path& path, const Affine& xf, float tolerancePx = 0.02f) : mPath(path), mXf(xf), mTol(tolerancePx) {}
+    PathBuilder(Path& path, const Affine& xf, float tolerancePx = 0.02f) : path(path), xf(xf), tol(tolerancePx) {}
 
     /// Number of segments for an arc of the given radius (design units) and sweep (radians).
     int ArcSegments(float radius, float sweepRad) const;
@@ -181,9 +181,9 @@ public:
 
 private:
     void ArcPoints(float cx, float cy, float r, float a1Rad, float sweepRad, int n, bool lineToFirst);
-    Path& mPath;
-    Affine mXf;
-    float mTol;
+    Path& path;
+    Affine xf;
+    float tol;
 };
 
 }  // namespace iplug::igraphics::raster

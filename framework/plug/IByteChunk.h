@@ -9,16 +9,16 @@ namespace iplug {
 // A growable byte buffer for state chunks. Numbers are stored little-endian whatever the machine.
 class IByteChunk {
 public:
-    int Size() const { return static_cast<int>(mBytes.size()); }
-    const uint8_t* GetData() const { return mBytes.data(); }
-    uint8_t* GetData() { return mBytes.data(); }
-    void Clear() { mBytes.clear(); }
+    int Size() const { return static_cast<int>(this->bytes.size()); }
+    const uint8_t* GetData() const { return this->bytes.data(); }
+    uint8_t* GetData() { return this->bytes.data(); }
+    void Clear() { this->bytes.clear(); }
 
     // Returns false when the buffer cannot grow.
     bool PutBytes(const void* data, std::size_t size) {
         try {
             const auto* bytes = static_cast<const uint8_t*>(data);
-            mBytes.insert(mBytes.end(), bytes, bytes + size);
+            this->bytes.insert(this->bytes.end(), bytes, bytes + size);
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -35,15 +35,15 @@ public:
 
     // Reads the double at pos; returns the position after it, or -1 if the buffer ends first.
     int GetDouble(double* value, int pos) const {
-        if (pos < 0 || static_cast<std::size_t>(pos) + 8 > mBytes.size()) return -1;
+        if (pos < 0 || static_cast<std::size_t>(pos) + 8 > this->bytes.size()) return -1;
         uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(mBytes[pos + i]) << (8 * i);
+        for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(this->bytes[pos + i]) << (8 * i);
         std::memcpy(value, &bits, sizeof bits);
         return pos + 8;
     }
 
 private:
-    std::vector<uint8_t> mBytes;
+    std::vector<uint8_t> bytes;
 };
 
 }  // namespace iplug

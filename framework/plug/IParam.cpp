@@ -69,18 +69,18 @@ IParam::IParam() = default;
 
 void IParam::Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
                   const char* label, bool stepped) {
-    mType = type;
-    CopyText(mName, name);
-    CopyText(mLabel, label);
-    mMin = std::min(minVal, maxVal);
-    mMax = std::max(minVal, maxVal);
-    mStep = step;
-    mStepped = stepped;
-    mDisplayPrecision = PrecisionOfStep(step);
-    mDisplayTexts.clear();
-    mDefault = mMin;  // so Constrain below sees a valid range before the default exists
-    mDefault = Constrain(defaultVal);
-    mValue.store(mDefault);
+    this->type = type;
+    CopyText(this->name, name);
+    CopyText(this->label, label);
+    this->min = std::min(minVal, maxVal);
+    this->max = std::max(minVal, maxVal);
+    this->step = step;
+    this->stepped = stepped;
+    displayPrecision = PrecisionOfStep(step);
+    displayTexts.clear();
+    defaultValue = this->min;  // so Constrain below sees a valid range before the default exists
+    defaultValue = Constrain(defaultVal);
+    this->value.store(defaultValue);
 }
 
 void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
@@ -95,7 +95,7 @@ void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<co
     for (const char* text : texts) {
         DisplayText entry{static_cast<double>(index++), {}};
         CopyText(entry.text, text);
-        mDisplayTexts.push_back(entry);
+        displayTexts.push_back(entry);
     }
 }
 
@@ -104,38 +104,38 @@ void IParam::InitBool(const char* name, bool defaultVal, const char* label, cons
     DisplayText off{0.0, {}}, on{1.0, {}};
     CopyText(off.text, offText);
     CopyText(on.text, onText);
-    mDisplayTexts.push_back(off);
-    mDisplayTexts.push_back(on);
+    displayTexts.push_back(off);
+    displayTexts.push_back(on);
 }
 
 void IParam::Set(double value) {
     if (std::isnan(value)) return;
-    mValue.store(Constrain(value), std::memory_order_relaxed);
+    this->value.store(Constrain(value), std::memory_order_relaxed);
 }
 
 double IParam::Constrain(double value) const {
-    if (std::isnan(value)) return mDefault;
-    if (mStepped && std::isfinite(value) && mStep > 0.0) value = mStep * std::round(value / mStep);
-    return std::clamp(value, mMin, mMax);
+    if (std::isnan(value)) return defaultValue;
+    if (this->stepped && std::isfinite(value) && this->step > 0.0) value = this->step * std::round(value / this->step);
+    return std::clamp(value, this->min, this->max);
 }
 
 double IParam::ToNormalized(double plain) const {
-    if (mMax <= mMin) return 0.0;
-    return std::clamp((Constrain(plain) - mMin) / (mMax - mMin), 0.0, 1.0);
+    if (this->max <= this->min) return 0.0;
+    return std::clamp((Constrain(plain) - this->min) / (this->max - this->min), 0.0, 1.0);
 }
 
 double IParam::FromNormalized(double normalized) const {
-    return mMin + normalized * (mMax - mMin);
+    return this->min + normalized * (this->max - this->min);
 }
 
 const char* IParam::GetDisplayText(double value) const {
-    for (const DisplayText& entry : mDisplayTexts)
+    for (const DisplayText& entry : displayTexts)
         if (entry.value == value) return entry.text;
     return nullptr;
 }
 
 bool IParam::MapDisplayText(const char* text, double* value) const {
-    for (const DisplayText& entry : mDisplayTexts) {
+    for (const DisplayText& entry : displayTexts) {
         if (std::strcmp(entry.text, text) == 0) {
             *value = entry.value;
             return true;
@@ -149,7 +149,7 @@ int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
     if (value == 0.0) value = 0.0;  // prints "0.0", never "-0.0"
     char buffer[400];
     std::to_chars_result result;
-    if (mDisplayPrecision == 0) {
+    if (displayPrecision == 0) {
         const double rounded = std::round(value);
         if (std::fabs(rounded) < 2147483648.0) {
             result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(rounded));
@@ -157,7 +157,7 @@ int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
             result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
         }
     } else {
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, mDisplayPrecision);
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, displayPrecision);
     }
     if (result.ec != std::errc()) return -1;
     const char* text = buffer;
@@ -170,11 +170,11 @@ int IParam::GetDisplayWithLabel(double value, char* out, std::size_t capacity) c
     char text[400];
     int length = GetDisplay(value, text, sizeof text);
     if (length < 0) return -1;
-    if (mLabel[0]) {
-        const std::size_t labelLength = std::strlen(mLabel);
+    if (this->label[0]) {
+        const std::size_t labelLength = std::strlen(this->label);
         if (static_cast<std::size_t>(length) + 1 + labelLength + 1 > sizeof text) return -1;
         text[length++] = ' ';
-        std::memcpy(text + length, mLabel, labelLength + 1);
+        std::memcpy(text + length, this->label, labelLength + 1);
         length += static_cast<int>(labelLength);
     }
     return Emit(text, static_cast<std::size_t>(length), out, capacity);
@@ -184,7 +184,7 @@ double IParam::StringToValue(const char* text) const {
     if (!text) text = "";
     double value = 0.0;
     if (MapDisplayText(text, &value)) return value;
-    if (mType == kTypeEnum || mType == kTypeBool) return Constrain(0.0);
+    if (this->type == kTypeEnum || this->type == kTypeBool) return Constrain(0.0);
     return Constrain(LeadingNumber(text));
 }
 

@@ -22,7 +22,7 @@ public:
     void InitBool(const char* name, bool defaultVal, const char* label = "", const char* offText = "off",
                   const char* onText = "on");
 
-    double Value() const { return mValue.load(std::memory_order_relaxed); }
+    double Value() const { return this->value.load(std::memory_order_relaxed); }
     // Stores the constrained value; a NaN carries no value and is ignored.
     void Set(double value);
     void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
@@ -42,15 +42,17 @@ public:
     const char* GetDisplayText(double value) const;  // null when no display text matches exactly
     bool MapDisplayText(const char* text, double* value) const;
 
-    const char* GetName() const { return mName; }
-    const char* GetLabel() const { return mLabel; }
-    EParamType Type() const { return mType; }
-    double GetMin() const { return mMin; }
-    double GetMax() const { return mMax; }
-    double GetStep() const { return mStep; }
-    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(mDefault) : mDefault; }
-    int GetDisplayPrecision() const { return mDisplayPrecision; }
-    bool GetStepped() const { return mStepped; }
+    const char* GetName() const { return this->name; }
+    const char* GetLabel() const { return this->label; }
+    EParamType Type() const { return this->type; }
+    double GetMin() const { return this->min; }
+    double GetMax() const { return this->max; }
+    double GetStep() const { return this->step; }
+    double GetDefault(bool normalized = false) const {
+        return normalized ? ToNormalized(this->defaultValue) : this->defaultValue;
+    }
+    int GetDisplayPrecision() const { return this->displayPrecision; }
+    bool GetStepped() const { return this->stepped; }
 
 private:
     struct DisplayText {
@@ -61,14 +63,14 @@ private:
     void Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
               const char* label, bool stepped);
 
-    std::atomic<double> mValue{0.0};
-    EParamType mType = kTypeNone;
-    double mMin = 0.0, mMax = 1.0, mDefault = 0.0, mStep = 1.0;
-    int mDisplayPrecision = 0;
-    bool mStepped = false;
-    char mName[kMaxTextLen] = {};
-    char mLabel[kMaxTextLen] = {};
-    std::vector<DisplayText> mDisplayTexts;
+    std::atomic<double> value{0.0};
+    EParamType type = kTypeNone;
+    double min = 0.0, max = 1.0, defaultValue = 0.0, step = 1.0;
+    int displayPrecision = 0;
+    bool stepped = false;
+    char name[kMaxTextLen] = {};
+    char label[kMaxTextLen] = {};
+    std::vector<DisplayText> displayTexts;
 };
 
 }  // namespace iplug

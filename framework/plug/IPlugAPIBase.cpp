@@ -4,7 +4,7 @@ namespace iplug {
 
 void IPlugAPIBase::QueueToHost(const ParamChangeToHost& change) {
     // A full queue drops the message: the value itself is already stored in the parameter.
-    mParamChangesToHost.Push(change);
+    paramChangesToHost.Push(change);
     RequestParamFlush();
 }
 

@@ -6,8 +6,8 @@ namespace iplug {
 
 // A parameter change made in the editor, on its way to the host.
 struct ParamChangeToHost {
-    enum Kind : uint8_t { kBeginGesture, kValue, kEndGesture };
-    Kind kind = kValue;
+    enum EKind : uint8_t { kBeginGesture, kValue, kEndGesture };
+    EKind kind = kValue;
     int paramIdx = 0;
     double value = 0.0;  // normalised
 };
@@ -29,13 +29,13 @@ public:
 
     // The oldest editor change not yet delivered, for a binding that delivers them apart from the
     // audio binding (an LV2 UI); false when none is waiting.
-    bool PopParamChangeToHost(ParamChangeToHost& change) { return mParamChangesToHost.Pop(change); }
+    bool PopParamChangeToHost(ParamChangeToHost& change) { return this->paramChangesToHost.Pop(change); }
 
 protected:
     // Asks the host for a chance to deliver the queued changes while it is not processing.
     virtual void RequestParamFlush() {}
 
-    SpscQueue<ParamChangeToHost, 1024> mParamChangesToHost;
+    SpscQueue<ParamChangeToHost, 1024> paramChangesToHost;
 
 private:
     void QueueToHost(const ParamChangeToHost& change);

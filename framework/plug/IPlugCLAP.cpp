@@ -33,15 +33,15 @@ uint32_t TotalChannels(const clap_audio_buffer_t* buffers, uint32_t count) {
 // The extension tables a host receives; each entry forwards to the instance, and none lets an
 // exception escape into the host.
 struct ClapExtensions {
-    static constexpr clap_plugin_latency_t latency = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+    static constexpr clap_plugin_latency_t kLatency = {[](const clap_plugin_t* p) noexcept -> uint32_t {
         return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0));
     }};
 
-    static constexpr clap_plugin_tail_t tail = {[](const clap_plugin_t* p) noexcept -> uint32_t {
+    static constexpr clap_plugin_tail_t kTail = {[](const clap_plugin_t* p) noexcept -> uint32_t {
         return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0));
     }};
 
-    static constexpr clap_plugin_render_t render = {
+    static constexpr clap_plugin_render_t kRender = {
         [](const clap_plugin_t*) noexcept { return false; },
         [](const clap_plugin_t* p, clap_plugin_render_mode mode) noexcept {
             IPlugCLAP* self = Self(p);
@@ -56,7 +56,7 @@ struct ClapExtensions {
             return true;
         }};
 
-    static constexpr clap_plugin_audio_ports_t audioPorts = {
+    static constexpr clap_plugin_audio_ports_t kAudioPorts = {
         [](const clap_plugin_t* p, bool isInput) noexcept -> uint32_t {
             const IOConfig* config = Self(p)->SelectedConfig();
             if (!config) return 0;
@@ -66,7 +66,7 @@ struct ClapExtensions {
             return info && Self(p)->FillPortInfo(index, isInput, info);
         }};
 
-    static constexpr clap_plugin_audio_ports_config_t audioPortsConfig = {
+    static constexpr clap_plugin_audio_ports_config_t kAudioPortsConfig = {
         [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->IOConfigs().size()); },
         [](const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config) noexcept {
             return config && Self(p)->FillConfigInfo(index, config);
@@ -74,11 +74,11 @@ struct ClapExtensions {
         [](const clap_plugin_t* p, clap_id id) noexcept {
             IPlugCLAP* self = Self(p);
             if (id >= self->IOConfigs().size() || self->isActive()) return false;
-            self->mSelectedConfig = static_cast<int>(id);
+            self->selectedConfig = static_cast<int>(id);
             return true;
         }};
 
-    static constexpr clap_plugin_params_t params = {
+    static constexpr clap_plugin_params_t kParams = {
         [](const clap_plugin_t* p) noexcept -> uint32_t { return static_cast<uint32_t>(Self(p)->NParams()); },
         [](const clap_plugin_t* p, uint32_t index, clap_param_info_t* info) noexcept {
             return info && Self(p)->ParamInfo(index, info);
@@ -96,7 +96,7 @@ struct ClapExtensions {
             GuardHostCall([&] { Self(p)->ParamsFlush(in, out); });
         }};
 
-    static constexpr clap_plugin_state_t state = {
+    static constexpr clap_plugin_state_t kState = {
         [](const clap_plugin_t* p, const clap_ostream_t* stream) noexcept {
             return GuardHostCall(false, [&] { return Self(p)->StateSave(stream); });
         },
@@ -104,15 +104,15 @@ struct ClapExtensions {
             return GuardHostCall(false, [&] { return Self(p)->StateLoad(stream); });
         }};
 
-    static constexpr clap_plugin_timer_support_t timerSupport = {
+    static constexpr clap_plugin_timer_support_t kTimerSupport = {
         [](const clap_plugin_t* p, clap_id id) noexcept { GuardHostCall([&] { Self(p)->OnTimer(id); }); }};
 
-    static constexpr clap_plugin_posix_fd_support_t posixFdSupport = {
+    static constexpr clap_plugin_posix_fd_support_t kPosixFdSupport = {
         [](const clap_plugin_t* p, int fd, clap_posix_fd_flags) noexcept {
             GuardHostCall([&] { Self(p)->OnFd(fd); });
         }};
 
-    static constexpr clap_plugin_gui_t gui = {
+    static constexpr clap_plugin_gui_t kGui = {
         [](const clap_plugin_t* p, const char* api, bool isFloating) noexcept {
             return Self(p)->GuiIsApiSupported(api, isFloating);
         },
@@ -126,7 +126,7 @@ struct ClapExtensions {
         [](const clap_plugin_t* p, double scale) noexcept {
             return GuardHostCall(false, [&] {
                 IEditor* editor = Self(p)->GetEditor();
-                return Self(p)->mGuiCreated && editor && editor->SetHostScale(scale);
+                return Self(p)->guiCreated && editor && editor->SetHostScale(scale);
             });
         },
         [](const clap_plugin_t* p, uint32_t* width, uint32_t* height) noexcept {
@@ -179,10 +179,10 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
     : IPlugAPIBase(config),
       IPlugProcessor(config),
       clap::helpers::Plugin(desc, host),
-      mDefaultConfig(config.defaultIOConfig),
-      mLatencyHostKnows(config.latency),
-      mIdleTimer(CLAP_INVALID_ID),
-      mFrameTimer(CLAP_INVALID_ID) {
+      defaultConfig(config.defaultIOConfig),
+      latencyHostKnows(config.latency),
+      idleTimer(CLAP_INVALID_ID),
+      frameTimer(CLAP_INVALID_ID) {
     SetTailSize(0);
 }
 
@@ -197,7 +197,7 @@ constexpr uint32_t kIdlePeriodMs = 20;
 constexpr uint32_t kFramePeriodMs = 16;
 
 bool IPlugCLAP::init() {
-    mSelectedConfig = mDefaultConfig;
+    selectedConfig = defaultConfig;
     return true;
 }
 
@@ -205,9 +205,9 @@ bool IPlugCLAP::init() {
 // registered at the first main-thread call after init(), never inside it: strict hosts read the
 // plug-in's timer extension only once init() has returned and end a plug-in that registers before.
 void IPlugCLAP::StartIdleTimer() {
-    if (mIdleTimerAsked) return;
-    mIdleTimerAsked = true;
-    RegisterTimer(kIdlePeriodMs, mIdleTimer);
+    if (idleTimerAsked) return;
+    idleTimerAsked = true;
+    RegisterTimer(kIdlePeriodMs, idleTimer);
 }
 
 bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames) {
@@ -220,8 +220,8 @@ bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFram
     }
     const int blockSize = static_cast<int>(std::min<uint32_t>(maxFrames, kMaxBlockSize));
     try {
-        mScratchFrames = std::max(blockSize, 1);
-        mScratch.assign(static_cast<std::size_t>(mScratchFrames) * (2 * kMaxChannels + 1), 0.0);
+        scratchFrames = std::max(blockSize, 1);
+        this->scratch.assign(static_cast<std::size_t>(scratchFrames) * (2 * kMaxChannels + 1), 0.0);
         SetBlockSize(blockSize);
         SetSampleRate(sampleRate);
         OnActivate(true);
@@ -230,11 +230,11 @@ bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFram
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
-    mHostHasTail = mHostTail != nullptr;
+    if (latencyChangedPending.exchange(false)) SendLatencyChanged();
+    hostHasTail = mHostTail != nullptr;
     if (mHostTail && !mHostTail->changed) {
         hostMisbehaving("clap_host_tail is partially implemented");
-        mHostHasTail = false;
+        hostHasTail = false;
     }
     return true;
 }
@@ -248,21 +248,20 @@ void IPlugCLAP::reset() {
 }
 
 void IPlugCLAP::onDestroy() {
-    if (mGuiCreated) GuiDestroy();
-    UnregisterTimer(mIdleTimer);
-    mIdleTimerAsked = true;  // the main-thread call that ends destroy registers nothing
+    if (guiCreated) GuiDestroy();
+    UnregisterTimer(idleTimer);
+    idleTimerAsked = true;  // the main-thread call that ends destroy registers nothing
 }
 
 void IPlugCLAP::onMainThread() {
     StartIdleTimer();
     RunMainThreadTasks();
-    if (mTickDue.exchange(false)) IdleTick();
+    if (tickDue.exchange(false)) IdleTick();
 }
 
 void IPlugCLAP::RunMainThreadTasks() {
-    if (mLatencyChangedPending.exchange(false)) SendLatencyChanged();
-    if (mFlushRequested.exchange(false) && mHostParams && mHostParams->request_flush)
-        mHostParams->request_flush(host());
+    if (latencyChangedPending.exchange(false)) SendLatencyChanged();
+    if (flushRequested.exchange(false) && mHostParams && mHostParams->request_flush) mHostParams->request_flush(host());
 }
 
 void IPlugCLAP::IdleTick() {
@@ -274,25 +273,25 @@ void IPlugCLAP::IdleTick() {
 }
 
 void IPlugCLAP::SyncEditorToParams() {
-    mValuesShownInEditor.resize(static_cast<std::size_t>(NParams()), -1.0);
+    valuesShownInEditor.resize(static_cast<std::size_t>(NParams()), -1.0);
     for (int i = 0; i < NParams(); ++i) {
         const double v = GetParam(i)->GetNormalized();
-        if (v == mValuesShownInEditor[static_cast<std::size_t>(i)]) continue;
-        mValuesShownInEditor[static_cast<std::size_t>(i)] = v;
+        if (v == valuesShownInEditor[static_cast<std::size_t>(i)]) continue;
+        valuesShownInEditor[static_cast<std::size_t>(i)] = v;
         SendParameterValueFromDelegate(i, v, false);
     }
 }
 
 void IPlugCLAP::OnTimer(clap_id timerId) {
     if (timerId == CLAP_INVALID_ID) return;
-    if (timerId == mIdleTimer)
+    if (timerId == idleTimer)
         IdleTick();
-    else if (timerId == mFrameTimer && GetUI())
+    else if (timerId == frameTimer && GetUI())
         GetEditor()->Pump();
 }
 
 void IPlugCLAP::OnFd(int fd) {
-    if (fd >= 0 && fd == mWatchedFd && GetUI()) GetEditor()->Pump();
+    if (fd >= 0 && fd == watchedFd && GetUI()) GetEditor()->Pump();
 }
 
 bool IPlugCLAP::RegisterTimer(uint32_t periodMs, clap_id& id) {
@@ -319,39 +318,38 @@ void IPlugCLAP::StartEditorTicks() {
     const int fd = GetEditor()->EventFd();
     if (fd >= 0 && mHostPosixFdSupport) {
         if (mHostPosixFdSupport->register_fd && mHostPosixFdSupport->modify_fd && mHostPosixFdSupport->unregister_fd) {
-            if (mHostPosixFdSupport->register_fd(host(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) mWatchedFd = fd;
+            if (mHostPosixFdSupport->register_fd(host(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR)) watchedFd = fd;
         } else {
             hostMisbehaving("clap_host_posix_fd_support is partially implemented");
             mHostPosixFdSupport = nullptr;
         }
     }
-    if (RegisterTimer(kFramePeriodMs, mFrameTimer)) return;
+    if (RegisterTimer(kFramePeriodMs, frameTimer)) return;
     // A host without timers: a thread of ours asks for main-thread callbacks, which do the work.
-    if (mTickThread.joinable() || !host() || !host()->request_callback) return;
-    mTickThreadStop = false;
-    mTickThread = std::thread([this] {
-        std::unique_lock lock(mTickMutex);
-        while (
-            !mTickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return mTickThreadStop; })) {
-            mTickDue.store(true);
+    if (tickThread.joinable() || !host() || !host()->request_callback) return;
+    tickThreadStop = false;
+    tickThread = std::thread([this] {
+        std::unique_lock lock(tickMutex);
+        while (!tickWake.wait_for(lock, std::chrono::milliseconds(kFramePeriodMs), [this] { return tickThreadStop; })) {
+            tickDue.store(true);
             host()->request_callback(host());
         }
     });
 }
 
 void IPlugCLAP::StopEditorTicks() {
-    if (mWatchedFd >= 0 && mHostPosixFdSupport) mHostPosixFdSupport->unregister_fd(host(), mWatchedFd);
-    mWatchedFd = -1;
-    UnregisterTimer(mFrameTimer);
-    if (mTickThread.joinable()) {
+    if (watchedFd >= 0 && mHostPosixFdSupport) mHostPosixFdSupport->unregister_fd(host(), watchedFd);
+    watchedFd = -1;
+    UnregisterTimer(frameTimer);
+    if (tickThread.joinable()) {
         {
-            std::lock_guard lock(mTickMutex);
-            mTickThreadStop = true;
+            std::lock_guard lock(tickMutex);
+            tickThreadStop = true;
         }
-        mTickWake.notify_all();
-        mTickThread.join();
+        tickWake.notify_all();
+        tickThread.join();
     }
-    mTickDue.store(false);
+    tickDue.store(false);
 }
 
 void IPlugCLAP::SetLatency(int samples) {
@@ -359,8 +357,8 @@ void IPlugCLAP::SetLatency(int samples) {
     if (!mHostLatency || !mHostLatency->changed) return;
     // Only a value the host does not know yet is announced: hosts such as Qtractor restart the plug-in
     // from inside changed(), so a notice at every activation would recurse without end.
-    if (samples != mLatencyHostKnows.load()) {
-        mLatencyChangedPending.store(true);
+    if (samples != latencyHostKnows.load()) {
+        latencyChangedPending.store(true);
         if (isActive() && host() && host()->request_callback) host()->request_callback(host());
     }
 }
@@ -368,14 +366,14 @@ void IPlugCLAP::SetLatency(int samples) {
 void IPlugCLAP::SendLatencyChanged() {
     const int latency = GetLatency();
     // Recorded before the call, so that a host restarting the plug-in from inside it hears nothing more.
-    if (latency == mLatencyHostKnows.exchange(latency)) return;
+    if (latency == latencyHostKnows.exchange(latency)) return;
     if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
 }
 
 void IPlugCLAP::SetTailSize(int samples) {
     const bool changed = samples != GetTailSize();
     IPlugProcessor::SetTailSize(samples);
-    if (changed && isActive()) mTailChangedPending.store(true);
+    if (changed && isActive()) tailChangedPending.store(true);
 }
 
 void IPlugCLAP::RequestParamFlush() {
@@ -383,7 +381,7 @@ void IPlugCLAP::RequestParamFlush() {
     if (isMainThread()) {
         if (mHostParams && mHostParams->request_flush) mHostParams->request_flush(host());
     } else {
-        mFlushRequested.store(true);
+        flushRequested.store(true);
         if (host() && host()->request_callback) host()->request_callback(host());
     }
 }
@@ -411,7 +409,7 @@ void IPlugCLAP::ProcessInputEvents(const clap_input_events_t* in) {
 void IPlugCLAP::EmitParamChangesToHost(const clap_output_events_t* out) {
     if (!out || !out->try_push) return;
     ParamChangeToHost change;
-    while (mParamChangesToHost.Front(change)) {
+    while (paramChangesToHost.Front(change)) {
         const IParam* param = GetParam(change.paramIdx);
         bool pushed;
         if (change.kind == ParamChangeToHost::kValue) {
@@ -430,7 +428,7 @@ void IPlugCLAP::EmitParamChangesToHost(const clap_output_events_t* out) {
             pushed = out->try_push(out, &event.header);
         }
         if (!pushed) break;  // keep the rest for the next call
-        mParamChangesToHost.Pop(change);
+        paramChangesToHost.Pop(change);
     }
 }
 
@@ -455,14 +453,14 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
     else
         use64 = false;
 
-    double* scratchIn = mScratch.data();
-    double* scratchOut = scratchIn + static_cast<std::size_t>(kMaxChannels) * mScratchFrames;
-    double* silence = scratchOut + static_cast<std::size_t>(kMaxChannels) * mScratchFrames;
+    double* scratchIn = this->scratch.data();
+    double* scratchOut = scratchIn + static_cast<std::size_t>(kMaxChannels) * scratchFrames;
+    double* silence = scratchOut + static_cast<std::size_t>(kMaxChannels) * scratchFrames;
 
     SetChannelConnections(nIn, nOut);
     const uint32_t total = process->frames_count;
     for (uint32_t start = 0; start < total || (total == 0 && start == 0);) {
-        const int frames = static_cast<int>(std::min<uint32_t>(total - start, static_cast<uint32_t>(mScratchFrames)));
+        const int frames = static_cast<int>(std::min<uint32_t>(total - start, static_cast<uint32_t>(scratchFrames)));
         double* inputs[kMaxChannels];
         double* outputs[kMaxChannels];
         // Where a channel goes when the host's buffer is not the 64-bit one processed into: a host
@@ -473,7 +471,7 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
         for (uint32_t b = 0; b < inputCount; ++b) {
             const clap_audio_buffer_t& buffer = process->audio_inputs[b];
             for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
-                double* scratch = scratchIn + static_cast<std::size_t>(c) * mScratchFrames;
+                double* scratch = scratchIn + static_cast<std::size_t>(c) * scratchFrames;
                 if (use64 && buffer.data64 && buffer.data64[ch]) {
                     inputs[c] = buffer.data64[ch] + start;
                 } else if (!use64 && buffer.data32 && buffer.data32[ch]) {
@@ -490,7 +488,7 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
         for (uint32_t b = 0; b < outputCount; ++b) {
             const clap_audio_buffer_t& buffer = process->audio_outputs[b];
             for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
-                double* scratch = scratchOut + static_cast<std::size_t>(c) * mScratchFrames;
+                double* scratch = scratchOut + static_cast<std::size_t>(c) * scratchFrames;
                 if (use64 && buffer.data64 && buffer.data64[ch]) {
                     outputs[c] = buffer.data64[ch] + start;
                 } else {
@@ -502,7 +500,7 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
                 }
             }
         }
-        for (; c < kMaxChannels; ++c) outputs[c] = scratchOut + static_cast<std::size_t>(c) * mScratchFrames;
+        for (; c < kMaxChannels; ++c) outputs[c] = scratchOut + static_cast<std::size_t>(c) * scratchFrames;
 
         ProcessBlock(inputs, outputs, frames);
 
@@ -530,30 +528,30 @@ clap_process_status IPlugCLAP::process(const clap_process_t* process) {
     ProcessInputEvents(process->in_events);
     ProcessAudio(process);
     EmitParamChangesToHost(process->out_events);
-    if (mTailChangedPending.exchange(false) && mHostHasTail) mHostTail->changed(host());
-    return mHostHasTail ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    if (tailChangedPending.exchange(false) && hostHasTail) mHostTail->changed(host());
+    return hostHasTail ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 }
 
 // ---- extensions
 
 const void* IPlugCLAP::extension(const char* id) {
-    if (!std::strcmp(id, CLAP_EXT_STATE)) return &ClapExtensions::state;
-    if (!std::strcmp(id, CLAP_EXT_RENDER)) return &ClapExtensions::render;
-    if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &ClapExtensions::latency;
-    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return &ClapExtensions::audioPorts;
-    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG)) return &ClapExtensions::audioPortsConfig;
-    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &ClapExtensions::params;
-    if (!std::strcmp(id, CLAP_EXT_GUI)) return &ClapExtensions::gui;
-    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &ClapExtensions::tail;
-    if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &ClapExtensions::timerSupport;
-    if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &ClapExtensions::posixFdSupport;
+    if (!std::strcmp(id, CLAP_EXT_STATE)) return &ClapExtensions::kState;
+    if (!std::strcmp(id, CLAP_EXT_RENDER)) return &ClapExtensions::kRender;
+    if (!std::strcmp(id, CLAP_EXT_LATENCY)) return &ClapExtensions::kLatency;
+    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS)) return &ClapExtensions::kAudioPorts;
+    if (!std::strcmp(id, CLAP_EXT_AUDIO_PORTS_CONFIG)) return &ClapExtensions::kAudioPortsConfig;
+    if (!std::strcmp(id, CLAP_EXT_PARAMS)) return &ClapExtensions::kParams;
+    if (!std::strcmp(id, CLAP_EXT_GUI)) return &ClapExtensions::kGui;
+    if (!std::strcmp(id, CLAP_EXT_TAIL)) return &ClapExtensions::kTail;
+    if (!std::strcmp(id, CLAP_EXT_TIMER_SUPPORT)) return &ClapExtensions::kTimerSupport;
+    if (!std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT)) return &ClapExtensions::kPosixFdSupport;
     return nullptr;
 }
 
 const IOConfig* IPlugCLAP::SelectedConfig() const {
     const auto& configs = IOConfigs();
-    if (mSelectedConfig < 0 || mSelectedConfig >= static_cast<int>(configs.size())) return nullptr;
-    return &configs[mSelectedConfig];
+    if (selectedConfig < 0 || selectedConfig >= static_cast<int>(configs.size())) return nullptr;
+    return &configs[selectedConfig];
 }
 
 static const char* PortType(int channels) {
@@ -702,38 +700,38 @@ bool IPlugCLAP::GuiIsApiSupported(const char* api, bool isFloating) const {
 bool IPlugCLAP::GuiCreate(const char* api, bool isFloating) {
     if (!GuiIsApiSupported(api, isFloating)) return false;
     StartIdleTimer();
-    mGuiCreated = true;
+    guiCreated = true;
     GetEditor()->OnCreate();
     return true;
 }
 
 void IPlugCLAP::GuiDestroy() {
     CloseEditor();
-    mParentWindow = 0;
-    mGuiCreated = false;
+    parentWindow = 0;
+    guiCreated = false;
 }
 
 bool IPlugCLAP::GuiSetParent(const clap_window_t* window) {
-    if (!mGuiCreated || !window) return false;
+    if (!guiCreated || !window) return false;
     const bool win32 = window->api && !std::strcmp(window->api, CLAP_WINDOW_API_WIN32);
     const uintptr_t parent = win32 ? reinterpret_cast<uintptr_t>(window->win32) : static_cast<uintptr_t>(window->x11);
     if (!parent) return false;
     if (GetUI()) CloseEditor();
-    mParentWindow = parent;
+    parentWindow = parent;
     return OpenEditor(parent);
 }
 
 bool IPlugCLAP::GuiShow() {
     // set_parent opened the editor already; show after it is the usual order and succeeds.
     if (GetUI()) return true;
-    if (!mParentWindow) return false;
-    return OpenEditor(mParentWindow);
+    if (!parentWindow) return false;
+    return OpenEditor(parentWindow);
 }
 
 bool IPlugCLAP::OpenEditor(uintptr_t parent) {
     if (!GetEditor()->Open(parent)) return false;
     // The editor-opened hook showed every value; later changes follow at the idle ticks.
-    mValuesShownInEditor.clear();
+    valuesShownInEditor.clear();
     SyncEditorToParams();
     StartEditorTicks();
     return true;
@@ -751,16 +749,16 @@ void IPlugCLAP::EditorResizeFromUI(int width, int height) {
     IEditor* editor = GetEditor();
     if (!editor) return;
     const bool changed = width != editor->Width() || height != editor->Height();
-    if (!changed || mResizeRequestInFlight) return;
+    if (!changed || resizeRequestInFlight) return;
     if (mHostGui && mHostGui->request_resize && mHostGui->resize_hints_changed && mHostGui->request_show &&
         mHostGui->request_hide && mHostGui->closed) {
         // Recorded first: hosts may call get_size, adjust_size and set_size from inside request_resize.
         const int oldWidth = editor->Width(), oldHeight = editor->Height();
         editor->SetSize(width, height);
-        mResizeRequestInFlight = true;
+        resizeRequestInFlight = true;
         const bool accepted =
             mHostGui->request_resize(host(), static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        mResizeRequestInFlight = false;
+        resizeRequestInFlight = false;
         if (accepted)
             editor->OnHostResize(width, height);
         else if (editor->Width() == width && editor->Height() == height)

@@ -92,34 +92,34 @@ private:
     bool RegisterTimer(uint32_t periodMs, clap_id& id);
     void UnregisterTimer(clap_id& id);
 
-    const int mDefaultConfig;
-    int mSelectedConfig = 0;
+    const int defaultConfig;
+    int selectedConfig = 0;
     // The latency the host was last told of, or could read before the first activation.
-    std::atomic<int> mLatencyHostKnows;
-    bool mHostHasTail = false;
-    std::atomic<bool> mLatencyChangedPending{false};
-    std::atomic<bool> mTailChangedPending{false};
-    std::atomic<bool> mFlushRequested{false};
+    std::atomic<int> latencyHostKnows;
+    bool hostHasTail = false;
+    std::atomic<bool> latencyChangedPending{false};
+    std::atomic<bool> tailChangedPending{false};
+    std::atomic<bool> flushRequested{false};
 
     // 64-bit scratch channels for 32-bit hosts and for channels a host leaves out.
-    std::vector<double> mScratch;
-    int mScratchFrames = 0;
+    std::vector<double> scratch;
+    int scratchFrames = 0;
 
     // editor
-    bool mGuiCreated = false;
-    uintptr_t mParentWindow = 0;
-    bool mResizeRequestInFlight = false;
-    std::vector<double> mValuesShownInEditor;
+    bool guiCreated = false;
+    uintptr_t parentWindow = 0;
+    bool resizeRequestInFlight = false;
+    std::vector<double> valuesShownInEditor;
 
-    clap_id mIdleTimer;
-    bool mIdleTimerAsked = false;
-    clap_id mFrameTimer;
-    int mWatchedFd = -1;
-    std::thread mTickThread;
-    std::mutex mTickMutex;
-    std::condition_variable mTickWake;
-    bool mTickThreadStop = false;
-    std::atomic<bool> mTickDue{false};
+    clap_id idleTimer;
+    bool idleTimerAsked = false;
+    clap_id frameTimer;
+    int watchedFd = -1;
+    std::thread tickThread;
+    std::mutex tickMutex;
+    std::condition_variable tickWake;
+    bool tickThreadStop = false;
+    std::atomic<bool> tickDue{false};
 };
 
 }  // namespace iplug

@@ -5,10 +5,10 @@
 namespace iplug {
 
 IPlugProcessor::IPlugProcessor(const Config& config)
-    : mLatency(config.latency), mIOConfigs(ParseChannelIOStr(config.channelIOStr)) {}
+    : latency(config.latency), ioConfigs(ParseChannelIOStr(config.channelIOStr)) {}
 
 void IPlugProcessor::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-    const int channels = std::min(mInputsConnected, mOutputsConnected);
+    const int channels = std::min(inputsConnected, outputsConnected);
     for (int c = 0; c < channels; ++c)
         if (inputs[c] != outputs[c]) std::copy(inputs[c], inputs[c] + std::max(nFrames, 0), outputs[c]);
 }

@@ -30,38 +30,38 @@ public:
         return 0;
     }
 
-    double GetSampleRate() const { return mSampleRate; }
-    int GetBlockSize() const { return mBlockSize; }
-    bool GetRenderingOffline() const { return mRenderingOffline.load(std::memory_order_relaxed); }
+    double GetSampleRate() const { return this->sampleRate; }
+    int GetBlockSize() const { return this->blockSize; }
+    bool GetRenderingOffline() const { return this->renderingOffline.load(std::memory_order_relaxed); }
     int NChannelsConnected(ERoute direction) const {
-        return direction == kInput ? mInputsConnected : mOutputsConnected;
+        return direction == kInput ? this->inputsConnected : this->outputsConnected;
     }
 
-    virtual void SetLatency(int samples) { mLatency = samples; }
-    int GetLatency() const { return mLatency; }
-    virtual void SetTailSize(int samples) { mTailSize = samples; }
-    int GetTailSize() const { return mTailSize; }
+    virtual void SetLatency(int samples) { this->latency = samples; }
+    int GetLatency() const { return this->latency; }
+    virtual void SetTailSize(int samples) { this->tailSize = samples; }
+    int GetTailSize() const { return this->tailSize; }
 
-    const std::vector<IOConfig>& IOConfigs() const { return mIOConfigs; }
+    const std::vector<IOConfig>& IOConfigs() const { return this->ioConfigs; }
 
 protected:
-    void SetSampleRate(double sampleRate) { mSampleRate = sampleRate; }
-    void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
-    void SetRenderingOffline(bool offline) { mRenderingOffline.store(offline, std::memory_order_relaxed); }
+    void SetSampleRate(double sampleRate) { this->sampleRate = sampleRate; }
+    void SetBlockSize(int blockSize) { this->blockSize = blockSize; }
+    void SetRenderingOffline(bool offline) { this->renderingOffline.store(offline, std::memory_order_relaxed); }
     void SetChannelConnections(int inputs, int outputs) {
-        mInputsConnected = inputs;
-        mOutputsConnected = outputs;
+        this->inputsConnected = inputs;
+        this->outputsConnected = outputs;
     }
 
 private:
-    double mSampleRate = 44100.0;
-    int mBlockSize = 0;
-    std::atomic<bool> mRenderingOffline{false};
-    int mInputsConnected = 0;
-    int mOutputsConnected = 0;
-    int mLatency = 0;
-    int mTailSize = 0;
-    std::vector<IOConfig> mIOConfigs;
+    double sampleRate = 44100.0;
+    int blockSize = 0;
+    std::atomic<bool> renderingOffline{false};
+    int inputsConnected = 0;
+    int outputsConnected = 0;
+    int latency = 0;
+    int tailSize = 0;
+    std::vector<IOConfig> ioConfigs;
 };
 
 }  // namespace iplug

@@ -11,15 +11,15 @@ namespace iplug {
 class ScopedFlushToZero {
 public:
 #ifdef IPLUG_HAS_MXCSR
-    ScopedFlushToZero() : mSaved(_mm_getcsr()) {
-        _mm_setcsr(mSaved | 0x8040u);
+    ScopedFlushToZero() : saved(_mm_getcsr()) {
+        _mm_setcsr(this->saved | 0x8040u);
     }
     ~ScopedFlushToZero() {
-        _mm_setcsr(mSaved);
+        _mm_setcsr(this->saved);
     }
 
 private:
-    unsigned int mSaved;
+    unsigned int saved;
 #elif defined(__aarch64__)
     // FPCR.FZ: subnormal inputs and results are taken as zero, as with FTZ and DAZ on x86-64, so that
     // the audio is the same bits on both.

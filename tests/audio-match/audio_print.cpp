@@ -51,7 +51,7 @@ struct Setting {
 
 struct Case {
     double rate;
-    hostkit::SampleSize sampleSize;
+    hostkit::ESampleSize sampleSize;
     std::vector<Setting> settings;
 };
 
@@ -65,7 +65,7 @@ std::vector<Case> Cases() {
         for (const char* mode : {"CLEAN", "GLUE"})
             for (const char* link : {"0", "50", "100"})
                 cases.push_back({rate,
-                                 n++ % 2 ? hostkit::SampleSize::F32 : hostkit::SampleSize::F64,
+                                 n++ % 2 ? hostkit::ESampleSize::F32 : hostkit::ESampleSize::F64,
                                  {{"Mode", mode},
                                   {"Threshold", "-24"},
                                   {"Ratio", "4"},
@@ -74,7 +74,7 @@ std::vector<Case> Cases() {
                                   {"Stereo Link", link},
                                   {"Level Match", "on"}}});
     cases.push_back({48000,
-                     hostkit::SampleSize::F64,
+                     hostkit::ESampleSize::F64,
                      {{"Mode", "CLEAN"},
                       {"Threshold", "-30"},
                       {"Ratio", "6"},
@@ -85,7 +85,7 @@ std::vector<Case> Cases() {
                       {"Stereo Link", "40"},
                       {"Mix", "60"}}});
     cases.push_back({96000,
-                     hostkit::SampleSize::F32,
+                     hostkit::ESampleSize::F32,
                      {{"Mode", "GLUE"},
                       {"Threshold", "-12"},
                       {"Ratio", "2"},
@@ -103,29 +103,29 @@ int Render(const std::string& plugin, const std::string& outPath) {
     for (const Case& c : Cases()) {
         hostkit::TestHost host;
         hostkit::Instance inst(library, host);
-        if (!inst.init()) throw hostkit::Error("init failed");
+        if (!inst.Init()) throw hostkit::Error("init failed");
         hostkit::InputEvents events;
         for (const Setting& s : c.settings) {
-            const auto info = inst.find_param(s.name.c_str());
-            const auto value = info ? inst.parse(info->id, s.text.c_str()) : std::nullopt;
+            const auto info = inst.FindParam(s.name.c_str());
+            const auto value = info ? inst.Parse(info->id, s.text.c_str()) : std::nullopt;
             if (!value) throw hostkit::Error("cannot set " + s.name + " to " + s.text);
-            events.param_value(info->id, *value);
+            events.ParamValue(info->id, *value);
         }
-        inst.flush(events);
-        if (!inst.activate(c.rate, 1, kBlock) || !inst.start_processing()) throw hostkit::Error("activation failed");
+        inst.Flush(events);
+        if (!inst.Activate(c.rate, 1, kBlock) || !inst.StartProcessing()) throw hostkit::Error("activation failed");
         hostkit::AudioIO io(2, kBlock, c.sampleSize);
-        const hostkit::Signal out = hostkit::process_signal(inst, io, input, kBlock);
+        const hostkit::Signal out = hostkit::ProcessSignal(inst, io, input, kBlock);
         for (size_t i = 0; i < kFrames; ++i)
             for (const auto& channel : out) all.push_back(channel[i]);
     }
-    std::ofstream file(hostkit::utf8_path(outPath), std::ios::binary);
+    std::ofstream file(hostkit::Utf8Path(outPath), std::ios::binary);
     file.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size() * sizeof(double)));
     if (!file) throw hostkit::Error("cannot write " + outPath);
     return 0;
 }
 
 std::vector<double> Read(const std::string& path) {
-    std::ifstream file(hostkit::utf8_path(path), std::ios::binary);
+    std::ifstream file(hostkit::Utf8Path(path), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) throw hostkit::Error("cannot read " + path);
     std::vector<double> v(bytes.size() / sizeof(double));

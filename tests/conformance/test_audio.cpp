@@ -10,37 +10,37 @@
 
 namespace {
 
-using conf::HostKind;
-using conf::Layout;
-using conf::Plugin;
-using conf::Probe;
+using orvane_test::EHostKind;
+using orvane_test::Layout;
+using orvane_test::Plugin;
+using orvane_test::Probe;
 
 constexpr uint32_t kMaxBlock = 16384;
 constexpr double kRates[] = {8000, 11025, 22050, 44100, 48000, 88200, 96000, 192000, 384000, 768000, 1234.5678};
 constexpr uint32_t kBlocks[] = {1, 10, 17, 256, 2027, 4096, 16384};
 
-class ConformanceAudio : public ::testing::TestWithParam<std::tuple<HostKind, Layout>> {
+class ConformanceAudio : public ::testing::TestWithParam<std::tuple<EHostKind, Layout>> {
 protected:
-    HostKind kind() const { return std::get<0>(GetParam()); }
-    const Layout& layout() const { return std::get<1>(GetParam()); }
+    EHostKind Kind() const { return std::get<0>(GetParam()); }
+    const Layout& GetLayout() const { return std::get<1>(GetParam()); }
 
-    clap_process_status expected_status() const {
-        return kind() == HostKind::Full ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    clap_process_status ExpectedStatus() const {
+        return Kind() == EHostKind::Full ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
     }
 
     // One call of `frames` frames of fresh noise; fails the test on any problem.
-    void noise_call(Plugin& plugin, Probe& probe, conf::Rng& rng, uint32_t frames, double& energy) {
-        for (uint32_t c = 0; c < layout().channels; ++c) probe.set_input(c, rng.noise(frames));
-        const conf::CallResult r = probe.process(plugin.clap(), frames);
-        ASSERT_TRUE(conf::clean(r)) << frames << " frames";
-        ASSERT_EQ(r.status, expected_status());
-        for (uint32_t c = 0; c < layout().channels; ++c)
-            for (double v : probe.output(c, frames)) energy += v * v;
+    void NoiseCall(Plugin& plugin, Probe& probe, orvane_test::Rng& rng, uint32_t frames, double& energy) {
+        for (uint32_t c = 0; c < GetLayout().channels; ++c) probe.SetInput(c, rng.Noise(frames));
+        const orvane_test::CallResult r = probe.Process(plugin.Clap(), frames);
+        ASSERT_TRUE(orvane_test::Clean(r)) << frames << " frames";
+        ASSERT_EQ(r.status, ExpectedStatus());
+        for (uint32_t c = 0; c < GetLayout().channels; ++c)
+            for (double v : probe.Output(c, frames)) energy += v * v;
     }
 
-    hostkit::Signal noise(conf::Rng& rng, size_t frames) const {
+    hostkit::Signal Noise(orvane_test::Rng& rng, size_t frames) const {
         hostkit::Signal s;
-        for (uint32_t c = 0; c < layout().channels; ++c) s.push_back(rng.noise(frames));
+        for (uint32_t c = 0; c < GetLayout().channels; ++c) s.push_back(rng.Noise(frames));
         return s;
     }
 };
@@ -49,17 +49,17 @@ protected:
 TEST_P(ConformanceAudio, WhiteNoiseAtEverySampleRateAndBlockSize) {
     for (double rate : kRates) {
         SCOPED_TRACE(::testing::Message() << rate << " Hz");
-        Plugin plugin(kind());
-        plugin.start(layout().channels, rate, kMaxBlock);
-        Probe probe(layout(), kMaxBlock);
-        conf::Rng rng(static_cast<uint64_t>(rate * 10));
+        Plugin plugin(Kind());
+        plugin.Start(GetLayout().channels, rate, kMaxBlock);
+        Probe probe(GetLayout(), kMaxBlock);
+        orvane_test::Rng rng(static_cast<uint64_t>(rate * 10));
         double energy = 0;
         for (uint32_t block : kBlocks)
             for (int i = 0, n = block < 4096 ? 3 : 1; i < n; ++i) {
-                ASSERT_NO_FATAL_FAILURE(noise_call(plugin, probe, rng, block, energy));
+                ASSERT_NO_FATAL_FAILURE(NoiseCall(plugin, probe, rng, block, energy));
             }
         for (int i = 0; i < 8; ++i) {
-            ASSERT_NO_FATAL_FAILURE(noise_call(plugin, probe, rng, 1 + rng.below(2048), energy));
+            ASSERT_NO_FATAL_FAILURE(NoiseCall(plugin, probe, rng, 1 + rng.Below(2048), energy));
         }
         EXPECT_GT(energy, 100.0) << "the output is all but silent";
     }
@@ -121,26 +121,26 @@ TEST_P(ConformanceAudio, HostileInputsGiveCleanOutput) {
     for (const HostileSetting& setting : kHostileSettings) {
         for (const HostileSignal& signal : kHostileSignals) {
             SCOPED_TRACE(::testing::Message() << signal.name << ", " << setting.name);
-            Plugin plugin(kind());
+            Plugin plugin(Kind());
             if (setting.param >= 0) {
-                conf::EventList events;
-                events.param(plugin.info(uint32_t(setting.param)).id, setting.value, 0);
-                plugin.flush(events);
+                orvane_test::EventList events;
+                events.Param(plugin.Info(uint32_t(setting.param)).id, setting.value, 0);
+                plugin.Flush(events);
             }
-            plugin.start(layout().channels, 48000, kBlock);
-            Probe probe(layout(), kBlock);
-            probe.set_bypassed(setting.bypassed);
+            plugin.Start(GetLayout().channels, 48000, kBlock);
+            Probe probe(GetLayout(), kBlock);
+            probe.SetBypassed(setting.bypassed);
             for (uint32_t b = 0; b < 8; ++b) {
-                for (uint32_t c = 0; c < layout().channels; ++c) {
+                for (uint32_t c = 0; c < GetLayout().channels; ++c) {
                     std::vector<double> s(kBlock);
                     for (uint32_t k = 0; k < kBlock; ++k) s[k] = signal.sample(b * kBlock + k, c);
-                    probe.set_input(c, s);
+                    probe.SetInput(c, s);
                 }
-                ASSERT_TRUE(conf::clean(probe.process(plugin.clap(), kBlock))) << "block " << b;
+                ASSERT_TRUE(orvane_test::Clean(probe.Process(plugin.Clap(), kBlock))) << "block " << b;
             }
-            conf::Rng rng(7);
+            orvane_test::Rng rng(7);
             double energy = 0;
-            for (int b = 0; b < 4; ++b) ASSERT_NO_FATAL_FAILURE(noise_call(plugin, probe, rng, kBlock, energy));
+            for (int b = 0; b < 4; ++b) ASSERT_NO_FATAL_FAILURE(NoiseCall(plugin, probe, rng, kBlock, energy));
             if (signal.audibleAfter) {
                 EXPECT_GT(energy, 0.1) << "no audio after the hostile signal";
             }
@@ -156,67 +156,67 @@ struct Interruption {
 };
 
 const Interruption kInterruptions[] = {
-    {"reset", 48000, [](Plugin& p) { p.inst.reset(); }},
+    {"reset", 48000, [](Plugin& p) { p.inst.Reset(); }},
     {"stop, reset, start", 48000,
      [](Plugin& p) {
-         p.inst.stop_processing();
-         p.inst.reset();
-         ASSERT_TRUE(p.inst.start_processing());
+         p.inst.StopProcessing();
+         p.inst.Reset();
+         ASSERT_TRUE(p.inst.StartProcessing());
      }},
     {"deactivate, activate", 48000,
      [](Plugin& p) {
-         p.inst.stop_processing();
-         p.inst.deactivate();
-         ASSERT_TRUE(p.inst.activate(48000, 1, 512));
-         ASSERT_TRUE(p.inst.start_processing());
+         p.inst.StopProcessing();
+         p.inst.Deactivate();
+         ASSERT_TRUE(p.inst.Activate(48000, 1, 512));
+         ASSERT_TRUE(p.inst.StartProcessing());
      }},
     {"deactivate, activate with a smaller maximum block", 48000,
      [](Plugin& p) {
-         p.inst.stop_processing();
-         p.inst.deactivate();
-         ASSERT_TRUE(p.inst.activate(48000, 256, 256));
-         ASSERT_TRUE(p.inst.start_processing());
+         p.inst.StopProcessing();
+         p.inst.Deactivate();
+         ASSERT_TRUE(p.inst.Activate(48000, 256, 256));
+         ASSERT_TRUE(p.inst.StartProcessing());
      }},
     {"deactivate, activate at 96 kHz", 96000,
      [](Plugin& p) {
-         p.inst.stop_processing();
-         p.inst.deactivate();
-         ASSERT_TRUE(p.inst.activate(96000, 1, 512));
-         ASSERT_TRUE(p.inst.start_processing());
+         p.inst.StopProcessing();
+         p.inst.Deactivate();
+         ASSERT_TRUE(p.inst.Activate(96000, 1, 512));
+         ASSERT_TRUE(p.inst.StartProcessing());
      }},
 };
 
 TEST_P(ConformanceAudio, ResetAndReactivationSoundLikeAFreshInstance) {
     constexpr uint32_t kBlock = 256;
-    conf::Rng rng(11);
-    const hostkit::Signal input = noise(rng, 12 * kBlock);
+    orvane_test::Rng rng(11);
+    const hostkit::Signal input = Noise(rng, 12 * kBlock);
     const uint32_t blocks[] = {kBlock};
     // At the defaults, and with every parameter elsewhere in its range.
-    conf::EventList settings[2];
-    Plugin reader(kind());
-    for (uint32_t i = 0; i < reader.param_count(); ++i) {
-        const clap_param_info_t info = reader.info(i);
-        settings[1].param(info.id, rng.uniform(info.min_value, info.max_value), 0);
+    orvane_test::EventList settings[2];
+    Plugin reader(Kind());
+    for (uint32_t i = 0; i < reader.ParamCount(); ++i) {
+        const clap_param_info_t info = reader.Info(i);
+        settings[1].Param(info.id, rng.Uniform(info.min_value, info.max_value), 0);
     }
-    for (const conf::EventList& setting : settings) {
+    for (const orvane_test::EventList& setting : settings) {
         SCOPED_TRACE(setting.size() ? "random settings" : "default settings");
         for (const Interruption& cycle : kInterruptions) {
             SCOPED_TRACE(cycle.name);
-            Plugin fresh(kind());
-            fresh.flush(setting);
-            fresh.start(layout().channels, cycle.rateAfter, 512);
-            Probe freshProbe(layout(), 512);
-            const hostkit::Signal expected = conf::render(fresh.clap(), freshProbe, input, blocks);
+            Plugin fresh(Kind());
+            fresh.Flush(setting);
+            fresh.Start(GetLayout().channels, cycle.rateAfter, 512);
+            Probe freshProbe(GetLayout(), 512);
+            const hostkit::Signal expected = orvane_test::Render(fresh.Clap(), freshProbe, input, blocks);
 
-            Plugin plugin(kind());
-            plugin.flush(setting);
-            plugin.start(layout().channels, 48000, 512);
-            Probe probe(layout(), 512);
+            Plugin plugin(Kind());
+            plugin.Flush(setting);
+            plugin.Start(GetLayout().channels, 48000, 512);
+            Probe probe(GetLayout(), 512);
             for (int round = 0; round < 3; ++round) {
                 SCOPED_TRACE(round);
-                conf::render(plugin.clap(), probe, input, blocks);
+                orvane_test::Render(plugin.Clap(), probe, input, blocks);
                 ASSERT_NO_FATAL_FAILURE(cycle.apply(plugin));
-                EXPECT_EQ(conf::render(plugin.clap(), probe, input, blocks), expected);
+                EXPECT_EQ(orvane_test::Render(plugin.Clap(), probe, input, blocks), expected);
             }
         }
     }
@@ -224,22 +224,22 @@ TEST_P(ConformanceAudio, ResetAndReactivationSoundLikeAFreshInstance) {
 
 TEST_P(ConformanceAudio, EmptyCallsChangeNothing) {
     constexpr uint32_t kBlock = 100;
-    conf::Rng rng(13);
-    const hostkit::Signal input = noise(rng, 20 * kBlock);
+    orvane_test::Rng rng(13);
+    const hostkit::Signal input = Noise(rng, 20 * kBlock);
     auto run = [&](bool withEmptyCalls) {
-        Plugin plugin(kind());
-        plugin.start(layout().channels, 44100, kBlock);
-        Probe probe(layout(), kBlock);
-        hostkit::Signal out(layout().channels);
+        Plugin plugin(Kind());
+        plugin.Start(GetLayout().channels, 44100, kBlock);
+        Probe probe(GetLayout(), kBlock);
+        hostkit::Signal out(GetLayout().channels);
         for (uint32_t b = 0; b < 20; ++b) {
             if (withEmptyCalls) {
-                EXPECT_TRUE(conf::clean(probe.process(plugin.clap(), 0)));
+                EXPECT_TRUE(orvane_test::Clean(probe.Process(plugin.Clap(), 0)));
             }
-            for (uint32_t c = 0; c < layout().channels; ++c)
-                probe.set_input(c, std::span(input[c]).subspan(b * kBlock, kBlock));
-            EXPECT_TRUE(conf::clean(probe.process(plugin.clap(), kBlock)));
-            for (uint32_t c = 0; c < layout().channels; ++c) {
-                const auto o = probe.output(c, kBlock);
+            for (uint32_t c = 0; c < GetLayout().channels; ++c)
+                probe.SetInput(c, std::span(input[c]).subspan(b * kBlock, kBlock));
+            EXPECT_TRUE(orvane_test::Clean(probe.Process(plugin.Clap(), kBlock)));
+            for (uint32_t c = 0; c < GetLayout().channels; ++c) {
+                const auto o = probe.Output(c, kBlock);
                 out[c].insert(out[c].end(), o.begin(), o.end());
             }
         }
@@ -249,10 +249,11 @@ TEST_P(ConformanceAudio, EmptyCallsChangeNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ConformanceAudio,
-                         ::testing::Combine(::testing::ValuesIn(conf::kHostKinds), ::testing::ValuesIn(conf::kLayouts)),
+                         ::testing::Combine(::testing::ValuesIn(orvane_test::kHostKinds),
+                                            ::testing::ValuesIn(orvane_test::kLayouts)),
                          [](const auto& info) {
-                             return std::string(conf::host_name(std::get<0>(info.param))) +
-                                    conf::layout_name(std::get<1>(info.param));
+                             return std::string(orvane_test::HostName(std::get<0>(info.param))) +
+                                    orvane_test::LayoutName(std::get<1>(info.param));
                          });
 
 }  // namespace

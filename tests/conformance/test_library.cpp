@@ -8,31 +8,31 @@
 
 namespace {
 
-using conf::HostKind;
+using orvane_test::EHostKind;
 
 // Loaded by hand (every symbol resolved now, none global), as a host does before it trusts anything
 // in the library.
 class RawLibrary {
 public:
-    RawLibrary() : path_(hostkit::utf8_text(std::filesystem::absolute(hostkit::utf8_path(ORVANE_CLAP_PATH)))) {
+    RawLibrary() : path(hostkit::Utf8Text(std::filesystem::absolute(hostkit::Utf8Path(ORVANE_CLAP_PATH)))) {
         std::string why;
-        handle_ = hostkit::open_library(path_, why);
-        if (!handle_) ADD_FAILURE() << "loading " << path_ << " failed: " << why;
+        handle = hostkit::OpenLibrary(this->path, why);
+        if (!handle) ADD_FAILURE() << "loading " << this->path << " failed: " << why;
     }
-    ~RawLibrary() { hostkit::close_library(handle_); }
-    const clap_plugin_entry_t* entry() const {
-        return static_cast<const clap_plugin_entry_t*>(hostkit::library_symbol(handle_, "clap_entry"));
+    ~RawLibrary() { hostkit::CloseLibrary(handle); }
+    const clap_plugin_entry_t* Entry() const {
+        return static_cast<const clap_plugin_entry_t*>(hostkit::LibrarySymbol(handle, "clap_entry"));
     }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return this->path; }
 
 private:
-    std::string path_;
-    void* handle_ = nullptr;
+    std::string path;
+    void* handle = nullptr;
 };
 
 TEST(ConformanceLibrary, LoadsWithEverySymbolResolvedAndAnEntryOfThisVersion) {
     RawLibrary lib;
-    const clap_plugin_entry_t* entry = lib.entry();
+    const clap_plugin_entry_t* entry = lib.Entry();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->clap_version.major, CLAP_VERSION_MAJOR);
     EXPECT_NE(entry->init, nullptr);
@@ -42,21 +42,21 @@ TEST(ConformanceLibrary, LoadsWithEverySymbolResolvedAndAnEntryOfThisVersion) {
 
 // init, factory, every descriptor, create, init, destroy, deinit: the whole of a scan.
 TEST(ConformanceLibrary, FullScanCompletes) {
-    for (HostKind kind : conf::kHostKinds) {
-        SCOPED_TRACE(conf::host_name(kind));
+    for (EHostKind kind : orvane_test::kHostKinds) {
+        SCOPED_TRACE(orvane_test::HostName(kind));
         RawLibrary lib;
-        const clap_plugin_entry_t* entry = lib.entry();
+        const clap_plugin_entry_t* entry = lib.Entry();
         ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(entry->init(lib.path().c_str()));
+        ASSERT_TRUE(entry->init(lib.Path().c_str()));
         const auto* factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
         ASSERT_NE(factory, nullptr);
         const uint32_t count = factory->get_plugin_count(factory);
         ASSERT_GE(count, 1u);
-        hostkit::TestHost host(conf::host_config(kind));
+        hostkit::TestHost host(orvane_test::HostConfig(kind));
         for (uint32_t i = 0; i < count; ++i) {
             const clap_plugin_descriptor_t* d = factory->get_plugin_descriptor(factory, i);
             ASSERT_NE(d, nullptr) << i;
-            const clap_plugin_t* plugin = factory->create_plugin(factory, host.clap(), d->id);
+            const clap_plugin_t* plugin = factory->create_plugin(factory, host.Clap(), d->id);
             ASSERT_NE(plugin, nullptr) << d->id;
             EXPECT_TRUE(plugin->init(plugin));
             plugin->destroy(plugin);
@@ -67,8 +67,8 @@ TEST(ConformanceLibrary, FullScanCompletes) {
 }
 
 TEST(ConformanceLibrary, UnknownFactoryIdsGiveNull) {
-    auto library = conf::shared_library();
-    const clap_plugin_entry_t* entry = library->entry();
+    auto library = orvane_test::SharedLibrary();
+    const clap_plugin_entry_t* entry = library->Entry();
     for (const char* id :
          {"", "clap.plugin-factory ", "clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
           "clap.plugin-factor", "CLAP.PLUGIN-FACTORY", "clap.preset-discovery-factory/3",
@@ -78,54 +78,54 @@ TEST(ConformanceLibrary, UnknownFactoryIdsGiveNull) {
 }
 
 TEST(ConformanceLibrary, PluginIdsOtherThanTheExactOneGiveNull) {
-    auto library = conf::shared_library();
-    const clap_plugin_factory_t* factory = library->factory();
+    auto library = orvane_test::SharedLibrary();
+    const clap_plugin_factory_t* factory = library->Factory();
     hostkit::TestHost host;
-    const std::string id = conf::kPluginId;
+    const std::string id = orvane_test::kPluginId;
     for (const std::string& other : {id + " ", id + "\t", id + "x", id + ".", id + "/2", id + id, " " + id,
                                      id.substr(0, id.size() - 1), std::string()})
-        EXPECT_EQ(factory->create_plugin(factory, host.clap(), other.c_str()), nullptr) << '"' << other << '"';
-    const clap_plugin_t* plugin = factory->create_plugin(factory, host.clap(), id.c_str());
+        EXPECT_EQ(factory->create_plugin(factory, host.Clap(), other.c_str()), nullptr) << '"' << other << '"';
+    const clap_plugin_t* plugin = factory->create_plugin(factory, host.Clap(), id.c_str());
     ASSERT_NE(plugin, nullptr);
     plugin->destroy(plugin);
 }
 
-void expect_same_text(const char* a, const char* b, const char* field) {
+void ExpectSameText(const char* a, const char* b, const char* field) {
     ASSERT_NE(a, nullptr) << field;
     ASSERT_NE(b, nullptr) << field;
     EXPECT_STREQ(a, b) << field;
 }
 
 TEST(ConformanceLibrary, DescriptorOnTheInstanceEqualsTheFactoryDescriptor) {
-    for (HostKind kind : conf::kHostKinds) {
-        SCOPED_TRACE(conf::host_name(kind));
-        conf::Plugin plugin(kind);
-        const clap_plugin_descriptor_t* f = plugin.library->descriptor(0);
-        const clap_plugin_descriptor_t* d = plugin.clap()->desc;
+    for (EHostKind kind : orvane_test::kHostKinds) {
+        SCOPED_TRACE(orvane_test::HostName(kind));
+        orvane_test::Plugin plugin(kind);
+        const clap_plugin_descriptor_t* f = plugin.library->Descriptor(0);
+        const clap_plugin_descriptor_t* d = plugin.Clap()->desc;
         ASSERT_NE(f, nullptr);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(std::memcmp(&d->clap_version, &f->clap_version, sizeof(clap_version_t)), 0);
-        expect_same_text(d->id, f->id, "id");
-        expect_same_text(d->name, f->name, "name");
-        expect_same_text(d->vendor, f->vendor, "vendor");
-        expect_same_text(d->url, f->url, "url");
-        expect_same_text(d->manual_url, f->manual_url, "manual_url");
-        expect_same_text(d->support_url, f->support_url, "support_url");
-        expect_same_text(d->version, f->version, "version");
-        expect_same_text(d->description, f->description, "description");
+        ExpectSameText(d->id, f->id, "id");
+        ExpectSameText(d->name, f->name, "name");
+        ExpectSameText(d->vendor, f->vendor, "vendor");
+        ExpectSameText(d->url, f->url, "url");
+        ExpectSameText(d->manual_url, f->manual_url, "manual_url");
+        ExpectSameText(d->support_url, f->support_url, "support_url");
+        ExpectSameText(d->version, f->version, "version");
+        ExpectSameText(d->description, f->description, "description");
         ASSERT_NE(d->features, nullptr);
         ASSERT_NE(f->features, nullptr);
         size_t i = 0;
         for (; d->features[i] && f->features[i]; ++i) EXPECT_STREQ(d->features[i], f->features[i]) << i;
         EXPECT_EQ(d->features[i], f->features[i]) << "feature lists differ in length";
-        EXPECT_STREQ(d->id, conf::kPluginId);
+        EXPECT_STREQ(d->id, orvane_test::kPluginId);
         EXPECT_EQ(d->clap_version.major, CLAP_VERSION_MAJOR);
     }
 }
 
 TEST(ConformanceLibrary, FeaturesHoldAMainCategoryAndNoDuplicates) {
-    auto library = conf::shared_library();
-    const clap_plugin_descriptor_t* d = library->descriptor(0);
+    auto library = orvane_test::SharedLibrary();
+    const clap_plugin_descriptor_t* d = library->Descriptor(0);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->features, nullptr);
     const std::set<std::string> mainCategories = {"instrument", "audio-effect", "note-effect", "note-detector",
@@ -144,11 +144,12 @@ TEST(ConformanceLibrary, FeaturesHoldAMainCategoryAndNoDuplicates) {
 
 // Hosts create instances side by side and destroy them in any order.
 TEST(ConformanceLibrary, ManyInstancesLiveSideBySide) {
-    std::vector<std::unique_ptr<conf::Plugin>> plugins;
-    for (int i = 0; i < 8; ++i) plugins.push_back(std::make_unique<conf::Plugin>(conf::kHostKinds[i % 2]));
+    std::vector<std::unique_ptr<orvane_test::Plugin>> plugins;
+    for (int i = 0; i < 8; ++i)
+        plugins.push_back(std::make_unique<orvane_test::Plugin>(orvane_test::kHostKinds[i % 2]));
     for (size_t i = 0; i < plugins.size(); i += 2) plugins[i].reset();
     for (auto& p : plugins)
-        if (p) p->start(2, 48000, 64);
+        if (p) p->Start(2, 48000, 64);
     plugins.clear();
 }
 

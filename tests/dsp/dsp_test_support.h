@@ -24,8 +24,8 @@ inline void Prepare(CompressorCore& core, double fs) {
 }
 
 // A control slot of a loop over all of them.
-inline CompressorCore::Control Slot(int i) {
-    return static_cast<CompressorCore::Control>(i);
+inline CompressorCore::EControl Slot(int i) {
+    return static_cast<CompressorCore::EControl>(i);
 }
 
 // Two core states are the same bit for bit, field by field (a NaN equals the same NaN).

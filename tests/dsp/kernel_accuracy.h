@@ -15,43 +15,43 @@ namespace orvane_test {
 class CorrectlyRounded {
 public:
     CorrectlyRounded() {
-        mpfr_init2(x_, 53);
-        mpfr_init2(y_, 53);
+        mpfr_init2(this->x, 53);
+        mpfr_init2(this->y, 53);
     }
     ~CorrectlyRounded() {
-        mpfr_clear(x_);
-        mpfr_clear(y_);
+        mpfr_clear(this->x);
+        mpfr_clear(this->y);
     }
     CorrectlyRounded(const CorrectlyRounded&) = delete;
     CorrectlyRounded& operator=(const CorrectlyRounded&) = delete;
 
-    double operator()(Kernel kernel, double a) {
+    double operator()(EKernel kernel, double a) {
         // The double format's exponent range, for this call only.
         const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
         mpfr_set_emin(-1073);
         mpfr_set_emax(1024);
-        mpfr_set_d(x_, a, MPFR_RNDN);
+        mpfr_set_d(this->x, a, MPFR_RNDN);
         int t = 0;
         switch (kernel) {
-            case Kernel::kPowerOfTen:
-                t = mpfr_exp10(y_, x_, MPFR_RNDN);
+            case EKernel::PowerOfTen:
+                t = mpfr_exp10(this->y, this->x, MPFR_RNDN);
                 break;
-            case Kernel::kExponential:
-                t = mpfr_exp(y_, x_, MPFR_RNDN);
+            case EKernel::Exponential:
+                t = mpfr_exp(this->y, this->x, MPFR_RNDN);
                 break;
-            case Kernel::kCommonLogarithm:
-                t = mpfr_log10(y_, x_, MPFR_RNDN);
+            case EKernel::CommonLogarithm:
+                t = mpfr_log10(this->y, this->x, MPFR_RNDN);
                 break;
         }
-        mpfr_subnormalize(y_, t, MPFR_RNDN);
-        const double result = mpfr_get_d(y_, MPFR_RNDN);
+        mpfr_subnormalize(this->y, t, MPFR_RNDN);
+        const double result = mpfr_get_d(this->y, MPFR_RNDN);
         mpfr_set_emin(emin);
         mpfr_set_emax(emax);
         return result;
     }
 
 private:
-    mpfr_t x_, y_;
+    mpfr_t x, y;
 };
 
 // How many doubles apart a and b are (0 for two NaNs, or for +0 and -0; huge if only one is NaN).
@@ -70,42 +70,42 @@ inline int64_t UlpsApart(double a, double b) {
 class UlpError {
 public:
     UlpError() {
-        mpfr_init2(x_, 53);
-        mpfr_init2(exact_, 160);
-        mpfr_init2(diff_, 160);
+        mpfr_init2(this->x, 53);
+        mpfr_init2(this->exact, 160);
+        mpfr_init2(this->diff, 160);
     }
     ~UlpError() {
-        mpfr_clear(x_);
-        mpfr_clear(exact_);
-        mpfr_clear(diff_);
+        mpfr_clear(this->x);
+        mpfr_clear(this->exact);
+        mpfr_clear(this->diff);
     }
     UlpError(const UlpError&) = delete;
     UlpError& operator=(const UlpError&) = delete;
 
     // NaN where either side is not finite.
-    double operator()(Kernel kernel, double a, double got) {
-        mpfr_set_d(x_, a, MPFR_RNDN);
+    double operator()(EKernel kernel, double a, double got) {
+        mpfr_set_d(this->x, a, MPFR_RNDN);
         switch (kernel) {
-            case Kernel::kPowerOfTen:
-                mpfr_exp10(exact_, x_, MPFR_RNDN);
+            case EKernel::PowerOfTen:
+                mpfr_exp10(this->exact, this->x, MPFR_RNDN);
                 break;
-            case Kernel::kExponential:
-                mpfr_exp(exact_, x_, MPFR_RNDN);
+            case EKernel::Exponential:
+                mpfr_exp(this->exact, this->x, MPFR_RNDN);
                 break;
-            case Kernel::kCommonLogarithm:
-                mpfr_log10(exact_, x_, MPFR_RNDN);
+            case EKernel::CommonLogarithm:
+                mpfr_log10(this->exact, this->x, MPFR_RNDN);
                 break;
         }
-        if (!mpfr_number_p(exact_) || !std::isfinite(got)) return NAN;
-        if (mpfr_zero_p(exact_)) return got == 0.0 ? 0.0 : NAN;
-        mpfr_sub_d(diff_, exact_, got, MPFR_RNDN);
-        const long e = mpfr_get_exp(exact_);  // exact = f 2^e, f in [0.5, 1)
-        mpfr_mul_2si(diff_, diff_, -std::max(e - 53, -1074L), MPFR_RNDN);
-        return std::fabs(mpfr_get_d(diff_, MPFR_RNDN));
+        if (!mpfr_number_p(this->exact) || !std::isfinite(got)) return NAN;
+        if (mpfr_zero_p(this->exact)) return got == 0.0 ? 0.0 : NAN;
+        mpfr_sub_d(this->diff, this->exact, got, MPFR_RNDN);
+        const long e = mpfr_get_exp(this->exact);  // exact = f 2^e, f in [0.5, 1)
+        mpfr_mul_2si(this->diff, this->diff, -std::max(e - 53, -1074L), MPFR_RNDN);
+        return std::fabs(mpfr_get_d(this->diff, MPFR_RNDN));
     }
 
 private:
-    mpfr_t x_, exact_, diff_;
+    mpfr_t x, exact, diff;
 };
 
 }  // namespace orvane_test

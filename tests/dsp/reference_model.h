@@ -61,7 +61,7 @@ struct RefModelWith {
             }
         }
         const double T = sm[0], R = sm[1], att = sm[2], rel = sm[3], K = sm[4], fc = sm[5];
-        const double L = sm[6], M = sm[7], outDb = sm[8], m = sm[9], A = sm[10], LM = sm[11], D = sm[12];
+        const double L = sm[6], M = sm[7], outDb = sm[8], m = sm[9], A = sm[10], lm = sm[11], D = sm[12];
         const double a = Math::Exp(-6.283185307179586 * fc / fs);
         const double e = Math::Exp(-1 / (fs * 0.01));
         const double r = Math::Exp(-1 / (fs * rel * 0.001));
@@ -122,7 +122,7 @@ struct RefModelWith {
             if (t > 12) t = 12;
         }
         mdb = f * mdb + (1 - f) * t;
-        const double gm = Math::PowerOfTen(mdb * LM / 20.0);
+        const double gm = Math::PowerOfTen(mdb * lm / 20.0);
         const double go = Math::PowerOfTen(outDb / 20.0);
         for (int c = 0; c < n; ++c) {
             double y;

@@ -28,19 +28,19 @@ using orvane::FrameMeters;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-enum class Automation {
-    kNone,         // targets set once; the controls glide from the defaults and settle
-    kOneControl,   // now and then one control jumps
-    kAllControls,  // now and then every control jumps at once
-    kConstant,     // every control jumps at the start of almost every span
-    kExternal,     // smoothed values, rate and smoothing factors written from outside, non-finite targets
+enum class EAutomation {
+    None,         // targets set once; the controls glide from the defaults and settle
+    OneControl,   // now and then one control jumps
+    AllControls,  // now and then every control jumps at once
+    Constant,     // every control jumps at the start of almost every span
+    External,     // smoothed values, rate and smoothing factors written from outside, non-finite targets
 };
 
 struct Scenario {
     const char* name;
     double fs;
     int channels;
-    Automation automation;
+    EAutomation automation;
     bool flushToZero;
     uint64_t seed;
 };
@@ -81,47 +81,47 @@ double RandomTarget(Noise& rng, int slot) {
 // silence, subnormals, and rare non-finite or huge samples.
 class Signal {
 public:
-    explicit Signal(uint64_t seed) { rng_.state ^= seed; }
+    explicit Signal(uint64_t seed) { this->rng.state ^= seed; }
 
     void Next(double x[2]) {
-        if (left_-- <= 0) NewSegment();
-        ++k_;
-        switch (kind_) {
+        if (left-- <= 0) NewSegment();
+        ++this->k;
+        switch (kind) {
             case 0:
-                x[0] = level_ * rng_.Next(), x[1] = level_ * rng_.Next();
+                x[0] = level * this->rng.Next(), x[1] = level * this->rng.Next();
                 break;
             case 1:
-                x[0] = Sine(level_, hz_, 48000, k_), x[1] = Sine(level_ * 0.5, hz_ * 1.5, 48000, k_);
+                x[0] = Sine(level, hz, 48000, this->k), x[1] = Sine(level * 0.5, hz * 1.5, 48000, this->k);
                 break;
             case 2:
                 x[0] = x[1] = 0.0;
                 break;
             case 3:
-                x[0] = 1e-310 * rng_.Next(), x[1] = 4e-320;
+                x[0] = 1e-310 * this->rng.Next(), x[1] = 4e-320;
                 break;
             default: {
-                const double burst = (k_ % 4800) < 400 ? 1.0 : 0.02;
-                x[0] = level_ * burst * rng_.Next(), x[1] = level_ * burst * Sine(1, hz_, 48000, k_);
+                const double burst = (this->k % 4800) < 400 ? 1.0 : 0.02;
+                x[0] = level * burst * this->rng.Next(), x[1] = level * burst * Sine(1, hz, 48000, this->k);
             }
         }
-        if (rng_.Next() > 0.9995) {
+        if (this->rng.Next() > 0.9995) {
             const double odd[] = {kNaN, kInf, -kInf, 1e15, -3e13};
-            x[k_ & 1] = odd[static_cast<int>(2.5 * (rng_.Next() + 1)) % 5];
+            x[this->k & 1] = odd[static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5];
         }
     }
 
 private:
     void NewSegment() {
-        left_ = 200 + static_cast<int>(12000 * 0.5 * (rng_.Next() + 1));
-        kind_ = static_cast<int>(2.5 * (rng_.Next() + 1)) % 5;
-        level_ = orvane::PowerOfTen(3 * rng_.Next() - 2.5);  // -110 .. +10 dB
-        hz_ = 30 + 3000 * 0.5 * (rng_.Next() + 1);
+        left = 200 + static_cast<int>(12000 * 0.5 * (this->rng.Next() + 1));
+        kind = static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5;
+        level = orvane::PowerOfTen(3 * this->rng.Next() - 2.5);  // -110 .. +10 dB
+        hz = 30 + 3000 * 0.5 * (this->rng.Next() + 1);
     }
 
-    Noise rng_;
-    int left_ = 0, kind_ = 0;
-    int64_t k_ = 0;
-    double level_ = 0, hz_ = 0;
+    Noise rng;
+    int left = 0, kind = 0;
+    int64_t k = 0;
+    double level = 0, hz = 0;
 };
 
 bool SameBits(const void* a, const void* b, size_t size) {
@@ -164,43 +164,43 @@ struct FlushToZero {
 // was done for failure messages.
 class Automator {
 public:
-    explicit Automator(const Scenario& s) : s_(s) { rng_.state ^= s.seed * 0x9E3779B97F4A7C15ull; }
+    explicit Automator(const Scenario& s) : s(s) { this->rng.state ^= s.seed * 0x9E3779B97F4A7C15ull; }
 
     void Start(C& a, C& b) {
-        for (C* core : {&a, &b}) Prepare(*core, s_.fs);
+        for (C* core : {&a, &b}) Prepare(*core, this->s.fs);
         for (int i = 0; i < C::kNumControls; ++i) {
-            const double v = RandomTarget(rng_, i);
+            const double v = RandomTarget(this->rng, i);
             for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
         }
-        if (s_.automation == Automation::kNone) {
+        if (this->s.automation == EAutomation::None) {
             for (C* core : {&a, &b}) core->SetTarget(C::kCtlActive, 1.0), core->SetTarget(C::kCtlLevelMatch, 1.0);
         }
     }
 
     void BetweenSpans(C& a, C& b) {
-        const double u = 0.5 * (rng_.Next() + 1);
-        switch (s_.automation) {
-            case Automation::kNone:
+        const double u = 0.5 * (this->rng.Next() + 1);
+        switch (this->s.automation) {
+            case EAutomation::None:
                 break;
-            case Automation::kOneControl:
+            case EAutomation::OneControl:
                 if (u < 0.02) {
-                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
-                    const double v = RandomTarget(rng_, slot);
+                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
+                    const double v = RandomTarget(this->rng, slot);
                     for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 }
                 break;
-            case Automation::kAllControls:
+            case EAutomation::AllControls:
                 if (u < 0.01) SetAll(a, b);
                 break;
-            case Automation::kConstant:
+            case EAutomation::Constant:
                 if (u < 0.9) SetAll(a, b);
                 break;
-            case Automation::kExternal:
+            case EAutomation::External:
                 if (u < 0.003) {
                     // What the block processor does on activation at a new rate.
                     const double rates[] = {44100, 48000, 96000, 192000, 22050};
-                    const double fs = rates[static_cast<int>(2.5 * (rng_.Next() + 1)) % 5];
-                    const bool reset = rng_.Next() > 0;
+                    const double fs = rates[static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5];
+                    const bool reset = this->rng.Next() > 0;
                     for (C* core : {&a, &b}) {
                         core->SetSampleRate(fs);
                         if (reset) core->Reset();
@@ -208,14 +208,14 @@ public:
                 } else if (u < 0.01) {
                     for (C* core : {&a, &b}) core->SetNow(C::kCtlDelta, 0.0);  // an offline render
                 } else if (u < 0.02) {
-                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
+                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
                     const double odd[] = {kNaN, kInf, -kInf};
-                    const double v = odd[static_cast<int>(1.5 * (rng_.Next() + 1)) % 3];
+                    const double v = odd[static_cast<int>(1.5 * (this->rng.Next() + 1)) % 3];
                     for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 } else if (u < 0.03) {
-                    const int slot = static_cast<int>(6.5 * (rng_.Next() + 1)) % C::kNumControls;
-                    const double v = RandomTarget(rng_, slot);
-                    const bool jump = rng_.Next() > 0;  // a jump without smoothing
+                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
+                    const double v = RandomTarget(this->rng, slot);
+                    const bool jump = this->rng.Next() > 0;  // a jump without smoothing
                     for (C* core : {&a, &b}) jump ? core->SetNow(Slot(slot), v) : core->SetTarget(Slot(slot), v);
                 }
                 break;
@@ -224,40 +224,40 @@ public:
 
     // A span length: mostly long spans as the block processor makes them, sometimes short ones.
     int SpanLength() {
-        const double u = 0.5 * (rng_.Next() + 1);
+        const double u = 0.5 * (this->rng.Next() + 1);
         if (u < 0.6) return C::kMaxSpan;
         return 1 + static_cast<int>(u * 1e6) % C::kMaxSpan;
     }
 
-    bool UseFrameCall() { return rng_.Next() > 0.95; }
+    bool UseFrameCall() { return this->rng.Next() > 0.95; }
 
 private:
     void SetAll(C& a, C& b) {
         for (int i = 0; i < C::kNumControls; ++i) {
-            const double v = RandomTarget(rng_, i);
+            const double v = RandomTarget(this->rng, i);
             for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
         }
     }
 
-    const Scenario& s_;
-    Noise rng_;
+    const Scenario& s;
+    Noise rng;
 };
 
 constexpr int64_t kFrames = 1 << 19;
 
 const Scenario kScenarios[] = {
-    {"Settling48k", 48000, 2, Automation::kNone, false, 1},
-    {"Settling44k1Mono", 44100, 1, Automation::kNone, false, 2},
-    {"OneControl44k1", 44100, 2, Automation::kOneControl, true, 3},
-    {"OneControl96k", 96000, 2, Automation::kOneControl, false, 4},
-    {"AllControls48k", 48000, 2, Automation::kAllControls, true, 5},
-    {"AllControls88k2", 88200, 2, Automation::kAllControls, false, 6},
-    {"AllControls192kMono", 192000, 1, Automation::kAllControls, true, 7},
-    {"Constant48k", 48000, 2, Automation::kConstant, true, 8},
-    {"Constant192k", 192000, 2, Automation::kConstant, false, 9},
-    {"External48k", 48000, 2, Automation::kExternal, true, 10},
-    {"External176k4", 176400, 2, Automation::kExternal, false, 11},
-    {"ChannelCountZero48k", 48000, 0, Automation::kOneControl, true, 12},
+    {"Settling48k", 48000, 2, EAutomation::None, false, 1},
+    {"Settling44k1Mono", 44100, 1, EAutomation::None, false, 2},
+    {"OneControl44k1", 44100, 2, EAutomation::OneControl, true, 3},
+    {"OneControl96k", 96000, 2, EAutomation::OneControl, false, 4},
+    {"AllControls48k", 48000, 2, EAutomation::AllControls, true, 5},
+    {"AllControls88k2", 88200, 2, EAutomation::AllControls, false, 6},
+    {"AllControls192kMono", 192000, 1, EAutomation::AllControls, true, 7},
+    {"Constant48k", 48000, 2, EAutomation::Constant, true, 8},
+    {"Constant192k", 192000, 2, EAutomation::Constant, false, 9},
+    {"External48k", 48000, 2, EAutomation::External, true, 10},
+    {"External176k4", 176400, 2, EAutomation::External, false, 11},
+    {"ChannelCountZero48k", 48000, 0, EAutomation::OneControl, true, 12},
 };
 
 // Output and meter hashes of each scenario: the same on every platform (the aarch64 and Windows
@@ -268,7 +268,7 @@ const uint64_t kRecordedHashes[] = {
     0x651d8f398ea233f5ull, 0xa4272d9b38901040ull, 0x0b3d601cc9e86ed4ull, 0x5f7906812bf35365ull,
 };
 
-using Path = C::VectorPath;
+using Path = C::EVectorPath;
 
 class CoreMatchesReference : public ::testing::TestWithParam<std::tuple<int, Path>> {};
 
@@ -332,10 +332,10 @@ TEST_P(CoreMatchesReference, BitForBitOverLongAutomatedRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, CoreMatchesReference,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kScenarios))),
-                                            ::testing::Values(Path::kBaseline, Path::kAvx2)),
+                                            ::testing::Values(Path::Baseline, Path::Avx2)),
                          [](const auto& info) {
                              return std::string(kScenarios[std::get<0>(info.param)].name) +
-                                    (std::get<1>(info.param) == Path::kAvx2 ? "_Avx2" : "_Baseline");
+                                    (std::get<1>(info.param) == Path::Avx2 ? "_Avx2" : "_Baseline");
                          });
 
 }  // namespace

@@ -17,18 +17,18 @@
 
 namespace {
 
-using orvane_test::Kernel;
+using orvane_test::EKernel;
 
 struct Case {
     const char* name;
-    Kernel kernel;
+    EKernel kernel;
     double (*ours)(double);
 };
 
 const Case kCases[] = {
-    {"PowerOfTen", Kernel::kPowerOfTen, orvane::PowerOfTen},
-    {"Exponential", Kernel::kExponential, orvane::Exponential},
-    {"CommonLogarithm", Kernel::kCommonLogarithm, orvane::CommonLogarithm},
+    {"PowerOfTen", EKernel::PowerOfTen, orvane::PowerOfTen},
+    {"Exponential", EKernel::Exponential, orvane::Exponential},
+    {"CommonLogarithm", EKernel::CommonLogarithm, orvane::CommonLogarithm},
 };
 
 void ExpectWithinOneUlp(const Case& c, const std::vector<double>& inputs) {

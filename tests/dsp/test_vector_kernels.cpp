@@ -14,19 +14,19 @@
 
 namespace {
 
-using orvane_test::Kernel;
+using orvane_test::EKernel;
 
 struct Case {
     const char* name;
-    Kernel kernel;
+    EKernel kernel;
     void (*run)(const double*, double*, int);
     double (*scalar)(double);
 };
 
 const Case kCases[] = {
-    {"PowersOfTen", Kernel::kPowerOfTen, orvane::PowersOfTen, orvane::PowerOfTen},
-    {"Exponentials", Kernel::kExponential, orvane::Exponentials, orvane::Exponential},
-    {"CommonLogarithms", Kernel::kCommonLogarithm, orvane::CommonLogarithms, orvane::CommonLogarithm},
+    {"PowersOfTen", EKernel::PowerOfTen, orvane::PowersOfTen, orvane::PowerOfTen},
+    {"Exponentials", EKernel::Exponential, orvane::Exponentials, orvane::Exponential},
+    {"CommonLogarithms", EKernel::CommonLogarithm, orvane::CommonLogarithms, orvane::CommonLogarithm},
 };
 
 // Runs the values through a kernel in place, in runs of every length up to 9 (whole vectors and

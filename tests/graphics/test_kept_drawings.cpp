@@ -17,7 +17,7 @@ namespace {
 class Backdrop : public IControl {
 public:
     explicit Backdrop(const IRECT& r) : IControl(r) {}
-    void Draw(IGraphics& g) override { g.FillRect(color, mRECT); }
+    void Draw(IGraphics& g) override { g.FillRect(color, rect); }
     IColor color{255, 40, 60, 80};
 };
 
@@ -27,7 +27,7 @@ public:
     explicit Dial(const IRECT& r) : IControl(r) {}
     void Draw(IGraphics& g) override {
         ++draws;
-        const float cx = mRECT.MW(), cy = mRECT.MH();
+        const float cx = rect.MW(), cy = rect.MH();
         g.DrawArc(IColor(200, 250, 200, 90), cx, cy, 30.f, -135.f, 135.f, 9.f);
         g.DrawArc(IColor(255, 255, 120, 0), cx, cy, 30.f, -135.f, -135.f + 270.f * static_cast<float>(GetValue()), 5.f);
         g.DrawLine(IColor(255, 230, 230, 230), cx, cy, cx + 20.f, cy - 13.f, 2.5f);
@@ -50,9 +50,9 @@ public:
     }
     void DrawStatic(IGraphics& g) override {
         ++faces;
-        g.FillCircle(IColor(160, 200, 200, 255), mRECT.MW(), mRECT.MH(), 0.4f * mRECT.W());
+        g.FillCircle(IColor(160, 200, 200, 255), rect.MW(), rect.MH(), 0.4f * rect.W());
     }
-    void DrawDynamic(IGraphics& g) override { g.FillCircle(COLOR_WHITE, mRECT.MW(), mRECT.MH(), 3.3f); }
+    void DrawDynamic(IGraphics& g) override { g.FillCircle(kColorWhite, rect.MW(), rect.MH(), 3.3f); }
     int faces = 0;
 };
 

@@ -62,7 +62,7 @@ ErrorStats Compare(const IGraphics& g, const std::vector<double>& ref) {
 TEST(Raster, FilledCircleMatchesSupersampledReference) {
     IGraphics g(64, 64);
     const double cx = 31.3, cy = 30.7, r = 20.2;
-    g.FillCircle(COLOR_WHITE, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(r));
+    g.FillCircle(kColorWhite, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(r));
     const auto ref =
         Supersample(64, 64, 64, [&](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r; });
     const ErrorStats s = Compare(g, ref);
@@ -76,7 +76,7 @@ TEST(Raster, FilledCircleMatchesSupersampledReference) {
 TEST(Raster, SmallCircleAtDrawScaleTwoMatchesReference) {
     IGraphics g(32, 32, 60, 2.f);
     ASSERT_EQ(g.PixelWidth(), 64);
-    g.FillCircle(COLOR_WHITE, 15.55f, 16.2f, 4.3f);  // 8.6 px radius on the device
+    g.FillCircle(kColorWhite, 15.55f, 16.2f, 4.3f);  // 8.6 px radius on the device
     const auto ref = Supersample(64, 64, 64, [](double x, double y) {
         const double dx = x - 31.1, dy = y - 32.4;
         return dx * dx + dy * dy < 8.6 * 8.6;
@@ -89,7 +89,7 @@ TEST(Raster, SmallCircleAtDrawScaleTwoMatchesReference) {
 TEST(Raster, ThickLineMatchesSupersampledReference) {
     IGraphics g(64, 64);
     const double x0 = 5.3, y0 = 40.2, x1 = 58.7, y1 = 12.9, t = 6.5;
-    g.DrawLine(COLOR_WHITE, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+    g.DrawLine(kColorWhite, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                static_cast<float>(y1), static_cast<float>(t));
     const double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
     const auto ref = Supersample(64, 64, 64, [&](double x, double y) {
@@ -106,7 +106,7 @@ TEST(Raster, ThickLineMatchesSupersampledReference) {
 TEST(Raster, StrokeWidthsAreExact) {
     for (float t : {1.f, 2.5f, 4.f, 7.f, 0.5f}) {
         IGraphics g(60, 40);
-        g.DrawLine(COLOR_WHITE, 10.f, 20.f, 50.f, 20.f, t);
+        g.DrawLine(kColorWhite, 10.f, 20.f, 50.f, 20.f, t);
         double sum = 0.0;
         for (int y = 0; y < 40; ++y) sum += Alpha(g.GetPixel(30, y)) / 255.0;
         EXPECT_NEAR(sum, t, 0.01) << "thickness " << t;
@@ -118,7 +118,7 @@ TEST(Raster, StrokeWidthsAreExact) {
     }
     // Vertical, at a draw scale: widths are design units.
     IGraphics g(40, 40, 60, 1.5f);
-    g.DrawLine(COLOR_WHITE, 20.f, 5.f, 20.f, 35.f, 3.f);
+    g.DrawLine(kColorWhite, 20.f, 5.f, 20.f, 35.f, 3.f);
     double sum = 0.0;
     for (int x = 0; x < g.PixelWidth(); ++x) sum += Alpha(g.GetPixel(x, 30)) / 255.0;
     EXPECT_NEAR(sum, 4.5, 0.01);
@@ -126,7 +126,7 @@ TEST(Raster, StrokeWidthsAreExact) {
 
 TEST(Raster, ArcThicknessAndRadius) {
     IGraphics g(100, 100);
-    g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -90.f, 90.f, 9.f);
+    g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, -90.f, 90.f, 9.f);
     // Straight up (angle 0): the ring spans y = 50 - 30 -/+ 4.5.
     double sum = 0.0, moment = 0.0;
     for (int y = 0; y < 50; ++y) {
@@ -147,7 +147,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     };
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 90.f, 6.f);  // 12 o'clock to 3 o'clock
+        g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, 0.f, 90.f, 6.f);  // 12 o'clock to 3 o'clock
         EXPECT_TRUE(lit(g, 10.f));
         EXPECT_TRUE(lit(g, 45.f));
         EXPECT_TRUE(lit(g, 80.f));
@@ -159,7 +159,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 90.f, 0.f, 6.f);  // wraps clockwise through 6 o'clock
+        g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, 90.f, 0.f, 6.f);  // wraps clockwise through 6 o'clock
         EXPECT_FALSE(lit(g, 45.f));
         EXPECT_TRUE(lit(g, 135.f));
         EXPECT_TRUE(lit(g, 180.f));
@@ -168,7 +168,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, -135.f, 135.f, 6.f);  // the knob's track
+        g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, -135.f, 135.f, 6.f);  // the knob's track
         EXPECT_TRUE(lit(g, -130.f));
         EXPECT_TRUE(lit(g, 0.f));
         EXPECT_TRUE(lit(g, 130.f));
@@ -176,9 +176,9 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
     }
     {
         IGraphics g(100, 100);
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 10.f, 10.f, 6.f);  // empty sweep
+        g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, 10.f, 10.f, 6.f);  // empty sweep
         EXPECT_TRUE(FindInk(g).Empty());
-        g.DrawArc(COLOR_WHITE, 50.f, 50.f, 30.f, 0.f, 360.f, 6.f);  // whole ring
+        g.DrawArc(kColorWhite, 50.f, 50.f, 30.f, 0.f, 360.f, 6.f);  // whole ring
         for (float d = 0.f; d < 360.f; d += 15.f) EXPECT_TRUE(lit(g, d)) << d;
     }
 }
@@ -186,15 +186,15 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
 TEST(Raster, ClippingToARectangle) {
     IGraphics g(50, 40, 60, 2.f);
     g.PathClipRegion(IRECT(10.f, 5.f, 30.f, 25.f));
-    g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 50.f, 40.f));
-    g.FillCircle(COLOR_WHITE, 0.f, 0.f, 100.f);
+    g.FillRect(kColorWhite, IRECT(0.f, 0.f, 50.f, 40.f));
+    g.FillCircle(kColorWhite, 0.f, 0.f, 100.f);
     for (int y = 0; y < g.PixelHeight(); ++y)
         for (int x = 0; x < g.PixelWidth(); ++x) {
             const bool inside = x >= 20 && x < 60 && y >= 10 && y < 50;
             EXPECT_EQ(Alpha(g.GetPixel(x, y)), inside ? 255 : 0) << x << "," << y;
         }
     g.PathClipRegion();
-    g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 50.f, 40.f));
+    g.FillRect(kColorWhite, IRECT(0.f, 0.f, 50.f, 40.f));
     EXPECT_EQ(Alpha(g.GetPixel(0, 0)), 255);
     EXPECT_EQ(Alpha(g.GetPixel(99, 79)), 255);
 }
@@ -215,7 +215,7 @@ TEST(Raster, PathTransformsComposeAndRestore) {
     g.PathTransformSave();
     g.PathTransformTranslate(10.f, 5.f);
     g.PathTransformScale(2.f, 3.f);
-    g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 4.f, 2.f));  // -> (10, 5) .. (18, 11)
+    g.FillRect(kColorWhite, IRECT(0.f, 0.f, 4.f, 2.f));  // -> (10, 5) .. (18, 11)
     InkBox b = FindInk(g);
     EXPECT_EQ(b.x0, 10);
     EXPECT_EQ(b.y0, 5);
@@ -228,12 +228,12 @@ TEST(Raster, PathTransformsComposeAndRestore) {
     g2.PathTransformSave();
     g2.PathTransformScale(4.f);
     g2.PathTransformRestore();
-    g2.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 2.f, 2.f));  // translation only
+    g2.FillRect(kColorWhite, IRECT(0.f, 0.f, 2.f, 2.f));  // translation only
     b = FindInk(g2);
     EXPECT_EQ(b.x0, 10);
     EXPECT_EQ(b.x1, 11);
     g2.PathTransformRestore();
-    g2.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 1.f, 1.f));
+    g2.FillRect(kColorWhite, IRECT(0.f, 0.f, 1.f, 1.f));
     EXPECT_EQ(Alpha(g2.GetPixel(0, 0)), 255);
 }
 
@@ -265,7 +265,7 @@ TEST(Raster, SourceOverBlendingWithAlpha) {
 
 TEST(Raster, RoundRectFillAndStroke) {
     IGraphics g(100, 60);
-    g.FillRoundRect(COLOR_WHITE, IRECT(10.f, 10.f, 90.f, 50.f), 10.f);
+    g.FillRoundRect(kColorWhite, IRECT(10.f, 10.f, 90.f, 50.f), 10.f);
     EXPECT_EQ(Alpha(g.GetPixel(50, 30)), 255);
     EXPECT_EQ(Alpha(g.GetPixel(10, 30)), 255);
     EXPECT_EQ(Alpha(g.GetPixel(10, 10)), 0);  // the corner is rounded off
@@ -277,7 +277,7 @@ TEST(Raster, RoundRectFillAndStroke) {
     EXPECT_NEAR(area, 80.0 * 40.0 - (4.0 - kPi) * 100.0, 1.0);
 
     IGraphics s(100, 60);
-    s.DrawRoundRect(COLOR_WHITE, IRECT(10.f, 10.f, 90.f, 50.f), 8.f, 2.f);
+    s.DrawRoundRect(kColorWhite, IRECT(10.f, 10.f, 90.f, 50.f), 8.f, 2.f);
     EXPECT_EQ(Alpha(s.GetPixel(50, 30)), 0);  // hollow
     EXPECT_EQ(Alpha(s.GetPixel(50, 9)), 255);
     EXPECT_EQ(Alpha(s.GetPixel(50, 10)), 255);
@@ -302,7 +302,7 @@ TEST(Raster, DesignUnitsMapToPixelsThroughDrawAndScreenScale) {
     EXPECT_FLOAT_EQ(g.GetTotalScale(), 1.3f);
     g.Resize(1400, 910, 1.f);
     EXPECT_EQ(g.PixelWidth(), 2800);
-    g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 10.f, 10.f));
+    g.FillRect(kColorWhite, IRECT(0.f, 0.f, 10.f, 10.f));
     const InkBox b = FindInk(g);
     EXPECT_EQ(b.x1, 19);
     EXPECT_EQ(b.y1, 19);
@@ -379,7 +379,7 @@ TEST(Raster, FittedBitmapEdgesAreAntiAliased) {
 TEST(Raster, LargeFillsAreBandedAndComplete) {
     IGraphics g(1400, 910, 60, 1.5f);
     g.SetScreenScale(2.f);
-    g.FillRect(COLOR_WHITE, IRECT(0.f, 0.f, 1400.f, 910.f));
+    g.FillRect(kColorWhite, IRECT(0.f, 0.f, 1400.f, 910.f));
     EXPECT_EQ(g.PixelWidth(), 4200);
     for (int y = 0; y < g.PixelHeight(); y += 97)
         for (int x = 0; x < g.PixelWidth(); x += 101) ASSERT_EQ(Alpha(g.GetPixel(x, y)), 255);
@@ -387,11 +387,11 @@ TEST(Raster, LargeFillsAreBandedAndComplete) {
 
 TEST(Raster, DegenerateInputDrawsNothing) {
     IGraphics g(20, 20);
-    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 5.f, 5.f, 3.f);
-    g.DrawLine(COLOR_WHITE, 5.f, 5.f, 15.f, 5.f, 0.f);
-    g.FillCircle(COLOR_WHITE, 10.f, 10.f, 0.f);
-    g.FillCircle(COLOR_WHITE, NAN, 10.f, 5.f);
-    g.FillRect(COLOR_WHITE, IRECT(5.f, 5.f, 5.f, 15.f));
+    g.DrawLine(kColorWhite, 5.f, 5.f, 5.f, 5.f, 3.f);
+    g.DrawLine(kColorWhite, 5.f, 5.f, 15.f, 5.f, 0.f);
+    g.FillCircle(kColorWhite, 10.f, 10.f, 0.f);
+    g.FillCircle(kColorWhite, NAN, 10.f, 5.f);
+    g.FillRect(kColorWhite, IRECT(5.f, 5.f, 5.f, 15.f));
     g.DrawFittedBitmap(IBitmap(), IRECT(0.f, 0.f, 10.f, 10.f));
     EXPECT_TRUE(FindInk(g).Empty());
 }

@@ -70,8 +70,8 @@ TEST(Resources, LookupIgnoresCase) {
 }
 
 TEST(Resources, TypeComesFromTheExtension) {
-    static const unsigned char bytes[] = {1, 2, 3, 4};
-    RegisterEmbeddedResource("bin", "test-blob.bin", bytes, sizeof(bytes));
+    static const unsigned char kBytes[] = {1, 2, 3, 4};
+    RegisterEmbeddedResource("bin", "test-blob.bin", kBytes, sizeof(kBytes));
     EXPECT_TRUE(FindResourceByFileName("TEST-BLOB.BIN"));
     EXPECT_FALSE(FindResourceByFileName("test-blob.png"));
     EXPECT_FALSE(FindResourceByFileName("test-blob"));

@@ -21,7 +21,7 @@ std::unique_ptr<IGraphics> MakeSurface(int w, int h, float scale = 1.f) {
 }
 
 IText Style(float size, EAlign align) {
-    return IText(size, COLOR_WHITE, "OrvaneFont", align, EVAlign::Middle);
+    return IText(size, kColorWhite, "OrvaneFont", align, EVAlign::Middle);
 }
 
 }  // namespace
@@ -106,8 +106,8 @@ TEST(Text, EmptyStringsAndUnknownFontsDrawNothing) {
     auto g = MakeSurface(100, 40);
     g->DrawText(Style(24.f, EAlign::Center), "", IRECT(0.f, 0.f, 100.f, 40.f));
     g->DrawText(Style(24.f, EAlign::Center), nullptr, IRECT(0.f, 0.f, 100.f, 40.f));
-    g->DrawText(IText(24.f, COLOR_WHITE, "NoSuchFont"), "TEXT", IRECT(0.f, 0.f, 100.f, 40.f));
-    g->DrawText(IText(0.f, COLOR_WHITE, "OrvaneFont"), "TEXT", IRECT(0.f, 0.f, 100.f, 40.f));
+    g->DrawText(IText(24.f, kColorWhite, "NoSuchFont"), "TEXT", IRECT(0.f, 0.f, 100.f, 40.f));
+    g->DrawText(IText(0.f, kColorWhite, "OrvaneFont"), "TEXT", IRECT(0.f, 0.f, 100.f, 40.f));
     EXPECT_TRUE(FindInk(*g).Empty());
     EXPECT_FALSE(g->LoadFont("Other", "no-such-font.ttf"));
 }

@@ -10,7 +10,7 @@
 
 namespace orvane_test {
 
-enum ParamId : clap_id {
+enum EParamId : clap_id {
     kThreshold,
     kRatio,
     kAttack,
@@ -42,12 +42,12 @@ inline constexpr ParamSpec kParams[kNumParams] = {
 };
 
 // The value a host sends or reads for a plain value: normalised for continuous parameters.
-inline double host_value(clap_id id, double plain) {
+inline double HostValue(clap_id id, double plain) {
     const ParamSpec& p = kParams[id];
     return p.stepped ? plain : (plain - p.min) / (p.max - p.min);
 }
 
-inline hostkit::HostConfig with(void (*edit)(hostkit::HostConfig&)) {
+inline hostkit::HostConfig With(void (*edit)(hostkit::HostConfig&)) {
     hostkit::HostConfig c;
     edit(c);
     return c;
@@ -56,22 +56,22 @@ inline hostkit::HostConfig with(void (*edit)(hostkit::HostConfig&)) {
 class Rig {
 public:
     explicit Rig(hostkit::HostConfig config = {}) : library(ORVANE_CLAP_PATH), host(config), inst(library, host) {
-        EXPECT_TRUE(inst.init());
+        EXPECT_TRUE(inst.Init());
     }
 
     // Selects mono (1) or stereo (2) ports, activates and starts processing.
-    void start(uint32_t channels = 2, double rate = 48000, uint32_t max_frames = 512) {
-        ASSERT_TRUE(inst.audio_ports_config()->select(inst.clap(), channels - 1));
-        ASSERT_TRUE(inst.activate(rate, 1, max_frames));
-        ASSERT_TRUE(inst.start_processing());
+    void Start(uint32_t channels = 2, double rate = 48000, uint32_t maxFrames = 512) {
+        ASSERT_TRUE(inst.AudioPortsConfig()->select(inst.Clap(), channels - 1));
+        ASSERT_TRUE(inst.Activate(rate, 1, maxFrames));
+        ASSERT_TRUE(inst.StartProcessing());
     }
 
-    void set(clap_id id, double host) {
+    void Set(clap_id id, double host) {
         hostkit::InputEvents events;
-        events.param_value(id, host);
-        inst.flush(events);
+        events.ParamValue(id, host);
+        inst.Flush(events);
     }
-    double value(clap_id id) { return inst.value(id).value(); }
+    double Value(clap_id id) { return inst.Value(id).value(); }
 
     hostkit::Library library;
     hostkit::TestHost host;
@@ -79,7 +79,7 @@ public:
 };
 
 // Square wave: a constant magnitude, so the compressor's gain shows in every sample.
-inline std::vector<double> square(double amplitude, uint32_t period, size_t frames, size_t phase = 0) {
+inline std::vector<double> Square(double amplitude, uint32_t period, size_t frames, size_t phase = 0) {
     std::vector<double> s(frames);
     for (size_t i = 0; i < frames; ++i) s[i] = ((i + phase) % period) < period / 2 ? amplitude : -amplitude;
     return s;

@@ -11,12 +11,12 @@ using hostkit::Library;
 
 TEST(OrvaneEntry, DescriptorHasExactlyTheseFields) {
     Library lib(ORVANE_CLAP_PATH);
-    EXPECT_EQ(lib.entry()->clap_version.major, 1u);
-    EXPECT_EQ(lib.entry()->clap_version.minor, 2u);
-    EXPECT_EQ(lib.entry()->clap_version.revision, 10u);
-    ASSERT_EQ(lib.plugin_count(), 1u);
-    EXPECT_EQ(lib.descriptor(1), nullptr);
-    const clap_plugin_descriptor_t* d = lib.descriptor(0);
+    EXPECT_EQ(lib.Entry()->clap_version.major, 1u);
+    EXPECT_EQ(lib.Entry()->clap_version.minor, 2u);
+    EXPECT_EQ(lib.Entry()->clap_version.revision, 10u);
+    ASSERT_EQ(lib.PluginCount(), 1u);
+    EXPECT_EQ(lib.Descriptor(1), nullptr);
+    const clap_plugin_descriptor_t* d = lib.Descriptor(0);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->clap_version.major, 1u);
     EXPECT_EQ(d->clap_version.minor, 2u);
@@ -41,26 +41,26 @@ TEST(OrvaneEntry, DescriptorHasExactlyTheseFields) {
 
 TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
     Library lib(ORVANE_CLAP_PATH);
-    const clap_plugin_entry_t* e = lib.entry();
-    EXPECT_EQ(e->get_factory("clap.plugin-factory"), lib.factory());
-    EXPECT_EQ(lib.symbol("clap_factory"), lib.factory());
+    const clap_plugin_entry_t* e = lib.Entry();
+    EXPECT_EQ(e->get_factory("clap.plugin-factory"), lib.Factory());
+    EXPECT_EQ(lib.Symbol("clap_factory"), lib.Factory());
     for (const char* id : {"clap.plugin-factory.", "clap.plugin-factory/2", "clap.plugin-factoryx",
                            "CLAP.plugin-factory", "clap.preset-discovery-factory/3", ""})
         EXPECT_EQ(e->get_factory(id), nullptr) << id;
 
     hostkit::TestHost host;
-    const clap_plugin_factory_t* f = lib.factory();
+    const clap_plugin_factory_t* f = lib.Factory();
     std::string id = "org.Halvendt.Orvane";
     for (size_t i = 0; i < id.size(); ++i) {
         if (!std::isalpha(static_cast<unsigned char>(id[i]))) continue;
         std::string other = id;
         other[i] =
             std::isupper(static_cast<unsigned char>(id[i])) ? char(std::tolower(id[i])) : char(std::toupper(id[i]));
-        EXPECT_EQ(f->create_plugin(f, host.clap(), other.c_str()), nullptr) << other;
+        EXPECT_EQ(f->create_plugin(f, host.Clap(), other.c_str()), nullptr) << other;
     }
     for (const char* bad : {"org.Halvendt.Orvane ", "org.Halvendt.Orvan", ""})
-        EXPECT_EQ(f->create_plugin(f, host.clap(), bad), nullptr) << bad;
-    const clap_plugin_t* p = f->create_plugin(f, host.clap(), id.c_str());
+        EXPECT_EQ(f->create_plugin(f, host.Clap(), bad), nullptr) << bad;
+    const clap_plugin_t* p = f->create_plugin(f, host.Clap(), id.c_str());
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(p->desc->id, "org.Halvendt.Orvane");
     p->destroy(p);
@@ -68,24 +68,24 @@ TEST(OrvaneEntry, FactoryAnswersOnlyItsExactId) {
 
 TEST(OrvaneEntry, DescriptorLivesFromInitToDeinitAndInitTwiceKeepsOne) {
     Library lib(ORVANE_CLAP_PATH);
-    const clap_plugin_entry_t* e = lib.entry();
-    const clap_plugin_factory_t* f = lib.factory();
+    const clap_plugin_entry_t* e = lib.Entry();
+    const clap_plugin_factory_t* f = lib.Factory();
     hostkit::TestHost host;
 
-    ASSERT_TRUE(e->init(lib.path().c_str()));  // a second init without deinit
+    ASSERT_TRUE(e->init(lib.Path().c_str()));  // a second init without deinit
     const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->id, "org.Halvendt.Orvane");
-    const clap_plugin_t* p = f->create_plugin(f, host.clap(), "org.Halvendt.Orvane");
+    const clap_plugin_t* p = f->create_plugin(f, host.Clap(), "org.Halvendt.Orvane");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->desc, d);
     p->destroy(p);
 
     e->deinit();
     EXPECT_EQ(f->get_plugin_descriptor(f, 0), nullptr);
-    EXPECT_EQ(f->create_plugin(f, host.clap(), "org.Halvendt.Orvane"), nullptr);
+    EXPECT_EQ(f->create_plugin(f, host.Clap(), "org.Halvendt.Orvane"), nullptr);
     EXPECT_EQ(f->get_plugin_count(f), 1u);
-    ASSERT_TRUE(e->init(lib.path().c_str()));  // balanced again for the library's own deinit
+    ASSERT_TRUE(e->init(lib.Path().c_str()));  // balanced again for the library's own deinit
     EXPECT_NE(f->get_plugin_descriptor(f, 0), nullptr);
 }
 
@@ -96,15 +96,15 @@ TEST(OrvaneEntry, OffersExactlyItsExtensions) {
           CLAP_EXT_PARAMS, CLAP_EXT_GUI, CLAP_EXT_TAIL, CLAP_EXT_TIMER_SUPPORT, CLAP_EXT_POSIX_FD_SUPPORT,
           CLAP_EXT_GAIN_ADJUSTMENT_METERING, CLAP_EXT_REMOTE_CONTROLS, CLAP_EXT_REMOTE_CONTROLS_COMPAT,
           CLAP_EXT_PRESET_LOAD, CLAP_EXT_PRESET_LOAD_COMPAT})
-        EXPECT_NE(rig.inst.extension(id), nullptr) << id;
+        EXPECT_NE(rig.inst.Extension(id), nullptr) << id;
     for (const char* id : {CLAP_EXT_NOTE_PORTS, CLAP_EXT_STATE_CONTEXT, CLAP_EXT_AUDIO_PORTS_CONFIG_INFO,
                            "clap.state.draft/0", "clap.gui.x", "clap.param-indication/4", ""})
-        EXPECT_EQ(rig.inst.extension(id), nullptr) << id;
+        EXPECT_EQ(rig.inst.Extension(id), nullptr) << id;
 }
 
 TEST(OrvaneEntry, AskedTheHostForItsExtensionsAtInit) {
     orvane_test::Rig rig;
-    const auto asked = rig.host.queried_extensions();
+    const auto asked = rig.host.QueriedExtensions();
     for (const char* id :
          {CLAP_EXT_LOG, CLAP_EXT_THREAD_CHECK, CLAP_EXT_PARAMS, CLAP_EXT_LATENCY, CLAP_EXT_TAIL, CLAP_EXT_GUI})
         EXPECT_NE(std::find(asked.begin(), asked.end(), id), asked.end()) << id;

@@ -9,9 +9,9 @@ using namespace orvane_test;
 // host never offers an editor that cannot come.
 TEST(OrvaneGui, OnlyTheEmbeddedNativeWindowIsOffered) {
     Rig rig;
-    const auto* gui = rig.inst.gui();
+    const auto* gui = rig.inst.Gui();
     ASSERT_NE(gui, nullptr);
-    const clap_plugin_t* p = rig.inst.clap();
+    const clap_plugin_t* p = rig.inst.Clap();
 #if defined(_WIN32)
     const std::string native = CLAP_WINDOW_API_WIN32;
 #else
@@ -32,8 +32,8 @@ TEST(OrvaneGui, OnlyTheEmbeddedNativeWindowIsOffered) {
 
 TEST(OrvaneGui, SizeAndResizePolicy) {
     Rig rig;
-    const auto* gui = rig.inst.gui();
-    const clap_plugin_t* p = rig.inst.clap();
+    const auto* gui = rig.inst.Gui();
+    const clap_plugin_t* p = rig.inst.Clap();
     EXPECT_TRUE(gui->can_resize(p));
 
     clap_gui_resize_hints_t hints{};
@@ -68,8 +68,8 @@ TEST(OrvaneGui, SizeAndResizePolicy) {
 // Calls a host may make regardless change nothing and answer honestly.
 TEST(OrvaneGui, CallsWithoutAWindowAreHarmless) {
     Rig rig;
-    const auto* gui = rig.inst.gui();
-    const clap_plugin_t* p = rig.inst.clap();
+    const auto* gui = rig.inst.Gui();
+    const clap_plugin_t* p = rig.inst.Clap();
     EXPECT_FALSE(gui->set_scale(p, 2.0)) << "no gui created to apply a host scale to";
     uint32_t w = 0, h = 0;
     EXPECT_TRUE(gui->get_size(p, &w, &h));
@@ -79,9 +79,9 @@ TEST(OrvaneGui, CallsWithoutAWindowAreHarmless) {
     EXPECT_TRUE(gui->hide(p));
     gui->destroy(p);
     gui->destroy(p);
-    rig.start(2);  // and the instance still runs
-    hostkit::AudioIO io(2, 64, hostkit::SampleSize::F32);
-    rig.inst.process(io, 64);
+    rig.Start(2);  // and the instance still runs
+    hostkit::AudioIO io(2, 64, hostkit::ESampleSize::F32);
+    rig.inst.Process(io, 64);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 using namespace orvane_test;
 using hostkit::AudioIO;
+using hostkit::ESampleSize;
 using hostkit::InputEvents;
-using hostkit::SampleSize;
 
 constexpr uint32_t kFrames = 48000 / 2;
 
@@ -34,20 +34,20 @@ hostkit::Signal DrumLike(size_t frames) {
 hostkit::Signal ClapRender(const std::vector<double>& settings, const hostkit::Signal& input, uint32_t block,
                            const std::vector<std::pair<size_t, std::vector<double>>>& changes = {}) {
     Rig rig;
-    EXPECT_TRUE(rig.inst.load_state(hostkit::pack_doubles_le(settings)));
-    rig.start(2, 48000, block);
-    AudioIO io(2, block, SampleSize::F32);
+    EXPECT_TRUE(rig.inst.LoadState(hostkit::PackDoublesLe(settings)));
+    rig.Start(2, 48000, block);
+    AudioIO io(2, block, ESampleSize::F32);
     hostkit::Signal out(2);
     for (size_t start = 0; start < input[0].size(); start += block) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(block, input[0].size() - start));
-        for (uint32_t c = 0; c < 2; ++c) io.set_input(c, std::span(input[c]).subspan(start, n));
+        for (uint32_t c = 0; c < 2; ++c) io.SetInput(c, std::span(input[c]).subspan(start, n));
         InputEvents events;
         for (const auto& [at, values] : changes)
             if (at == start)
-                for (clap_id i = 0; i < kNumParams; ++i) events.param_value(i, host_value(i, values[i]), 0);
-        rig.inst.process(io, n, &events);
+                for (clap_id i = 0; i < kNumParams; ++i) events.ParamValue(i, HostValue(i, values[i]), 0);
+        rig.inst.Process(io, n, &events);
         for (uint32_t c = 0; c < 2; ++c) {
-            const auto o = io.output(c, n);
+            const auto o = io.Output(c, n);
             out[c].insert(out[c].end(), o.begin(), o.end());
         }
     }
@@ -66,7 +66,7 @@ hostkit::Signal LV2Render(const std::vector<double>& settings, const hostkit::Si
     orvane_test::LV2Instance lv2(lib, 48000, block);
     EXPECT_TRUE(lv2.Valid());
     if (throughState)
-        EXPECT_EQ(lv2.RestoreChunk(hostkit::pack_doubles_le(settings)), LV2_STATE_SUCCESS);
+        EXPECT_EQ(lv2.RestoreChunk(hostkit::PackDoublesLe(settings)), LV2_STATE_SUCCESS);
     else
         SetControls(lv2, settings);
     lv2.Activate();
@@ -155,17 +155,17 @@ TEST(OrvaneLV2State, SameChunkAsTheClapPlugInBothWays) {
         lv2.Activate();
         lv2.Run(64);
         const std::vector<uint8_t> chunk = lv2.SavedChunk();
-        EXPECT_EQ(chunk, hostkit::pack_doubles_le(kGlue));
+        EXPECT_EQ(chunk, hostkit::PackDoublesLe(kGlue));
         Rig clap;
-        ASSERT_TRUE(clap.inst.load_state(chunk));
-        EXPECT_EQ(*clap.inst.save_state(), chunk);
+        ASSERT_TRUE(clap.inst.LoadState(chunk));
+        EXPECT_EQ(*clap.inst.SaveState(), chunk);
     }
     {
         Rig clap;
-        clap.set(kThreshold, host_value(kThreshold, -27.4));
-        clap.set(kMode, 1);
-        clap.set(kLevelMatch, 1);
-        const std::vector<uint8_t> chunk = *clap.inst.save_state();
+        clap.Set(kThreshold, HostValue(kThreshold, -27.4));
+        clap.Set(kMode, 1);
+        clap.Set(kLevelMatch, 1);
+        const std::vector<uint8_t> chunk = *clap.inst.SaveState();
         orvane_test::LV2Instance lv2(lib);
         ASSERT_EQ(lv2.RestoreChunk(chunk), LV2_STATE_SUCCESS);
         EXPECT_EQ(lv2.SavedChunk(), chunk);
@@ -175,9 +175,9 @@ TEST(OrvaneLV2State, SameChunkAsTheClapPlugInBothWays) {
         EXPECT_EQ(lv2.SavedChunk(), chunk);
         lv2.controls[kRatio] = 4;
         lv2.Run(64);
-        std::vector<double> expected = hostkit::unpack_doubles_le(chunk);
+        std::vector<double> expected = hostkit::UnpackDoublesLe(chunk);
         expected[kRatio] = 4;
-        EXPECT_EQ(hostkit::unpack_doubles_le(lv2.SavedChunk()), expected);
+        EXPECT_EQ(hostkit::UnpackDoublesLe(lv2.SavedChunk()), expected);
     }
 }
 
@@ -186,9 +186,9 @@ TEST(OrvaneLV2State, SameChunkAsTheClapPlugInBothWays) {
 TEST(OrvaneLV2State, DamagedStatesChangeNothing) {
     orvane_test::LV2Library lib;
     orvane_test::LV2Instance lv2(lib);
-    ASSERT_EQ(lv2.RestoreChunk(hostkit::pack_doubles_le(kGlue)), LV2_STATE_SUCCESS);
+    ASSERT_EQ(lv2.RestoreChunk(hostkit::PackDoublesLe(kGlue)), LV2_STATE_SUCCESS);
     const std::vector<uint8_t> before = lv2.SavedChunk();
-    std::vector<uint8_t> bytes = hostkit::pack_doubles_le(kClean);
+    std::vector<uint8_t> bytes = hostkit::PackDoublesLe(kClean);
     const LV2_URID key = lv2.urids.Map(orvane_test::kStateKey);
     const LV2_URID chunkType = lv2.urids.Map(LV2_ATOM__Chunk);
 
@@ -211,17 +211,17 @@ TEST(OrvaneLV2State, DamagedStatesChangeNothing) {
         EXPECT_EQ(lv2.SavedChunk(), before);
     }
 
-    std::vector<uint8_t> longer = hostkit::pack_doubles_le(kClean);
+    std::vector<uint8_t> longer = hostkit::PackDoublesLe(kClean);
     longer.resize(longer.size() + 40, 0xA5);
     std::vector<double> wild = kDefaults;
     wild[kAttack] = 500;
     wild[kThreshold] = std::numeric_limits<double>::quiet_NaN();
     for (const auto& chunk :
-         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 8), longer, hostkit::pack_doubles_le(wild)}) {
+         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 8), longer, hostkit::PackDoublesLe(wild)}) {
         Rig clap;
-        ASSERT_TRUE(clap.inst.load_state(chunk));
+        ASSERT_TRUE(clap.inst.LoadState(chunk));
         ASSERT_EQ(lv2.RestoreChunk(chunk), LV2_STATE_SUCCESS);
-        EXPECT_EQ(lv2.SavedChunk(), *clap.inst.save_state());
+        EXPECT_EQ(lv2.SavedChunk(), *clap.inst.SaveState());
     }
 }
 
@@ -235,7 +235,7 @@ TEST(OrvaneLV2Instance, MapSilenceAndOptionalOutput) {
     orvane_test::LV2Instance with(lib, 48000, 64, true);
     EXPECT_TRUE(with.Valid());
     // Run before activation: silence, not the buffer's old contents.
-    with.SetInput(0, square(0.5, 8, 64));
+    with.SetInput(0, Square(0.5, 8, 64));
     with.PoisonOutput();
     with.Run(64);
     for (uint32_t c = 0; c < 2; ++c)

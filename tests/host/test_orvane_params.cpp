@@ -10,7 +10,7 @@ using namespace orvane_test;
 
 TEST(OrvaneParams, InfoForAllTwelve) {
     Rig rig;
-    const auto infos = rig.inst.param_infos();
+    const auto infos = rig.inst.ParamInfos();
     ASSERT_EQ(infos.size(), 12u);
     for (clap_id i = 0; i < kNumParams; ++i) {
         SCOPED_TRACE(kParams[i].name);
@@ -22,8 +22,8 @@ TEST(OrvaneParams, InfoForAllTwelve) {
         EXPECT_EQ(info.flags, kParams[i].stepped ? 0x8021u : 0x8020u);
         EXPECT_EQ(info.min_value, 0.0);
         EXPECT_EQ(info.max_value, 1.0);
-        EXPECT_DOUBLE_EQ(info.default_value, host_value(i, kParams[i].def));
-        EXPECT_DOUBLE_EQ(rig.value(i), info.default_value);
+        EXPECT_DOUBLE_EQ(info.default_value, HostValue(i, kParams[i].def));
+        EXPECT_DOUBLE_EQ(rig.Value(i), info.default_value);
     }
     // The normalised defaults a host stores, to the last bit where they are exact.
     EXPECT_EQ(infos[kThreshold].default_value, 0.5);
@@ -33,7 +33,7 @@ TEST(OrvaneParams, InfoForAllTwelve) {
     EXPECT_EQ(infos[kActive].default_value, 1.0);
 
     clap_param_info_t unused{};
-    EXPECT_FALSE(rig.inst.params()->get_info(rig.inst.clap(), 12, &unused));
+    EXPECT_FALSE(rig.inst.Params()->get_info(rig.inst.Clap(), 12, &unused));
 }
 
 TEST(OrvaneParams, ValueToText) {
@@ -65,7 +65,7 @@ TEST(OrvaneParams, ValueToText) {
         {kMode, 0.7, "GLUE"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rig.inst.text(c.id, c.host).value_or("(false)"), c.text) << kParams[c.id].name << " " << c.host;
+        EXPECT_EQ(rig.inst.Text(c.id, c.host).value_or("(false)"), c.text) << kParams[c.id].name << " " << c.host;
 }
 
 TEST(OrvaneParams, ValueToTextRefusesABufferTooSmallAndWritesNothing) {
@@ -73,11 +73,11 @@ TEST(OrvaneParams, ValueToTextRefusesABufferTooSmallAndWritesNothing) {
     char buf[16];
     std::memset(buf, 'x', sizeof buf);
     // "-18.0 dB" is 8 characters: it needs 9 with the terminator.
-    EXPECT_FALSE(rig.inst.params()->value_to_text(rig.inst.clap(), kThreshold, 0.5, buf, 8));
+    EXPECT_FALSE(rig.inst.Params()->value_to_text(rig.inst.Clap(), kThreshold, 0.5, buf, 8));
     EXPECT_EQ(std::string(buf, sizeof buf), std::string(16, 'x'));
-    EXPECT_FALSE(rig.inst.params()->value_to_text(rig.inst.clap(), kMode, 0, buf, 0));
+    EXPECT_FALSE(rig.inst.Params()->value_to_text(rig.inst.Clap(), kMode, 0, buf, 0));
     EXPECT_EQ(std::string(buf, sizeof buf), std::string(16, 'x'));
-    ASSERT_TRUE(rig.inst.params()->value_to_text(rig.inst.clap(), kThreshold, 0.5, buf, 9));
+    ASSERT_TRUE(rig.inst.Params()->value_to_text(rig.inst.Clap(), kThreshold, 0.5, buf, 9));
     EXPECT_STREQ(buf, "-18.0 dB");
 }
 
@@ -110,7 +110,7 @@ TEST(OrvaneParams, TextToValue) {
         {kLevelMatch, "ON", 0},
     };
     for (const Case& c : cases) {
-        const auto v = rig.inst.parse(c.id, c.text);
+        const auto v = rig.inst.Parse(c.id, c.text);
         ASSERT_TRUE(v.has_value()) << c.text;
         EXPECT_NEAR(*v, c.host, 1e-12) << kParams[c.id].name << " '" << c.text << "'";
     }
@@ -135,8 +135,8 @@ TEST(OrvaneParams, FlushAppliesConstrainedValues) {
         {kMix, -0.2, 0.0},
     };
     for (const Case& c : cases) {
-        rig.set(c.id, c.sent);
-        EXPECT_DOUBLE_EQ(rig.value(c.id), c.stored) << kParams[c.id].name << " " << c.sent;
+        rig.Set(c.id, c.sent);
+        EXPECT_DOUBLE_EQ(rig.Value(c.id), c.stored) << kParams[c.id].name << " " << c.sent;
     }
 }
 
@@ -144,20 +144,20 @@ TEST(OrvaneParams, FlushIgnoresWhatIsNotItsOwn) {
     Rig rig;
     hostkit::InputEvents events;
     events
-        .param_value(kThreshold, 0.0, 0, 1)  // another event space
-        .param_value(12, 0.3)
-        .param_value(CLAP_INVALID_ID, 0.3)
-        .gesture_begin(kMix)
-        .raw(CLAP_EVENT_NOTE_ON, 0, CLAP_CORE_EVENT_SPACE_ID, sizeof(clap_event_note_t))
-        .raw(999, 0, CLAP_CORE_EVENT_SPACE_ID)
-        .param_value(kMix, 0.25)
-        .gesture_end(kMix);
-    rig.inst.flush(events);
-    EXPECT_EQ(rig.value(kThreshold), 0.5);
-    EXPECT_EQ(rig.value(kMix), 0.25);
+        .ParamValue(kThreshold, 0.0, 0, 1)  // another event space
+        .ParamValue(12, 0.3)
+        .ParamValue(CLAP_INVALID_ID, 0.3)
+        .GestureBegin(kMix)
+        .Raw(CLAP_EVENT_NOTE_ON, 0, CLAP_CORE_EVENT_SPACE_ID, sizeof(clap_event_note_t))
+        .Raw(999, 0, CLAP_CORE_EVENT_SPACE_ID)
+        .ParamValue(kMix, 0.25)
+        .GestureEnd(kMix);
+    rig.inst.Flush(events);
+    EXPECT_EQ(rig.Value(kThreshold), 0.5);
+    EXPECT_EQ(rig.Value(kMix), 0.25);
     for (clap_id i = 0; i < kNumParams; ++i)
         if (i != kMix) {
-            EXPECT_DOUBLE_EQ(rig.value(i), host_value(i, kParams[i].def)) << kParams[i].name;
+            EXPECT_DOUBLE_EQ(rig.Value(i), HostValue(i, kParams[i].def)) << kParams[i].name;
         }
 }
 

@@ -33,51 +33,51 @@ const Row kFactory[] = {
 // Each test sees a user data folder of its own.
 class OrvanePresets : public ::testing::Test {
 protected:
-    fs::path folder() const { return fs::path(data.path()) / "Orvane" / "Presets"; }
-    fs::path write(const std::string& file, const std::string& text) {
-        fs::create_directories(folder());
-        std::ofstream(folder() / file, std::ios::binary) << text;
-        return folder() / file;
+    fs::path Folder() const { return fs::path(data.Path()) / "Orvane" / "Presets"; }
+    fs::path Write(const std::string& file, const std::string& text) {
+        fs::create_directories(Folder());
+        std::ofstream(Folder() / file, std::ios::binary) << text;
+        return Folder() / file;
     }
-    static std::vector<double> plain_values(Rig& rig) {
+    static std::vector<double> PlainValues(Rig& rig) {
         std::vector<double> v;
         for (clap_id i = 0; i < kNumParams; ++i) {
             const ParamSpec& p = kParams[i];
-            const double h = rig.value(i);
+            const double h = rig.Value(i);
             v.push_back(p.stepped ? h : p.min + h * (p.max - p.min));
         }
         return v;
     }
-    static bool load(Rig& rig, uint32_t kind, const char* location, const char* key) {
-        const auto* presets = rig.inst.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    static bool Load(Rig& rig, uint32_t kind, const char* location, const char* key) {
+        const auto* presets = rig.inst.Ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
         EXPECT_NE(presets, nullptr);
-        return presets && presets->from_location(rig.inst.clap(), kind, location, key);
+        return presets && presets->from_location(rig.inst.Clap(), kind, location, key);
     }
     // A file of every parameter's display text for these values, as the plug-in shows them.
-    static std::string text_of(Rig& rig, const std::vector<double>& values) {
+    static std::string TextOf(Rig& rig, const std::vector<double>& values) {
         std::string text = "# written by a test\n";
         for (clap_id i = 0; i < kNumParams; ++i)
-            text += std::string(kParams[i].name) + " = " + *rig.inst.text(i, host_value(i, values[i])) + "\n";
+            text += std::string(kParams[i].name) + " = " + *rig.inst.Text(i, HostValue(i, values[i])) + "\n";
         return text;
     }
 
-    host_test::TempDir data;
-    host_test::UserDataFolder userData{data.path()};
+    orvane_test::TempDir data;
+    orvane_test::UserDataFolder userData{data.Path()};
 };
 
 TEST_F(OrvanePresets, DiscoveryAsAHostRunsIt) {
-    write("My Bus.orvanepreset",
+    Write("My Bus.orvanepreset",
           "Threshold = -12 dB\nRatio = 3\nAttack = 5 ms\nRelease = 100 ms\nKnee = 0 dB\n"
           "Detector HPF = 60 Hz\nStereo Link = 50 %\nMix = 70 %\nOutput = 1 dB\nMode = GLUE\n"
           "Active = on\nLevel Match = off\n");
-    write("Broken.orvanepreset", "Threshold = -12 dB\n");
-    write("notes.txt", "not a preset");
+    Write("Broken.orvanepreset", "Threshold = -12 dB\n");
+    Write("notes.txt", "not a preset");
     hostkit::Library library(ORVANE_CLAP_PATH);
-    const void* factory = library.entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID);
+    const void* factory = library.Entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID);
     ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(library.entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT), factory);
+    EXPECT_EQ(library.Entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT), factory);
 
-    const hostkit::PresetIndex index = hostkit::index_presets(library);
+    const hostkit::PresetIndex index = hostkit::IndexPresets(library);
     EXPECT_EQ(index.providers, std::vector<std::string>{"org.Halvendt.Orvane.presets"});
     EXPECT_EQ(index.extensions, std::vector<std::string>{"orvanepreset"});
     ASSERT_EQ(index.locations.size(), 2u);
@@ -85,7 +85,7 @@ TEST_F(OrvanePresets, DiscoveryAsAHostRunsIt) {
     EXPECT_EQ(index.locations[0].flags, uint32_t(CLAP_PRESET_DISCOVERY_IS_FACTORY_CONTENT));
     EXPECT_EQ(index.locations[1].kind, uint32_t(CLAP_PRESET_DISCOVERY_LOCATION_FILE));
     EXPECT_EQ(index.locations[1].flags, uint32_t(CLAP_PRESET_DISCOVERY_IS_USER_CONTENT));
-    EXPECT_EQ(index.locations[1].location, folder().string());
+    EXPECT_EQ(index.locations[1].location, Folder().string());
 
     ASSERT_EQ(index.presets.size(), std::size(kFactory) + 1);
     for (size_t i = 0; i < std::size(kFactory); ++i) {
@@ -100,7 +100,7 @@ TEST_F(OrvanePresets, DiscoveryAsAHostRunsIt) {
     const hostkit::PresetEntry& user = index.presets.back();
     EXPECT_EQ(user.name, "My Bus");
     EXPECT_EQ(user.kind, uint32_t(CLAP_PRESET_DISCOVERY_LOCATION_FILE));
-    EXPECT_EQ(user.location, (folder() / "My Bus.orvanepreset").string());
+    EXPECT_EQ(user.location, (Folder() / "My Bus.orvanepreset").string());
     EXPECT_EQ(user.flags, uint32_t(CLAP_PRESET_DISCOVERY_IS_USER_CONTENT));
     EXPECT_EQ(user.plugin_ids, std::vector<std::string>{"clap:org.Halvendt.Orvane"});
     // The broken file is reported, not listed.
@@ -113,44 +113,44 @@ TEST_F(OrvanePresets, EachFactoryPresetLoadsExactlyItsValues) {
     for (const Row& row : kFactory) {
         SCOPED_TRACE(row.name);
         Rig rig;
-        rig.start(2);
-        ASSERT_TRUE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, row.name));
-        const std::vector<double> values = plain_values(rig);
+        rig.Start(2);
+        ASSERT_TRUE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, row.name));
+        const std::vector<double> values = PlainValues(rig);
         for (clap_id i = 0; i < kNumParams; ++i) EXPECT_NEAR(values[i], row.values[i], 1e-12) << kParams[i].name;
-        const auto loaded = rig.host.calls("preset_load.loaded");
+        const auto loaded = rig.host.Calls("preset_load.loaded");
         ASSERT_EQ(loaded.size(), 1u);
         EXPECT_EQ(loaded[0].text, std::string("|") + row.name);
         // The host hears each parameter the preset moved, inside a gesture, at the next process call.
-        hostkit::AudioIO io(2, 64, hostkit::SampleSize::F64);
+        hostkit::AudioIO io(2, 64, hostkit::ESampleSize::F64);
         hostkit::OutputEvents out;
-        rig.inst.process(io, 64, nullptr, &out);
+        rig.inst.Process(io, 64, nullptr, &out);
         size_t moved = 0;
         for (clap_id i = 0; i < kNumParams; ++i) moved += row.values[i] != kParams[i].def;
-        EXPECT_EQ(out.param_values().size(), moved);
-        for (const clap_event_param_value_t& e : out.param_values())
-            EXPECT_NEAR(e.value, host_value(e.param_id, row.values[e.param_id]), 1e-12);
+        EXPECT_EQ(out.ParamValues().size(), moved);
+        for (const clap_event_param_value_t& e : out.ParamValues())
+            EXPECT_NEAR(e.value, HostValue(e.param_id, row.values[e.param_id]), 1e-12);
         EXPECT_EQ(out.size(), 3 * moved);
-        const std::optional<std::vector<uint8_t>> state = rig.inst.save_state();
-        EXPECT_EQ(hostkit::unpack_doubles_le(*state), row.values);
+        const std::optional<std::vector<uint8_t>> state = rig.inst.SaveState();
+        EXPECT_EQ(hostkit::UnpackDoublesLe(*state), row.values);
     }
 }
 
 TEST_F(OrvanePresets, UserPresetRoundTripsThroughItsFile) {
     const std::vector<double> values = {-17.5, 2.7, 12, 333, 4.5, 140, 65, 80, -2.5, 1, 1, 1};
     Rig writer;
-    const fs::path file = write("Round Trip.orvanepreset", text_of(writer, values));
+    const fs::path file = Write("Round Trip.orvanepreset", TextOf(writer, values));
     Rig rig;  // flushes reach the host as gestures too, not processing
-    ASSERT_TRUE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
-    EXPECT_EQ(hostkit::unpack_doubles_le(*rig.inst.save_state()), values);
-    EXPECT_GE(rig.host.call_count("params.request_flush"), 1u);
+    ASSERT_TRUE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
+    EXPECT_EQ(hostkit::UnpackDoublesLe(*rig.inst.SaveState()), values);
+    EXPECT_GE(rig.host.CallCount("params.request_flush"), 1u);
     hostkit::OutputEvents out;
-    rig.inst.flush(hostkit::InputEvents(), &out);
-    EXPECT_EQ(out.param_values().size(), size_t(kNumParams - 1));  // Active stays on
+    rig.inst.Flush(hostkit::InputEvents(), &out);
+    EXPECT_EQ(out.ParamValues().size(), size_t(kNumParams - 1));  // Active stays on
 }
 
 TEST_F(OrvanePresets, FilesThatCannotLoadChangeNothingAndSayWhy) {
     Rig writer;
-    const std::string whole = text_of(writer, kFactory[0].values);
+    const std::string whole = TextOf(writer, kFactory[0].values);
     auto without = [&](const std::string& name) {
         std::string t = whole;
         const size_t at = t.find(name + " = ");
@@ -177,32 +177,32 @@ TEST_F(OrvanePresets, FilesThatCannotLoadChangeNothingAndSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        const std::vector<double> before = plain_values(rig);
-        const fs::path file = write(c.file, c.text);
-        EXPECT_FALSE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
-        EXPECT_EQ(plain_values(rig), before);
-        const auto errors = rig.host.calls("preset_load.on_error");
+        const std::vector<double> before = PlainValues(rig);
+        const fs::path file = Write(c.file, c.text);
+        EXPECT_FALSE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
+        EXPECT_EQ(PlainValues(rig), before);
+        const auto errors = rig.host.Calls("preset_load.on_error");
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].text.find(c.why), std::string::npos) << errors[0].text;
-        EXPECT_EQ(rig.host.call_count("preset_load.loaded"), 0u);
+        EXPECT_EQ(rig.host.CallCount("preset_load.loaded"), 0u);
     }
     Rig rig;
     EXPECT_FALSE(
-        load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, (folder() / "none.orvanepreset").string().c_str(), nullptr));
-    EXPECT_FALSE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "No Such Preset"));
-    EXPECT_FALSE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr));
-    EXPECT_FALSE(load(rig, 7, nullptr, "Mix Bus Glue"));
-    EXPECT_EQ(rig.host.call_count("preset_load.on_error"), 4u);
+        Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, (Folder() / "none.orvanepreset").string().c_str(), nullptr));
+    EXPECT_FALSE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, "No Such Preset"));
+    EXPECT_FALSE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, nullptr));
+    EXPECT_FALSE(Load(rig, 7, nullptr, "Mix Bus Glue"));
+    EXPECT_EQ(rig.host.CallCount("preset_load.on_error"), 4u);
 }
 
 TEST_F(OrvanePresets, UnknownKeysAreSkipped) {
     Rig writer;
     const std::string text =
-        "Future Knob = 11\n" + text_of(writer, kFactory[1].values) + "Another = x = y\n# a comment\n\n";
-    const fs::path file = write("newer.orvanepreset", text);
+        "Future Knob = 11\n" + TextOf(writer, kFactory[1].values) + "Another = x = y\n# a comment\n\n";
+    const fs::path file = Write("newer.orvanepreset", text);
     Rig rig;
-    ASSERT_TRUE(load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
-    EXPECT_EQ(hostkit::unpack_doubles_le(*rig.inst.save_state()), kFactory[1].values);
+    ASSERT_TRUE(Load(rig, CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.string().c_str(), nullptr));
+    EXPECT_EQ(hostkit::UnpackDoublesLe(*rig.inst.SaveState()), kFactory[1].values);
 }
 
 }  // namespace

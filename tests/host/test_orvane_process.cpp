@@ -6,24 +6,24 @@ namespace {
 
 using namespace orvane_test;
 using hostkit::AudioIO;
+using hostkit::EOffer;
+using hostkit::ESampleSize;
 using hostkit::InputEvents;
-using hostkit::Offer;
-using hostkit::SampleSize;
 
 constexpr uint32_t kBlock = 256;
 
 // Loud enough to be compressed by several dB at the default settings.
-hostkit::Signal loud_stereo(size_t frames) {
-    return {square(0.9, 48, frames), square(0.7, 64, frames, 5)};
+hostkit::Signal LoudStereo(size_t frames) {
+    return {Square(0.9, 48, frames), Square(0.7, 64, frames, 5)};
 }
 
 TEST(OrvanePorts, StereoUntilMonoIsSelected) {
     Rig rig;
-    const auto* ports = rig.inst.audio_ports();
-    const auto* configs = rig.inst.audio_ports_config();
-    const clap_plugin_t* p = rig.inst.clap();
+    const auto* ports = rig.inst.AudioPorts();
+    const auto* configs = rig.inst.AudioPortsConfig();
+    const clap_plugin_t* p = rig.inst.Clap();
 
-    auto expect_ports = [&](uint32_t channels) {
+    auto expectPorts = [&](uint32_t channels) {
         for (bool input : {true, false}) {
             SCOPED_TRACE(input ? "input" : "output");
             ASSERT_EQ(ports->count(p, input), 1u);
@@ -39,13 +39,13 @@ TEST(OrvanePorts, StereoUntilMonoIsSelected) {
         }
     };
     // Most hosts never select a configuration: a bus compressor must come up stereo.
-    expect_ports(2);
+    expectPorts(2);
     ASSERT_TRUE(configs->select(p, 0));
-    expect_ports(1);
+    expectPorts(1);
     EXPECT_FALSE(configs->select(p, 2));
-    expect_ports(1);
+    expectPorts(1);
     ASSERT_TRUE(configs->select(p, 1));
-    expect_ports(2);
+    expectPorts(2);
 
     ASSERT_EQ(configs->count(p), 2u);
     for (uint32_t i = 0; i < 2; ++i) {
@@ -68,20 +68,20 @@ TEST(OrvanePorts, StereoUntilMonoIsSelected) {
 
 // One host, four buffer arrangements: the 32-bit results are the 64-bit results rounded to float.
 TEST(OrvaneProcess, SampleSizesAndInPlaceGiveTheSameAudio) {
-    hostkit::Signal input = loud_stereo(20 * kBlock);
+    hostkit::Signal input = LoudStereo(20 * kBlock);
     for (auto& ch : input)
         for (double& v : ch) v = float(v);  // representable in both sizes
 
-    auto render = [&](SampleSize size, bool inPlace) {
+    auto render = [&](ESampleSize size, bool inPlace) {
         Rig rig;
-        rig.start(2);
+        rig.Start(2);
         AudioIO io(2, kBlock, size, inPlace);
-        return hostkit::process_signal(rig.inst, io, input, kBlock);
+        return hostkit::ProcessSignal(rig.inst, io, input, kBlock);
     };
-    const hostkit::Signal ref = render(SampleSize::F64, false);
-    EXPECT_EQ(render(SampleSize::F64, true), ref);
+    const hostkit::Signal ref = render(ESampleSize::F64, false);
+    EXPECT_EQ(render(ESampleSize::F64, true), ref);
     for (bool inPlace : {false, true}) {
-        const hostkit::Signal out32 = render(SampleSize::F32, inPlace);
+        const hostkit::Signal out32 = render(ESampleSize::F32, inPlace);
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < ref[c].size(); ++i)
                 ASSERT_EQ(out32[c][i], double(float(ref[c][i]))) << "channel " << c << " frame " << i;
@@ -92,41 +92,41 @@ TEST(OrvaneProcess, SampleSizesAndInPlaceGiveTheSameAudio) {
 
 TEST(OrvaneProcess, MonoProcessesOneChannel) {
     Rig rig;
-    rig.start(1);
-    AudioIO io(1, kBlock, SampleSize::F64);
-    const hostkit::Signal out = hostkit::process_signal(rig.inst, io, {square(0.9, 48, 40 * kBlock)}, kBlock);
+    rig.Start(1);
+    AudioIO io(1, kBlock, ESampleSize::F64);
+    const hostkit::Signal out = hostkit::ProcessSignal(rig.inst, io, {Square(0.9, 48, 40 * kBlock)}, kBlock);
     EXPECT_LT(std::fabs(out[0].back()), 0.8);
     EXPECT_GT(std::fabs(out[0].back()), 0.1);
 }
 
 TEST(OrvaneProcess, StatusDependsOnTheHostTailExtension) {
     struct Case {
-        Offer tail;
+        EOffer tail;
         clap_process_status status;
     };
-    for (const Case c : {Case{Offer::Full, CLAP_PROCESS_TAIL}, Case{Offer::None, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET},
-                         Case{Offer::Partial, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET}}) {
+    for (const Case c : {Case{EOffer::Full, CLAP_PROCESS_TAIL}, Case{EOffer::None, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET},
+                         Case{EOffer::Partial, CLAP_PROCESS_CONTINUE_IF_NOT_QUIET}}) {
         hostkit::HostConfig config;
         config.tail = c.tail;
         Rig rig(config);
-        rig.start(2);
-        AudioIO io(2, kBlock, SampleSize::F32);
-        EXPECT_EQ(rig.inst.process(io, kBlock), c.status) << int(c.tail);
-        EXPECT_EQ(rig.inst.tail()->get(rig.inst.clap()), 0u);
+        rig.Start(2);
+        AudioIO io(2, kBlock, ESampleSize::F32);
+        EXPECT_EQ(rig.inst.Process(io, kBlock), c.status) << int(c.tail);
+        EXPECT_EQ(rig.inst.Tail()->get(rig.inst.Clap()), 0u);
     }
 }
 
 TEST(OrvaneProcess, BareHostRunsTheWholeLifecycle) {
-    Rig rig(hostkit::HostConfig::bare());
-    rig.start(2);
-    AudioIO io(2, kBlock, SampleSize::F64);
+    Rig rig(hostkit::HostConfig::Bare());
+    rig.Start(2);
+    AudioIO io(2, kBlock, ESampleSize::F64);
     InputEvents events;
-    events.param_value(kThreshold, 0.2, 10);
-    EXPECT_EQ(rig.inst.process(io, kBlock, &events), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
-    EXPECT_TRUE(rig.inst.state()->save(rig.inst.clap(), hostkit::OStream().clap()));
-    rig.inst.stop_processing();
-    rig.inst.deactivate();
-    EXPECT_TRUE(rig.inst.activate(44100, 1, 128));
+    events.ParamValue(kThreshold, 0.2, 10);
+    EXPECT_EQ(rig.inst.Process(io, kBlock, &events), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+    EXPECT_TRUE(rig.inst.State()->save(rig.inst.Clap(), hostkit::OStream().Clap()));
+    rig.inst.StopProcessing();
+    rig.inst.Deactivate();
+    EXPECT_TRUE(rig.inst.Activate(44100, 1, 128));
 }
 
 // Two identical instances run the same loud signal; the second gets events in block 10. The frame at
@@ -136,25 +136,25 @@ protected:
     static constexpr size_t kWarmBlocks = 10;
 
     // Returns the first frame of block kWarmBlocks at which the two outputs differ, or kBlock.
-    size_t first_difference(const InputEvents& events, uint32_t frames = kBlock) {
+    size_t FirstDifference(const InputEvents& events, uint32_t frames = kBlock) {
         Rig a, b;
-        a.start(2);
-        b.start(2);
-        AudioIO ioA(2, kBlock, SampleSize::F64), ioB(2, kBlock, SampleSize::F64);
-        const hostkit::Signal input = loud_stereo((kWarmBlocks + 1) * kBlock);
+        a.Start(2);
+        b.Start(2);
+        AudioIO ioA(2, kBlock, ESampleSize::F64), ioB(2, kBlock, ESampleSize::F64);
+        const hostkit::Signal input = LoudStereo((kWarmBlocks + 1) * kBlock);
         for (size_t block = 0; block <= kWarmBlocks; ++block) {
             const uint32_t n = block == kWarmBlocks ? frames : kBlock;
             for (uint32_t c = 0; c < 2; ++c) {
                 const auto slice = std::span(input[c]).subspan(block * kBlock, n);
-                ioA.set_input(c, slice);
-                ioB.set_input(c, slice);
+                ioA.SetInput(c, slice);
+                ioB.SetInput(c, slice);
             }
-            a.inst.process(ioA, n);
-            b.inst.process(ioB, n, block == kWarmBlocks ? &events : nullptr);
+            a.inst.Process(ioA, n);
+            b.inst.Process(ioB, n, block == kWarmBlocks ? &events : nullptr);
         }
-        lastValue = b.value(kMix);
+        lastValue = b.Value(kMix);
         for (uint32_t c = 0; c < 2; ++c) {
-            const auto outA = ioA.output(c, frames), outB = ioB.output(c, frames);
+            const auto outA = ioA.Output(c, frames), outB = ioB.Output(c, frames);
             for (size_t i = 0; i < frames; ++i)
                 if (outA[i] != outB[i]) return i;
         }
@@ -167,49 +167,49 @@ protected:
 TEST_F(EventTiming, ChangeStartsAtItsSampleOffset) {
     for (uint32_t offset : {0u, 1u, 100u, 255u}) {
         InputEvents events;
-        events.param_value(kMix, 0.0, offset);
-        EXPECT_EQ(first_difference(events), offset);
+        events.ParamValue(kMix, 0.0, offset);
+        EXPECT_EQ(FirstDifference(events), offset);
         EXPECT_EQ(lastValue, 0.0);
     }
 }
 
 TEST_F(EventTiming, EventsOnOtherParametersDoNotDisturb) {
     InputEvents events;
-    events.param_value(kMix, 0.0, 200).param_value(kThreshold, 0.5, 50).param_value(kMix, 1.0, 50, 3);
-    EXPECT_EQ(first_difference(events), 200u);
+    events.ParamValue(kMix, 0.0, 200).ParamValue(kThreshold, 0.5, 50).ParamValue(kMix, 1.0, 50, 3);
+    EXPECT_EQ(FirstDifference(events), 200u);
 }
 
 TEST_F(EventTiming, LaterOfTwoEventsAtTheSameOffsetWins) {
     InputEvents restore;
-    restore.param_value(kMix, 0.0, 100).param_value(kMix, 1.0, 100);
-    EXPECT_EQ(first_difference(restore), size_t(kBlock));
+    restore.ParamValue(kMix, 0.0, 100).ParamValue(kMix, 1.0, 100);
+    EXPECT_EQ(FirstDifference(restore), size_t(kBlock));
     EXPECT_EQ(lastValue, 1.0);
 
     InputEvents drop;
-    drop.param_value(kMix, 1.0, 100).param_value(kMix, 0.0, 100);
-    EXPECT_EQ(first_difference(drop), 100u);
+    drop.ParamValue(kMix, 1.0, 100).ParamValue(kMix, 0.0, 100);
+    EXPECT_EQ(FirstDifference(drop), 100u);
     EXPECT_EQ(lastValue, 0.0);
 }
 
 TEST_F(EventTiming, EventBeyondTheMaximumBlockAppliesFromTheFirstFrame) {
     InputEvents events;
-    events.param_value(kMix, 0.0, 600);  // the maximum block is 512
-    EXPECT_EQ(first_difference(events), 0u);
+    events.ParamValue(kMix, 0.0, 600);  // the maximum block is 512
+    EXPECT_EQ(FirstDifference(events), 0u);
     EXPECT_EQ(lastValue, 0.0);
 }
 
 TEST(OrvaneProcess, BypassPassesTheInputExactlyAfterFiveMilliseconds) {
     Rig rig;
-    rig.start(2);
-    AudioIO io(2, 512, SampleSize::F64);
-    const hostkit::Signal input = loud_stereo(512);
-    io.set_input(0, input[0]);
-    io.set_input(1, input[1]);
+    rig.Start(2);
+    AudioIO io(2, 512, ESampleSize::F64);
+    const hostkit::Signal input = LoudStereo(512);
+    io.SetInput(0, input[0]);
+    io.SetInput(1, input[1]);
     InputEvents events;
-    events.param_value(kActive, 0.0, 0);
-    rig.inst.process(io, 512, &events);
+    events.ParamValue(kActive, 0.0, 0);
+    rig.inst.Process(io, 512, &events);
     for (uint32_t c = 0; c < 2; ++c) {
-        const auto out = io.output(c, 512);
+        const auto out = io.Output(c, 512);
         EXPECT_NE(out[200], input[c][200]);  // still ramping
         for (size_t i = 240; i < 512; ++i) ASSERT_EQ(out[i], input[c][i]) << c << "," << i;
     }
@@ -224,14 +224,14 @@ TEST(OrvaneProcess, ActivationRateSetsTheBypassRamp) {
     for (const Case c : {Case{96000, 480}, Case{44100, 221}, Case{48000, 240}, Case{1000, 240}, Case{250, 240}}) {
         SCOPED_TRACE(c.rate);
         Rig rig;
-        rig.start(1, c.rate, 1024);
-        AudioIO io(1, 1024, SampleSize::F64);
-        const auto input = square(0.9, 48, 1024);
-        io.set_input(0, input);
+        rig.Start(1, c.rate, 1024);
+        AudioIO io(1, 1024, ESampleSize::F64);
+        const auto input = Square(0.9, 48, 1024);
+        io.SetInput(0, input);
         InputEvents events;
-        events.param_value(kActive, 0.0, 0);
-        rig.inst.process(io, 1024, &events);
-        const auto out = io.output(0, 1024);
+        events.ParamValue(kActive, 0.0, 0);
+        rig.inst.Process(io, 1024, &events);
+        const auto out = io.Output(0, 1024);
         EXPECT_NE(out[c.rampFrames - 10], input[c.rampFrames - 10]);
         for (size_t i = c.rampFrames; i < 1024; ++i) ASSERT_EQ(out[i], input[i]) << i;
     }
@@ -241,16 +241,16 @@ TEST(OrvaneProcess, ActivationRateSetsTheBypassRamp) {
 // from the first frame after it, with no ramp from a processed default.
 TEST(OrvaneProcess, ResetStartsTheControlsAtTheSettings) {
     Rig rig;
-    rig.set(kActive, 0);
-    rig.start(1);
-    AudioIO io(1, 512, SampleSize::F64);
-    const auto input = square(0.9, 48, 512);
-    io.set_input(0, input);
-    rig.inst.process(io, 512);
-    for (size_t i = 0; i < 512; ++i) ASSERT_EQ(io.output(0, 512)[i], input[i]) << i;
-    rig.inst.reset();
-    rig.inst.process(io, 512);
-    const auto out = io.output(0, 512);
+    rig.Set(kActive, 0);
+    rig.Start(1);
+    AudioIO io(1, 512, ESampleSize::F64);
+    const auto input = Square(0.9, 48, 512);
+    io.SetInput(0, input);
+    rig.inst.Process(io, 512);
+    for (size_t i = 0; i < 512; ++i) ASSERT_EQ(io.Output(0, 512)[i], input[i]) << i;
+    rig.inst.Reset();
+    rig.inst.Process(io, 512);
+    const auto out = io.Output(0, 512);
     for (size_t i = 0; i < 512; ++i) ASSERT_EQ(out[i], input[i]) << i;
 }
 
@@ -258,58 +258,58 @@ TEST(OrvaneProcess, HostChangesAreNotEchoedAsOutputEvents) {
     Rig rig;
     hostkit::OutputEvents out;
     InputEvents events;
-    events.gesture_begin(kMix).param_value(kMix, 0.3, 0).gesture_end(kMix).param_value(kMode, 1, 5);
-    rig.inst.flush(events, &out);
-    rig.start(2);
-    AudioIO io(2, kBlock, SampleSize::F32);
-    rig.inst.process(io, kBlock, &events, &out);
+    events.GestureBegin(kMix).ParamValue(kMix, 0.3, 0).GestureEnd(kMix).ParamValue(kMode, 1, 5);
+    rig.inst.Flush(events, &out);
+    rig.Start(2);
+    AudioIO io(2, kBlock, ESampleSize::F32);
+    rig.inst.Process(io, kBlock, &events, &out);
     EXPECT_EQ(out.size(), 0u);
-    EXPECT_EQ(rig.host.call_count("params.request_flush"), 0u);
+    EXPECT_EQ(rig.host.CallCount("params.request_flush"), 0u);
 }
 
 TEST(OrvaneProcess, NonFiniteInputComesOutFinite) {
     Rig rig;
-    rig.start(2);
-    AudioIO io(2, kBlock, SampleSize::F32);
-    std::vector<double> bad = square(0.9, 48, kBlock);
+    rig.Start(2);
+    AudioIO io(2, kBlock, ESampleSize::F32);
+    std::vector<double> bad = Square(0.9, 48, kBlock);
     bad[3] = NAN;
     bad[10] = INFINITY;
     bad[11] = -INFINITY;
     for (int block = 0; block < 4; ++block) {
-        io.set_input(0, bad);
-        io.set_input(1, bad);
-        rig.inst.process(io, kBlock);
+        io.SetInput(0, bad);
+        io.SetInput(1, bad);
+        rig.inst.Process(io, kBlock);
         for (uint32_t c = 0; c < 2; ++c)
-            for (double v : io.output(c, kBlock)) ASSERT_TRUE(std::isfinite(v));
+            for (double v : io.Output(c, kBlock)) ASSERT_TRUE(std::isfinite(v));
     }
 }
 
 TEST(OrvaneProcess, EmptyCallWritesNothing) {
     Rig rig;
-    rig.start(2);
-    AudioIO io(2, kBlock, SampleSize::F64);
-    io.poison_output();
-    rig.inst.process(io, 0);
-    EXPECT_EQ(io.output(0, kBlock), std::vector<double>(kBlock, 1234.5));
+    rig.Start(2);
+    AudioIO io(2, kBlock, ESampleSize::F64);
+    io.PoisonOutput();
+    rig.inst.Process(io, 0);
+    EXPECT_EQ(io.Output(0, kBlock), std::vector<double>(kBlock, 1234.5));
 }
 
 TEST(OrvaneRender, ModesAndTheWarningForAnUnknownOne) {
     Rig rig;
-    const auto* render = rig.inst.render();
-    const clap_plugin_t* p = rig.inst.clap();
+    const auto* render = rig.inst.Render();
+    const clap_plugin_t* p = rig.inst.Clap();
     EXPECT_FALSE(render->has_hard_realtime_requirement(p));
     EXPECT_TRUE(render->set(p, CLAP_RENDER_OFFLINE));
     EXPECT_TRUE(render->set(p, CLAP_RENDER_REALTIME));
-    EXPECT_EQ(rig.host.logs().size(), 0u);
+    EXPECT_EQ(rig.host.Logs().size(), 0u);
     EXPECT_FALSE(render->set(p, 2));
-    ASSERT_EQ(rig.host.logs().size(), 1u);
-    EXPECT_EQ(rig.host.logs()[0].severity, CLAP_LOG_HOST_MISBEHAVING);
-    EXPECT_EQ(rig.host.logs()[0].message, "host called clap_plugin_render.set_mode with an unknown mode : 2");
+    ASSERT_EQ(rig.host.Logs().size(), 1u);
+    EXPECT_EQ(rig.host.Logs()[0].severity, CLAP_LOG_HOST_MISBEHAVING);
+    EXPECT_EQ(rig.host.Logs()[0].message, "host called clap_plugin_render.set_mode with an unknown mode : 2");
 
-    Rig noLog(with([](hostkit::HostConfig& c) { c.log = false; }));
+    Rig noLog(With([](hostkit::HostConfig& c) { c.log = false; }));
     hostkit::StderrCapture capture;
-    EXPECT_FALSE(noLog.inst.render()->set(noLog.inst.clap(), -1));
-    EXPECT_NE(capture.finish().find("host called clap_plugin_render.set_mode with an unknown mode : -1"),
+    EXPECT_FALSE(noLog.inst.Render()->set(noLog.inst.Clap(), -1));
+    EXPECT_NE(capture.Finish().find("host called clap_plugin_render.set_mode with an unknown mode : -1"),
               std::string::npos);
 }
 
@@ -318,28 +318,28 @@ TEST(OrvaneRender, ModesAndTheWarningForAnUnknownOne) {
 TEST(OrvaneLatency, ZeroAndNeverAnnounced) {
     Rig rig;
     int depth = 0;
-    rig.host.set_call_observer([&](const hostkit::HostCall& call) {
+    rig.host.SetCallObserver([&](const hostkit::HostCall& call) {
         if (call.name != "latency.changed" || ++depth > 4) return;
-        rig.inst.deactivate();
-        EXPECT_TRUE(rig.inst.activate(48000, 1, 1024));
+        rig.inst.Deactivate();
+        EXPECT_TRUE(rig.inst.Activate(48000, 1, 1024));
     });
     for (int cycle = 0; cycle < 3; ++cycle) {
-        rig.start(2);
-        EXPECT_EQ(rig.inst.latency()->get(rig.inst.clap()), 0u);
+        rig.Start(2);
+        EXPECT_EQ(rig.inst.Latency()->get(rig.inst.Clap()), 0u);
         {
             hostkit::AudioThread audio(rig.host);
-            AudioIO io(2, kBlock, SampleSize::F32);
-            audio.run([&] {
-                rig.inst.process(io, kBlock);
-                rig.inst.reset();
-                rig.inst.process(io, kBlock);
+            AudioIO io(2, kBlock, ESampleSize::F32);
+            audio.Run([&] {
+                rig.inst.Process(io, kBlock);
+                rig.inst.Reset();
+                rig.inst.Process(io, kBlock);
             });
         }
-        rig.inst.run_main_thread_callbacks();
-        rig.inst.stop_processing();
-        rig.inst.deactivate();
+        rig.inst.RunMainThreadCallbacks();
+        rig.inst.StopProcessing();
+        rig.inst.Deactivate();
     }
-    EXPECT_EQ(rig.host.call_count("latency.changed"), 0u);
+    EXPECT_EQ(rig.host.CallCount("latency.changed"), 0u);
     EXPECT_EQ(depth, 0);
 }
 
@@ -352,34 +352,34 @@ TEST(OrvaneHostGaps, PartialExtensionsAreReported) {
         const char* warning;
     };
     const Case cases[] = {
-        {"latency", [](hostkit::HostConfig& c) { c.latency = Offer::Partial; },
+        {"latency", [](hostkit::HostConfig& c) { c.latency = EOffer::Partial; },
          "clap_host_latency is partially implemented"},
-        {"tail", [](hostkit::HostConfig& c) { c.tail = Offer::Partial; }, "clap_host_tail is partially implemented"},
-        {"params", [](hostkit::HostConfig& c) { c.params = Offer::Partial; },
+        {"tail", [](hostkit::HostConfig& c) { c.tail = EOffer::Partial; }, "clap_host_tail is partially implemented"},
+        {"params", [](hostkit::HostConfig& c) { c.params = EOffer::Partial; },
          "clap_host_params is partially implemented"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool log : {true, false}) {
-            hostkit::HostConfig config = with(c.edit);
+            hostkit::HostConfig config = With(c.edit);
             config.log = log;
             Rig rig(config);
             hostkit::StderrCapture capture;
-            rig.start(2);
-            AudioIO io(2, kBlock, SampleSize::F32);
-            rig.inst.process(io, kBlock);
+            rig.Start(2);
+            AudioIO io(2, kBlock, ESampleSize::F32);
+            rig.inst.Process(io, kBlock);
             // A successful state load is what needs the params extension.
-            EXPECT_TRUE(rig.inst.load_state(*rig.inst.save_state()));
-            const std::string err = capture.finish();
+            EXPECT_TRUE(rig.inst.LoadState(*rig.inst.SaveState()));
+            const std::string err = capture.Finish();
             if (log) {
-                EXPECT_GE(rig.host.log_count(CLAP_LOG_HOST_MISBEHAVING, c.warning), 1u);
+                EXPECT_GE(rig.host.LogCount(CLAP_LOG_HOST_MISBEHAVING, c.warning), 1u);
                 EXPECT_EQ(err.find(c.warning), std::string::npos);
             } else {
                 EXPECT_NE(err.find(c.warning), std::string::npos) << err;
             }
             const std::string name = c.name;
-            EXPECT_EQ(rig.host.call_count("params.rescan"), name == "params" ? 0u : 1u);
-            EXPECT_EQ(rig.host.call_count("latency.changed"), 0u);
+            EXPECT_EQ(rig.host.CallCount("params.rescan"), name == "params" ? 0u : 1u);
+            EXPECT_EQ(rig.host.CallCount("latency.changed"), 0u);
         }
     }
 }
@@ -408,7 +408,7 @@ TEST(OrvaneProcess, BrokenBufferContractsLeaveNoOutputUnwritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.start(2, 48000, kFrames);
+        rig.Start(2, 48000, kFrames);
         std::vector<std::vector<float>> in32(c.inChannels, std::vector<float>(kFrames, 0.5f));
         std::vector<std::vector<double>> in64(c.inChannels, std::vector<double>(kFrames, 0.5));
         std::vector<std::vector<float>> out32(c.outChannels, std::vector<float>(kFrames, float(kMarker)));
@@ -429,10 +429,10 @@ TEST(OrvaneProcess, BrokenBufferContractsLeaveNoOutputUnwritten) {
         process.audio_inputs = &in;
         process.audio_outputs = &out;
         process.audio_inputs_count = process.audio_outputs_count = 1;
-        process.in_events = none.clap();
-        process.out_events = discard.clap();
+        process.in_events = none.Clap();
+        process.out_events = discard.Clap();
         for (int call = 0; call < 3; ++call)
-            ASSERT_NE(rig.inst.clap()->process(rig.inst.clap(), &process), CLAP_PROCESS_ERROR);
+            ASSERT_NE(rig.inst.Clap()->process(rig.inst.Clap(), &process), CLAP_PROCESS_ERROR);
         for (uint32_t ch = 0; ch < c.outChannels; ++ch) {
             for (uint32_t i = 0; i < kFrames; ++i) {
                 const double v = c.out32 ? double(out32[ch][i]) : out64[ch][i];

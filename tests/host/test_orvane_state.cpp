@@ -9,41 +9,41 @@ namespace {
 using namespace orvane_test;
 using hostkit::IStream;
 using hostkit::OStream;
-using hostkit::pack_doubles_le;
-using hostkit::unpack_doubles_le;
+using hostkit::PackDoublesLe;
+using hostkit::UnpackDoublesLe;
 
 const std::vector<double> kDefaults = {-18, 2, 30, 150, 6, 80, 100, 100, 0, 0, 1, 0};
 const std::vector<double> kOther = {-24, 3, 10, 300, 3, 120, 50, 80, 2, 1, 0, 1};
 
 class OrvaneState : public ::testing::Test {
 protected:
-    bool load(const std::vector<uint8_t>& bytes, size_t per_read = hostkit::kUnlimited) {
-        IStream in(bytes, per_read);
-        return rig.inst.state()->load(rig.inst.clap(), in.clap());
+    bool Load(const std::vector<uint8_t>& bytes, size_t perRead = hostkit::kUnlimited) {
+        IStream in(bytes, perRead);
+        return rig.inst.State()->load(rig.inst.Clap(), in.Clap());
     }
-    std::vector<double> saved() {
+    std::vector<double> Saved() {
         OStream out;
-        EXPECT_TRUE(rig.inst.state()->save(rig.inst.clap(), out.clap()));
-        EXPECT_EQ(out.bytes().size(), 96u);
-        return unpack_doubles_le(out.bytes());
+        EXPECT_TRUE(rig.inst.State()->save(rig.inst.Clap(), out.Clap()));
+        EXPECT_EQ(out.Bytes().size(), 96u);
+        return UnpackDoublesLe(out.Bytes());
     }
     // The plain values as the host reads them back through clap.params.
-    std::vector<double> plain_values() {
+    std::vector<double> PlainValues() {
         std::vector<double> v;
         for (clap_id i = 0; i < kNumParams; ++i) {
             const ParamSpec& p = kParams[i];
-            const double h = rig.value(i);
+            const double h = rig.Value(i);
             v.push_back(p.stepped ? h : p.min + h * (p.max - p.min));
         }
         return v;
     }
-    static void expect_near(const std::vector<double>& a, const std::vector<double>& b) {
+    static void ExpectNear(const std::vector<double>& a, const std::vector<double>& b) {
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << kParams[i].name;
     }
-    size_t rescans() {
+    size_t Rescans() {
         size_t n = 0;
-        for (const auto& c : rig.host.calls("params.rescan")) n += c.a == CLAP_PARAM_RESCAN_VALUES ? 1 : 100;
+        for (const auto& c : rig.host.Calls("params.rescan")) n += c.a == CLAP_PARAM_RESCAN_VALUES ? 1 : 100;
         return n;
     }
 
@@ -52,43 +52,43 @@ protected:
 
 TEST_F(OrvaneState, DefaultsSaveAsNinetySixBytes) {
     OStream out;
-    ASSERT_TRUE(rig.inst.state()->save(rig.inst.clap(), out.clap()));
-    EXPECT_EQ(out.bytes(), pack_doubles_le(kDefaults));
-    EXPECT_EQ(rescans(), 0u);
+    ASSERT_TRUE(rig.inst.State()->save(rig.inst.Clap(), out.Clap()));
+    EXPECT_EQ(out.Bytes(), PackDoublesLe(kDefaults));
+    EXPECT_EQ(Rescans(), 0u);
 }
 
 TEST_F(OrvaneState, RoundTripsThroughAnotherInstance) {
-    ASSERT_TRUE(load(pack_doubles_le(kOther)));
-    expect_near(plain_values(), kOther);
-    EXPECT_EQ(saved(), kOther);
-    EXPECT_EQ(rescans(), 1u);
+    ASSERT_TRUE(Load(PackDoublesLe(kOther)));
+    ExpectNear(PlainValues(), kOther);
+    EXPECT_EQ(Saved(), kOther);
+    EXPECT_EQ(Rescans(), 1u);
 
     Rig other;
-    IStream in(pack_doubles_le(saved()));
-    ASSERT_TRUE(other.inst.state()->load(other.inst.clap(), in.clap()));
+    IStream in(PackDoublesLe(Saved()));
+    ASSERT_TRUE(other.inst.State()->load(other.inst.Clap(), in.Clap()));
     OStream out;
-    ASSERT_TRUE(other.inst.state()->save(other.inst.clap(), out.clap()));
-    EXPECT_EQ(unpack_doubles_le(out.bytes()), kOther);
+    ASSERT_TRUE(other.inst.State()->save(other.inst.Clap(), out.Clap()));
+    EXPECT_EQ(UnpackDoublesLe(out.Bytes()), kOther);
 }
 
 TEST_F(OrvaneState, OlderLayoutTurnsLevelMatchOff) {
-    rig.set(kLevelMatch, 1);
-    ASSERT_EQ(rig.value(kLevelMatch), 1.0);
+    rig.Set(kLevelMatch, 1);
+    ASSERT_EQ(rig.Value(kLevelMatch), 1.0);
     const std::vector<double> eleven(kOther.begin(), kOther.begin() + 11);
-    ASSERT_TRUE(load(pack_doubles_le(eleven)));
+    ASSERT_TRUE(Load(PackDoublesLe(eleven)));
     std::vector<double> expected = eleven;
     expected.push_back(0);
-    EXPECT_EQ(saved(), expected);
-    EXPECT_EQ(rig.value(kLevelMatch), 0.0);
-    EXPECT_EQ(rescans(), 1u);
+    EXPECT_EQ(Saved(), expected);
+    EXPECT_EQ(rig.Value(kLevelMatch), 0.0);
+    EXPECT_EQ(Rescans(), 1u);
 }
 
 TEST_F(OrvaneState, LongerChunkUsesTheFirstTwelveValues) {
     std::vector<double> thirteen = kOther;
     thirteen.push_back(12345.0);
-    ASSERT_TRUE(load(pack_doubles_le(thirteen)));
-    EXPECT_EQ(saved(), kOther);
-    EXPECT_EQ(rescans(), 1u);
+    ASSERT_TRUE(Load(PackDoublesLe(thirteen)));
+    EXPECT_EQ(Saved(), kOther);
+    EXPECT_EQ(Rescans(), 1u);
 }
 
 TEST_F(OrvaneState, StoredValuesAreConstrained) {
@@ -97,8 +97,8 @@ TEST_F(OrvaneState, StoredValuesAreConstrained) {
     wild[kMode] = 0.6;
     wild[kThreshold] = -99;
     wild[kActive] = 0.4;
-    ASSERT_TRUE(load(pack_doubles_le(wild)));
-    const std::vector<double> s = saved();
+    ASSERT_TRUE(Load(PackDoublesLe(wild)));
+    const std::vector<double> s = Saved();
     EXPECT_EQ(s[kAttack], 100);
     EXPECT_EQ(s[kMode], 1);
     EXPECT_EQ(s[kThreshold], -36);
@@ -111,7 +111,7 @@ TEST_F(OrvaneState, StoredValuesAreConstrained) {
 TEST(OrvaneStateLoads, ChangeAllOrNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = HUGE_VAL;
     const std::vector<double> earlier = {-6, 5, 80, 500, 10, 200, 10, 30, -3, 0, 1, 1};
-    const std::vector<uint8_t> other = pack_doubles_le(kOther);
+    const std::vector<uint8_t> other = PackDoublesLe(kOther);
     auto bytes = [&](size_t n) { return std::vector<uint8_t>(other.begin(), other.begin() + std::ptrdiff_t(n)); };
     auto longer = [&](size_t extra) {
         std::vector<uint8_t> b = other;
@@ -145,55 +145,55 @@ TEST(OrvaneStateLoads, ChangeAllOrNothing) {
         {"96 bytes", other, hostkit::kUnlimited, kOther},
         {"96 bytes, 7 a read", other, 7, kOther},
         {"96 bytes, 95 then 1", other, 95, kOther},
-        {"older 88 bytes, 13 a read", pack_doubles_le(older), 13, olderLoaded},
+        {"older 88 bytes, 13 a read", PackDoublesLe(older), 13, olderLoaded},
         {"one byte more", longer(1), hostkit::kUnlimited, kOther},
         {"a value more, 5 a read", longer(8), 5, kOther},
         {"8 MB more, 4097 a read", longer(size_t(8) << 20), 4097, kOther},
         {"8 MB more, 1000 a read", longer(size_t(8) << 20), 1000, kOther},
-        {"not finite", pack_doubles_le(odd), hostkit::kUnlimited, oddLoaded},
-        {"not finite, 3 a read", pack_doubles_le(odd), 3, oddLoaded},
+        {"not finite", PackDoublesLe(odd), hostkit::kUnlimited, oddLoaded},
+        {"not finite, 3 a read", PackDoublesLe(odd), 3, oddLoaded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::vector<double>& before : {kDefaults, earlier}) {
             Rig rig;
             if (before != kDefaults) {
-                ASSERT_TRUE(rig.inst.load_state(pack_doubles_le(before)));
-                rig.host.clear_records();
+                ASSERT_TRUE(rig.inst.LoadState(PackDoublesLe(before)));
+                rig.host.ClearRecords();
             }
             IStream in(c.chunk, c.perRead);
-            EXPECT_EQ(rig.inst.state()->load(rig.inst.clap(), in.clap()), c.loaded.has_value());
-            const std::vector<double> after = unpack_doubles_le(rig.inst.save_state().value());
+            EXPECT_EQ(rig.inst.State()->load(rig.inst.Clap(), in.Clap()), c.loaded.has_value());
+            const std::vector<double> after = UnpackDoublesLe(rig.inst.SaveState().value());
             EXPECT_EQ(after, c.loaded.value_or(before));
-            EXPECT_EQ(rig.host.call_count("params.rescan"), c.loaded ? 1u : 0u);
+            EXPECT_EQ(rig.host.CallCount("params.rescan"), c.loaded ? 1u : 0u);
             // What the host reads through clap.params agrees with what is saved.
             for (clap_id i = 0; i < kNumParams; ++i)
-                EXPECT_NEAR(rig.value(i), host_value(i, after[i]), 1e-12) << kParams[i].name;
+                EXPECT_NEAR(rig.Value(i), HostValue(i, after[i]), 1e-12) << kParams[i].name;
         }
     }
 }
 
 TEST_F(OrvaneState, ByteByByteStreamRestoresTheSame) {
-    ASSERT_TRUE(load(pack_doubles_le(kOther), 1));
-    EXPECT_EQ(saved(), kOther);
+    ASSERT_TRUE(Load(PackDoublesLe(kOther), 1));
+    EXPECT_EQ(Saved(), kOther);
     std::vector<double> older(kOther.begin(), kOther.begin() + 11);
-    ASSERT_TRUE(load(pack_doubles_le(older), 3));
+    ASSERT_TRUE(Load(PackDoublesLe(older), 3));
     older.push_back(0);
-    EXPECT_EQ(saved(), older);
+    EXPECT_EQ(Saved(), older);
 }
 
 TEST_F(OrvaneState, ReadErrorFailsWithNothingApplied) {
     for (int64_t error : {-1, -1000}) {
-        IStream in(pack_doubles_le(kOther), 8);
-        in.fail_at_call(3, error);  // after 24 bytes, three values' worth
-        EXPECT_FALSE(rig.inst.state()->load(rig.inst.clap(), in.clap()));
-        EXPECT_EQ(saved(), kDefaults);
+        IStream in(PackDoublesLe(kOther), 8);
+        in.FailAtCall(3, error);  // after 24 bytes, three values' worth
+        EXPECT_FALSE(rig.inst.State()->load(rig.inst.Clap(), in.Clap()));
+        EXPECT_EQ(Saved(), kDefaults);
     }
-    IStream atEnd(pack_doubles_le(kOther));
-    atEnd.fail_at_call(1);  // the whole chunk arrived, then an error instead of the end
-    EXPECT_FALSE(rig.inst.state()->load(rig.inst.clap(), atEnd.clap()));
-    EXPECT_EQ(saved(), kDefaults);
-    EXPECT_EQ(rescans(), 0u);
+    IStream atEnd(PackDoublesLe(kOther));
+    atEnd.FailAtCall(1);  // the whole chunk arrived, then an error instead of the end
+    EXPECT_FALSE(rig.inst.State()->load(rig.inst.Clap(), atEnd.Clap()));
+    EXPECT_EQ(Saved(), kDefaults);
+    EXPECT_EQ(Rescans(), 0u);
 }
 
 TEST_F(OrvaneState, SaveFailsOnAStreamThatStopsAccepting) {
@@ -203,28 +203,28 @@ TEST_F(OrvaneState, SaveFailsOnAStreamThatStopsAccepting) {
     };
     for (const Case c : {Case{0, 0}, Case{0, -1}, Case{50, 0}, Case{95, -7}}) {
         OStream out(hostkit::kUnlimited, c.after, c.result);
-        EXPECT_FALSE(rig.inst.state()->save(rig.inst.clap(), out.clap())) << c.after << " " << c.result;
+        EXPECT_FALSE(rig.inst.State()->save(rig.inst.Clap(), out.Clap())) << c.after << " " << c.result;
     }
 }
 
 TEST_F(OrvaneState, SaveCompletesThroughPartialWrites) {
     OStream out(23);
-    ASSERT_TRUE(rig.inst.state()->save(rig.inst.clap(), out.clap()));
-    EXPECT_EQ(out.bytes(), pack_doubles_le(kDefaults));
-    EXPECT_EQ(out.calls(), 5u);
+    ASSERT_TRUE(rig.inst.State()->save(rig.inst.Clap(), out.Clap()));
+    EXPECT_EQ(out.Bytes(), PackDoublesLe(kDefaults));
+    EXPECT_EQ(out.Calls(), 5u);
 }
 
 TEST_F(OrvaneState, RestoredSettingsReachTheAudio) {
-    rig.start(2);
+    rig.Start(2);
     std::vector<double> bypassed = kDefaults;
     bypassed[kActive] = 0;
-    ASSERT_TRUE(load(pack_doubles_le(bypassed)));
-    hostkit::AudioIO io(2, 512, hostkit::SampleSize::F64);
-    const auto input = square(0.9, 48, 512);
-    io.set_input(0, input);
-    io.set_input(1, input);
-    rig.inst.process(io, 512);
-    const auto out = io.output(0, 512);
+    ASSERT_TRUE(Load(PackDoublesLe(bypassed)));
+    hostkit::AudioIO io(2, 512, hostkit::ESampleSize::F64);
+    const auto input = Square(0.9, 48, 512);
+    io.SetInput(0, input);
+    io.SetInput(1, input);
+    rig.inst.Process(io, 512);
+    const auto out = io.Output(0, 512);
     for (size_t i = 240; i < 512; ++i) ASSERT_EQ(out[i], input[i]) << i;
 }
 

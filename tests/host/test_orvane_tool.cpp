@@ -11,12 +11,12 @@
 
 namespace {
 
-using host_test::read_wav;
-using host_test::run_tool;
-using host_test::TempDir;
+using orvane_test::ReadWav;
+using orvane_test::RunTool;
+using orvane_test::TempDir;
 
 TEST(OrvaneTool, InfoReportsTheWholePlugin) {
-    const auto r = run_tool({"info", ORVANE_CLAP_PATH});
+    const auto r = RunTool({"info", ORVANE_CLAP_PATH});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* text : {
              "  id:           \"org.Halvendt.Orvane\"\n",
@@ -42,24 +42,24 @@ TEST(OrvaneTool, InfoReportsTheWholePlugin) {
 class OrvaneToolRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        in = dir.file("in.wav");
-        out = dir.file("out.wav");
-        host_test::write_wav(in, {orvane_test::square(0.9, 48, 48000), orvane_test::square(0.5, 96, 48000)}, 48000,
-                             SF_FORMAT_FLOAT);
+        in = dir.File("in.wav");
+        out = dir.File("out.wav");
+        orvane_test::WriteWav(in, {orvane_test::Square(0.9, 48, 48000), orvane_test::Square(0.5, 96, 48000)}, 48000,
+                              SF_FORMAT_FLOAT);
     }
-    host_test::ToolResult render(std::vector<std::string> extra) {
+    orvane_test::ToolResult Render(std::vector<std::string> extra) {
         std::vector<std::string> args{"process", ORVANE_CLAP_PATH, in, out};
         args.insert(args.end(), extra.begin(), extra.end());
-        return run_tool(args);
+        return RunTool(args);
     }
     TempDir dir;
     std::string in, out;
 };
 
 TEST_F(OrvaneToolRender, BypassedRenderReturnsTheInput) {
-    const auto r = render({"--set", "active=off", "--block", "333"});
+    const auto r = Render({"--set", "active=off", "--block", "333"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto src = read_wav(in), dst = read_wav(out);
+    const auto src = ReadWav(in), dst = ReadWav(out);
     ASSERT_EQ(dst.signal.size(), 2u);
     ASSERT_EQ(dst.signal[0].size(), 48000u);
     EXPECT_EQ(dst.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
@@ -69,31 +69,31 @@ TEST_F(OrvaneToolRender, BypassedRenderReturnsTheInput) {
 }
 
 TEST_F(OrvaneToolRender, SettingsByUnitsAndTextsCompress) {
-    const auto gentle = render({});
+    const auto gentle = Render({});
     ASSERT_EQ(gentle.status, 0) << gentle.err;
-    const double gentlePeak = std::fabs(read_wav(out).signal[0].back());
+    const double gentlePeak = std::fabs(ReadWav(out).signal[0].back());
 
-    const auto hard = render({"--set", "Threshold=-30", "--set", "ratio=6", "--set", "Mode=GLUE", "--set",
+    const auto hard = Render({"--set", "Threshold=-30", "--set", "ratio=6", "--set", "Mode=GLUE", "--set",
                               "Detector HPF=150", "--set", "Level Match=off", "--set", "Attack=1 ms"});
     ASSERT_EQ(hard.status, 0) << hard.err;
     for (const char* line : {"Threshold = -30.0 dB\n", "Ratio = 6.0 :1\n", "Mode = GLUE\n", "Detector HPF = 150 Hz\n",
                              "Level Match = off\n", "Attack = 1 ms\n"})
         EXPECT_NE(hard.err.find(line), std::string::npos) << line << " in " << hard.err;
-    EXPECT_LT(std::fabs(read_wav(out).signal[0].back()), gentlePeak * 0.5);
+    EXPECT_LT(std::fabs(ReadWav(out).signal[0].back()), gentlePeak * 0.5);
     EXPECT_NE(hard.out.find("input:  peak -0.92 dBFS"), std::string::npos) << hard.out;
 }
 
 TEST_F(OrvaneToolRender, StateFileRoundTrip) {
-    const std::string state = dir.file("preset.bin");
-    ASSERT_EQ(render({"--set", "Threshold=-24", "--set", "Mode=GLUE", "--state-out", state}).status, 0);
+    const std::string state = dir.File("preset.bin");
+    ASSERT_EQ(Render({"--set", "Threshold=-24", "--set", "Mode=GLUE", "--state-out", state}).status, 0);
     std::vector<double> expected = {-24, 2, 30, 150, 6, 80, 100, 100, 0, 1, 1, 0};
     std::ifstream f(state, std::ios::binary);
     std::vector<uint8_t> saved((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saved, hostkit::pack_doubles_le(expected));
+    EXPECT_EQ(saved, hostkit::PackDoublesLe(expected));
 
-    const auto first = read_wav(out);
-    ASSERT_EQ(render({"--state-in", state}).status, 0);
-    EXPECT_EQ(read_wav(out).signal, first.signal);
+    const auto first = ReadWav(out);
+    ASSERT_EQ(Render({"--state-in", state}).status, 0);
+    EXPECT_EQ(ReadWav(out).signal, first.signal);
 }
 
 TEST_F(OrvaneToolRender, RefusesValuesTheParametersCannotTake) {
@@ -110,10 +110,10 @@ TEST_F(OrvaneToolRender, RefusesValuesTheParametersCannotTake) {
          "Mode, Active, Level Match"},
     };
     for (const Case& c : cases) {
-        const auto r = render({"--set", c.set});
+        const auto r = Render({"--set", c.set});
         EXPECT_EQ(r.status, 1) << c.set;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.wav"});
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in.wav"});
     }
 }
 
@@ -133,7 +133,7 @@ std::pair<uint32_t, uint32_t> PngSize(const std::string& path) {
 }
 
 TEST_F(OrvaneToolRender, SnapshotDrawsTheEditorAtItsScale) {
-    const std::string png = dir.file("editor.png");
+    const std::string png = dir.File("editor.png");
     struct Case {
         std::vector<std::string> extra;
         uint32_t width, height;
@@ -146,14 +146,14 @@ TEST_F(OrvaneToolRender, SnapshotDrawsTheEditorAtItsScale) {
     for (const Case& c : cases) {
         std::vector<std::string> args{"snapshot", ORVANE_CLAP_PATH, png};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const auto r = run_tool(args);
+        const auto r = RunTool(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(PngSize(png), std::make_pair(c.width, c.height)) << r.out;
     }
 }
 
 TEST_F(OrvaneToolRender, SnapshotRefusesBadArgumentsAndLeavesNoFile) {
-    const std::string png = dir.file("editor.png");
+    const std::string png = dir.File("editor.png");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -163,11 +163,11 @@ TEST_F(OrvaneToolRender, SnapshotRefusesBadArgumentsAndLeavesNoFile) {
         {{"snapshot", ORVANE_CLAP_PATH, png, "--scale", "3"}, 2, "--scale needs a draw scale from 0.65 to 1.5"},
         {{"snapshot", ORVANE_CLAP_PATH}, 2, "snapshot takes a plug-in path and an output PNG"},
         {{"snapshot", ORVANE_CLAP_PATH, png, "--block", "64"}, 2, "unknown option '--block' for 'snapshot'"},
-        {{"snapshot", ORVANE_CLAP_PATH, png, "--audio", dir.file("missing.wav")}, 1, "missing.wav"},
+        {{"snapshot", ORVANE_CLAP_PATH, png, "--audio", dir.File("missing.wav")}, 1, "missing.wav"},
         {{"snapshot", ORVANE_CLAP_PATH, png, "--set", "Nonsense=1"}, 1, "Nonsense"},
     };
     for (const Case& c : cases) {
-        const auto r = run_tool(c.args);
+        const auto r = RunTool(c.args);
         EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(png)) << c.message;
@@ -175,22 +175,22 @@ TEST_F(OrvaneToolRender, SnapshotRefusesBadArgumentsAndLeavesNoFile) {
 }
 
 TEST_F(OrvaneToolRender, PresetsAreListedAndRenderAsTheirSettings) {
-    const host_test::UserDataFolder userData(dir.path());
-    const auto list = run_tool({"presets", ORVANE_CLAP_PATH});
+    const orvane_test::UserDataFolder userData(dir.Path());
+    const auto list = RunTool({"presets", ORVANE_CLAP_PATH});
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("factory: Drum Bus Squash - "), std::string::npos) << list.out;
-    EXPECT_NE(list.out.find("location: User presets (" + dir.path() + "/Orvane/Presets)"), std::string::npos);
+    EXPECT_NE(list.out.find("location: User presets (" + dir.Path() + "/Orvane/Presets)"), std::string::npos);
 
-    const auto preset = render({"--preset", "Drum Bus Squash"});
+    const auto preset = Render({"--preset", "Drum Bus Squash"});
     ASSERT_EQ(preset.status, 0) << preset.err;
     EXPECT_NE(preset.err.find("preset = Drum Bus Squash\n"), std::string::npos) << preset.err;
-    const auto withPreset = read_wav(out);
-    const auto set = render({"--set", "Threshold=-28", "--set", "Ratio=6", "--set", "Attack=3", "--set", "Release=80",
+    const auto withPreset = ReadWav(out);
+    const auto set = Render({"--set", "Threshold=-28", "--set", "Ratio=6", "--set", "Attack=3", "--set", "Release=80",
                              "--set", "Knee=3", "--set", "Detector HPF=60", "--set", "Mix=45", "--set", "Output=2"});
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(read_wav(out).signal, withPreset.signal);
+    EXPECT_EQ(ReadWav(out).signal, withPreset.signal);
 
-    const auto missing = render({"--preset", "Drum Bus"});
+    const auto missing = Render({"--preset", "Drum Bus"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no preset called 'Drum Bus'"), std::string::npos) << missing.err;
 }

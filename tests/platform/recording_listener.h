@@ -9,7 +9,7 @@
 namespace orvane_test {
 
 struct Recorded {
-    enum class Kind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
+    enum class EKind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
     iplug::igraphics::platform::PointerEvent pointer{};
     iplug::igraphics::platform::KeyEvent key{};
     int x = 0, y = 0, w = 0, h = 0;  // exposure
@@ -17,7 +17,7 @@ struct Recorded {
 
 class RecordingListener final : public iplug::igraphics::platform::WindowListener {
 public:
-    using Kind = Recorded::Kind;
+    using Kind = Recorded::EKind;
     std::vector<Recorded> events;
 
     void OnPointerDown(const iplug::igraphics::platform::PointerEvent& e) override { AddPointer(Kind::Down, e); }

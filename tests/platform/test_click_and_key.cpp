@@ -54,7 +54,7 @@ TEST(X11Keys, TextOfLatinUnicodeAndKeypadKeysAsUtf8) {
     for (const Case& c : cases) {
         auto e = KeyEventFromKeysym(c.keysym, 0, c.lookup, static_cast<int>(strlen(c.lookup)));
         ASSERT_TRUE(e.has_value()) << c.keysym;
-        EXPECT_EQ(e->key, Key::Character) << c.keysym;
+        EXPECT_EQ(e->key, EKey::Character) << c.keysym;
         EXPECT_STREQ(e->utf8, c.utf8) << c.keysym;
     }
 }
@@ -64,12 +64,12 @@ TEST(X11Keys, ModifiersAloneAreNoKeysAndUnknownKeysAreOther) {
     EXPECT_FALSE(KeyEventFromKeysym(XK_Control_R, 0, "", 0).has_value());
     auto f1 = KeyEventFromKeysym(XK_F1, 0, "", 0);
     ASSERT_TRUE(f1.has_value());
-    EXPECT_EQ(f1->key, Key::Other);
+    EXPECT_EQ(f1->key, EKey::Other);
     EXPECT_STREQ(f1->utf8, "");
     auto del = KeyEventFromKeysym(XK_KP_Delete, 0, "", 0);
-    EXPECT_EQ(del->key, Key::Delete);
+    EXPECT_EQ(del->key, EKey::Delete);
     auto tab = KeyEventFromKeysym(XK_ISO_Left_Tab, 1 /* ShiftMask */, "", 0);
-    EXPECT_EQ(tab->key, Key::Tab);
+    EXPECT_EQ(tab->key, EKey::Tab);
     EXPECT_TRUE(tab->shift);
 }
 

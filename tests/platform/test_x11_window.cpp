@@ -17,8 +17,8 @@
 
 using namespace iplug::igraphics::platform;
 using namespace orvane_test;
-using Kind = Recorded::Kind;
-using WindowCursor = iplug::igraphics::platform::Cursor;
+using Kind = Recorded::EKind;
+using WindowCursor = iplug::igraphics::platform::ECursor;
 
 namespace {
 
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(server->Name().empty()) << server->Error();
         host = std::make_unique<X11TestHost>();
-        ASSERT_NE(host->display(), nullptr);
+        ASSERT_NE(host->GetDisplay(), nullptr);
         parent = host->MakeTopLevel(kParentX, kParentY, 400, 300, KeyPressMask);
         host->MovePointer(1000, 700);
     }
@@ -49,12 +49,12 @@ protected:
         ::Window root = 0, child = 0;
         int rx = 0, ry = 0, x = 0, y = 0;
         unsigned mask = 0;
-        XQueryPointer(host->display(), host->Root(), &root, &child, &rx, &ry, &x, &y, &mask);
+        XQueryPointer(host->GetDisplay(), host->Root(), &root, &child, &rx, &ry, &x, &y, &mask);
         for (unsigned b = 1; b <= 3; ++b)
             if (mask & (Button1Mask << (b - 1))) host->Button(b, false);
         for (KeySym k : {XK_Shift_L, XK_Control_L, XK_Alt_L}) host->KeyState(k, false);
-        XSetInputFocus(host->display(), PointerRoot, RevertToPointerRoot, CurrentTime);
-        XDestroyWindow(host->display(), parent);
+        XSetInputFocus(host->GetDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        XDestroyWindow(host->GetDisplay(), parent);
         host.reset();
     }
 
@@ -122,8 +122,8 @@ TEST_F(X11WindowTest, OpensAsVisibleChildOfTheHostWindow) {
 
 TEST_F(X11WindowTest, RefusesParentsThatDoNotExist) {
     const ::Window destroyed = host->MakeTopLevel(0, 0, 10, 10);
-    XDestroyWindow(host->display(), destroyed);
-    XSync(host->display(), False);
+    XDestroyWindow(host->GetDisplay(), destroyed);
+    XSync(host->GetDisplay(), False);
     for (uintptr_t bad : {uintptr_t{0}, uintptr_t{destroyed}, uintptr_t{0x7ffffff}}) {
         std::string error;
         EXPECT_EQ(OpenChildWindow(bad, kWidth, kHeight, rec, error), nullptr) << bad;
@@ -361,8 +361,8 @@ TEST_F(X11WindowTest, GrabEndedByTheServerIsReportedLost) {
     host->Button(1, true);
     ASSERT_TRUE(Await(Kind::Down));
     window->CapturePointer(true);
-    XUnmapWindow(host->display(), parent);  // the host hides its window in the middle of the drag
-    XSync(host->display(), False);
+    XUnmapWindow(host->GetDisplay(), parent);  // the host hides its window in the middle of the drag
+    XSync(host->GetDisplay(), False);
     EXPECT_TRUE(Await(Kind::FocusLost));
     EXPECT_EQ(queries->CaptureWindow(), 0u);
 }
@@ -435,29 +435,29 @@ TEST_F(X11WindowTest, KeysReachTheWindowOnlyWhileItHoldsTheFocus) {
     struct Typed {
         KeySym keysym;
         std::vector<KeySym> modifiers;
-        Key key;
+        EKey key;
         const char* text;
         bool shift, ctrl;
     };
     const Typed typed[] = {
-        {XK_a, {}, Key::Character, "a", false, false},
-        {XK_b, {XK_Shift_L}, Key::Character, "B", true, false},
-        {XK_1, {}, Key::Character, "1", false, false},
-        {XK_period, {}, Key::Character, ".", false, false},
-        {XK_minus, {}, Key::Character, "-", false, false},
-        {XK_KP_Add, {}, Key::Character, "+", false, false},
-        {XK_a, {XK_Control_L}, Key::Character, "a", false, true},
-        {XK_BackSpace, {}, Key::Backspace, "", false, false},
-        {XK_Delete, {}, Key::Delete, "", false, false},
-        {XK_Left, {}, Key::Left, "", false, false},
-        {XK_Right, {}, Key::Right, "", false, false},
-        {XK_Home, {}, Key::Home, "", false, false},
-        {XK_End, {}, Key::End, "", false, false},
-        {XK_Return, {}, Key::Enter, "", false, false},
-        {XK_KP_Enter, {}, Key::Enter, "", false, false},
-        {XK_Tab, {}, Key::Tab, "", false, false},
-        {XK_Escape, {}, Key::Escape, "", false, false},
-        {XK_F5, {}, Key::Other, "", false, false},
+        {XK_a, {}, EKey::Character, "a", false, false},
+        {XK_b, {XK_Shift_L}, EKey::Character, "B", true, false},
+        {XK_1, {}, EKey::Character, "1", false, false},
+        {XK_period, {}, EKey::Character, ".", false, false},
+        {XK_minus, {}, EKey::Character, "-", false, false},
+        {XK_KP_Add, {}, EKey::Character, "+", false, false},
+        {XK_a, {XK_Control_L}, EKey::Character, "a", false, true},
+        {XK_BackSpace, {}, EKey::Backspace, "", false, false},
+        {XK_Delete, {}, EKey::Delete, "", false, false},
+        {XK_Left, {}, EKey::Left, "", false, false},
+        {XK_Right, {}, EKey::Right, "", false, false},
+        {XK_Home, {}, EKey::Home, "", false, false},
+        {XK_End, {}, EKey::End, "", false, false},
+        {XK_Return, {}, EKey::Enter, "", false, false},
+        {XK_KP_Enter, {}, EKey::Enter, "", false, false},
+        {XK_Tab, {}, EKey::Tab, "", false, false},
+        {XK_Escape, {}, EKey::Escape, "", false, false},
+        {XK_F5, {}, EKey::Other, "", false, false},
     };
     for (const Typed& t : typed) host->Type(t.keysym, t.modifiers);
     ASSERT_TRUE(Await(Kind::Key, std::size(typed)));
@@ -486,8 +486,8 @@ TEST_F(X11WindowTest, FocusTakenByTheHostIsReportedLost) {
     Open();
     auto queries = MakeWindowQueries(*window);
     window->TakeKeyboardFocus(true);
-    XSetInputFocus(host->display(), parent, RevertToParent, CurrentTime);
-    XSync(host->display(), False);
+    XSetInputFocus(host->GetDisplay(), parent, RevertToParent, CurrentTime);
+    XSync(host->GetDisplay(), False);
     EXPECT_TRUE(Await(Kind::FocusLost));
     EXPECT_EQ(queries->FocusWindow(), parent);
 
@@ -559,15 +559,15 @@ TEST_F(X11WindowTest, QueriesAnswerAboutLiveWindows) {
 
     // With one, its _NET_ACTIVE_WINDOW names it.
     const ::Window other = host->MakeTopLevel(500, 400, 50, 50);
-    const ::Window inner = XCreateSimpleWindow(host->display(), other, 0, 0, 10, 10, 0, 0, 0);
-    const Atom active = XInternAtom(host->display(), "_NET_ACTIVE_WINDOW", False);
-    XChangeProperty(host->display(), host->Root(), active, XA_WINDOW, 32, PropModeReplace,
+    const ::Window inner = XCreateSimpleWindow(host->GetDisplay(), other, 0, 0, 10, 10, 0, 0, 0);
+    const Atom active = XInternAtom(host->GetDisplay(), "_NET_ACTIVE_WINDOW", False);
+    XChangeProperty(host->GetDisplay(), host->Root(), active, XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&inner), 1);
-    XSync(host->display(), False);
+    XSync(host->GetDisplay(), False);
     EXPECT_EQ(queries->ForegroundWindow(), other);  // as its child of the root, like RootAncestor
-    XDeleteProperty(host->display(), host->Root(), active);
-    XDestroyWindow(host->display(), other);
-    XSync(host->display(), False);
+    XDeleteProperty(host->GetDisplay(), host->Root(), active);
+    XDestroyWindow(host->GetDisplay(), other);
+    XSync(host->GetDisplay(), False);
 
     // After closing, every answer is "none".
     window.reset();
@@ -596,11 +596,11 @@ TEST_F(X11WindowTest, WatchdogKeepsDeltaOnlyWhileTheButtonIsHeldInTheEditor) {
     EXPECT_TRUE(held()) << "dragged over the host window";
 
     const ::Window other = host->MakeTopLevel(600, 500, 50, 50);
-    XSetInputFocus(host->display(), other, RevertToPointerRoot, CurrentTime);
-    XSync(host->display(), False);
+    XSetInputFocus(host->GetDisplay(), other, RevertToPointerRoot, CurrentTime);
+    XSync(host->GetDisplay(), False);
     EXPECT_FALSE(held()) << "another window took the focus";
-    XSetInputFocus(host->display(), parent, RevertToPointerRoot, CurrentTime);
-    XSync(host->display(), False);
+    XSetInputFocus(host->GetDisplay(), parent, RevertToPointerRoot, CurrentTime);
+    XSync(host->GetDisplay(), False);
     EXPECT_TRUE(held()) << "focus back with the host window";
 
     window->CapturePointer(false);
@@ -608,11 +608,11 @@ TEST_F(X11WindowTest, WatchdogKeepsDeltaOnlyWhileTheButtonIsHeldInTheEditor) {
     host->Button(1, false);
     PumpPending(*window);
     EXPECT_FALSE(held()) << "released";
-    XDestroyWindow(host->display(), other);
+    XDestroyWindow(host->GetDisplay(), other);
 }
 
 TEST_F(X11WindowTest, ScreenScaleFollowsXftDpi) {
-    const Atom resources = XInternAtom(host->display(), "RESOURCE_MANAGER", False);
+    const Atom resources = XInternAtom(host->GetDisplay(), "RESOURCE_MANAGER", False);
     struct Case {
         const char* text;
         float scale;
@@ -624,15 +624,15 @@ TEST_F(X11WindowTest, ScreenScaleFollowsXftDpi) {
         {"Xcursor.size:\t24\n", 1.f},
     };
     for (const Case& c : cases) {
-        XChangeProperty(host->display(), host->Root(), resources, XA_STRING, 8, PropModeReplace,
+        XChangeProperty(host->GetDisplay(), host->Root(), resources, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(c.text), static_cast<int>(strlen(c.text)));
-        XSync(host->display(), False);
+        XSync(host->GetDisplay(), False);
         Open();
         EXPECT_FLOAT_EQ(window->ScreenScale(), c.scale) << c.text;
         window.reset();
     }
-    XDeleteProperty(host->display(), host->Root(), resources);
-    XSync(host->display(), False);
+    XDeleteProperty(host->GetDisplay(), host->Root(), resources);
+    XSync(host->GetDisplay(), False);
 }
 
 TEST_F(X11WindowTest, SeveralWindowsAtOnceKeepTheirOwnEvents) {
@@ -649,7 +649,7 @@ TEST_F(X11WindowTest, SeveralWindowsAtOnceKeepTheirOwnEvents) {
     EXPECT_EQ(rec2.Last(Kind::Down)->pointer.x, 20);
     EXPECT_EQ(rec2.Last(Kind::Down)->pointer.y, 25);
     second.reset();
-    XDestroyWindow(host->display(), parent2);
+    XDestroyWindow(host->GetDisplay(), parent2);
 }
 
 TEST_F(X11WindowTest, HostDestroyingItsWindowFirstIsSurvived) {
@@ -659,8 +659,8 @@ TEST_F(X11WindowTest, HostDestroyingItsWindowFirstIsSurvived) {
     host->Button(1, true);
     ASSERT_TRUE(Await(Kind::Down));
     window->CapturePointer(true);
-    XDestroyWindow(host->display(), parent);
-    XSync(host->display(), False);
+    XDestroyWindow(host->GetDisplay(), parent);
+    XSync(host->GetDisplay(), False);
     parent = host->MakeTopLevel(kParentX, kParentY, 400, 300);  // for TearDown
     std::vector<uint32_t> frame = Pattern(kWidth, kHeight, 3);
     EXPECT_TRUE(window->DispatchEvents());
@@ -678,7 +678,7 @@ TEST_F(X11WindowTest, OpeningAndClosingManyTimesLeaksNothing) {
     Open();
     window.reset();
     const int descriptors = OpenDescriptors(), segments = SharedMemorySegments();
-    const int clients = ServerClients(host->display());
+    const int clients = ServerClients(host->GetDisplay());
     ASSERT_GT(clients, 0) << "the X-Resource extension is missing";
 
     std::vector<uint32_t> frame = Pattern(kWidth, kHeight, 9);
@@ -690,17 +690,17 @@ TEST_F(X11WindowTest, OpeningAndClosingManyTimesLeaksNothing) {
         window->TakeKeyboardFocus(true);
         window->CapturePointer(true);
         if (i == 20) {
-            EXPECT_EQ(ServerClients(host->display()), clients + 1);
+            EXPECT_EQ(ServerClients(host->GetDisplay()), clients + 1);
             EXPECT_EQ(SharedMemorySegments(), segments + 1);
         }
         window.reset();  // closes while focused and grabbing
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(SharedMemorySegments(), segments);
-    EXPECT_EQ(ServerClients(host->display()), clients);
+    EXPECT_EQ(ServerClients(host->GetDisplay()), clients);
     ::Window focus = 0;
     int revert = 0;
-    XGetInputFocus(host->display(), &focus, &revert);
+    XGetInputFocus(host->GetDisplay(), &focus, &revert);
     EXPECT_EQ(focus, PointerRoot);  // given back each time
 }
 
@@ -711,7 +711,7 @@ TEST(X11WindowConnection, LostServerIsReportedNotFatal) {
         XvfbServer own;
         ASSERT_FALSE(own.Name().empty()) << own.Error();
         auto host = std::make_unique<X11TestHost>();
-        Display* hostDisplay = host->display();
+        Display* hostDisplay = host->GetDisplay();
         WatchConnection(
             hostDisplay, [](void*) {}, nullptr);  // the test's own connection breaks too
         const ::Window parent = host->MakeTopLevel(0, 0, 300, 200);

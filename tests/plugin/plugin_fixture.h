@@ -8,15 +8,16 @@
 class PluginFixture {
 public:
     explicit PluginFixture(int channels = 2, double sampleRate = 48000.0, uint32_t maxFrames = 512) {
-        host_.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
-        host_.request_restart = host_.request_process = host_.request_callback = [](const clap_host_t*) {};
-        plugin = new Orvane(&desc_, &host_);
+        this->host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        this->host.request_restart = this->host.request_process =
+            this->host.request_callback = [](const clap_host_t*) {};
+        plugin = new Orvane(&this->desc, &this->host);
         clap = plugin->clapPlugin();
         clap->init(clap);
         auto* configs = static_cast<const clap_plugin_audio_ports_config_t*>(
             clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
         configs->select(clap, channels == 2 ? 1 : 0);
-        channels_ = channels;
+        this->channels = channels;
         clap->activate(clap, sampleRate, 1, maxFrames);
         clap->start_processing(clap);
     }
@@ -30,21 +31,21 @@ public:
 
     // Processes one block of 64-bit audio in place of `audio` (channel-major, frames per channel).
     void Process(std::vector<std::vector<double>>& audio, const std::vector<Event>& events = {}) {
-        events_.clear();
+        this->events.clear();
         for (const Event& e : events) {
             clap_event_param_value_t ev{};
             ev.header = {sizeof ev, e.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
             ev.param_id = e.param;
             ev.note_id = -1, ev.port_index = -1, ev.channel = -1, ev.key = -1;
             ev.value = e.value;
-            events_.push_back(ev);
+            this->events.push_back(ev);
         }
         clap_input_events_t in{this,
                                [](const clap_input_events_t* list) {
-                                   return static_cast<uint32_t>(static_cast<PluginFixture*>(list->ctx)->events_.size());
+                                   return static_cast<uint32_t>(static_cast<PluginFixture*>(list->ctx)->events.size());
                                },
                                [](const clap_input_events_t* list, uint32_t i) -> const clap_event_header_t* {
-                                   return &static_cast<PluginFixture*>(list->ctx)->events_[i].header;
+                                   return &static_cast<PluginFixture*>(list->ctx)->events[i].header;
                                }};
         clap_output_events_t out{nullptr, [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
         std::vector<double*> inPtrs, outPtrs;
@@ -69,8 +70,8 @@ public:
     const clap_plugin_t* clap = nullptr;
 
 private:
-    clap_plugin_descriptor_t desc_{CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "", "", "", "", "", "", nullptr};
-    clap_host_t host_{CLAP_VERSION, nullptr, "fixture", "", "", "1.0.0", nullptr, nullptr, nullptr, nullptr};
-    std::vector<clap_event_param_value_t> events_;
-    int channels_ = 2;
+    clap_plugin_descriptor_t desc{CLAP_VERSION, "org.Halvendt.Orvane", "Orvane", "", "", "", "", "", "", nullptr};
+    clap_host_t host{CLAP_VERSION, nullptr, "fixture", "", "", "1.0.0", nullptr, nullptr, nullptr, nullptr};
+    std::vector<clap_event_param_value_t> events;
+    int channels = 2;
 };

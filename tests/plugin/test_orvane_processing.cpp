@@ -168,7 +168,7 @@ TEST(OrvaneProcessing, ParameterDefaultsAreTheResetCoresTargets) {
     auto audio = Silence(2, 1);
     f.Process(audio);
     for (int i = 0; i < Core::kNumControls; ++i)
-        EXPECT_EQ(f.plugin->Core().Target(static_cast<Core::Control>(i)), Core::kDefaults[i]) << i;
+        EXPECT_EQ(f.plugin->Core().Target(static_cast<Core::EControl>(i)), Core::kDefaults[i]) << i;
 }
 
 TEST(OrvaneProcessing, ResetStartsAtTheParameters) {

@@ -61,11 +61,11 @@ TEST(PresetNames, OnlyPlainNamesInsideTheFolder) {
 // Sets an environment variable for the life of the object, and puts the old value back after.
 class ScopedVariable {
 public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) had_ = true, previous_ = old;
+    ScopedVariable(const char* name, const std::string& value) : name(name) {
+        if (const char* old = std::getenv(name)) had = true, previous = old;
         Set(value);
     }
-    ~ScopedVariable() { Set(had_ ? previous_ : std::string()); }
+    ~ScopedVariable() { Set(had ? previous : std::string()); }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 
@@ -75,14 +75,14 @@ private:
         _putenv_s(name_, value.c_str());
 #else
         if (value.empty())
-            unsetenv(name_);
+            unsetenv(this->name);
         else
-            setenv(name_, value.c_str(), 1);
+            setenv(this->name, value.c_str(), 1);
 #endif
     }
-    const char* name_;
-    bool had_ = false;
-    std::string previous_;
+    const char* name;
+    bool had = false;
+    std::string previous;
 };
 
 #if defined(_WIN32)

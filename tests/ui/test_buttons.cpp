@@ -7,7 +7,7 @@ namespace {
 
 // A synthetic atlas whose four plates are flat colours far from the caption colours.
 const IColor kPlateColours[4] = {{255, 200, 0, 0}, {255, 0, 200, 0}, {255, 0, 0, 200}, {255, 0, 200, 200}};
-enum Plate { kOff, kOffHover, kOn, kOnHover };
+enum EPlate { kOff, kOffHover, kOn, kOnHover };
 
 IBitmap SyntheticAtlas() {
     const int w = 1774, h = 887;

@@ -53,16 +53,16 @@ TEST(EditGesture, EachKindOfEditIsOneGesture) {
              f.g->OnMouseDown(224, 516, Right());
              f.g->OnMouseUp(224, 516, Right());
              f.Type("0");
-             f.Key(iplug::igraphics::kVK_RETURN);
+             f.Key(iplug::igraphics::kVkReturn);
          },
          "B0 V0 E0"},
         {"typed text that does not parse",
          [](GestureFixture& f) {
              f.g->OnMouseDown(224, 630, Left());
              f.g->OnMouseUp(224, 630, Left());
-             for (int i = 0; i < 7; ++i) f.Key(iplug::igraphics::kVK_BACK);
+             for (int i = 0; i < 7; ++i) f.Key(iplug::igraphics::kVkBack);
              f.Type("x");
-             f.Key(iplug::igraphics::kVK_RETURN);
+             f.Key(iplug::igraphics::kVkReturn);
          },
          ""},
         {"radio button",

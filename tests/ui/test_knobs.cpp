@@ -4,14 +4,14 @@
 #include "framework/plug/IParam.h"
 
 using namespace orvane_test;
-using iplug::igraphics::kVK_BACK;
-using iplug::igraphics::kVK_DELETE;
-using iplug::igraphics::kVK_END;
-using iplug::igraphics::kVK_ESCAPE;
-using iplug::igraphics::kVK_HOME;
-using iplug::igraphics::kVK_LEFT;
-using iplug::igraphics::kVK_RETURN;
-using iplug::igraphics::kVK_RIGHT;
+using iplug::igraphics::kVkBack;
+using iplug::igraphics::kVkDelete;
+using iplug::igraphics::kVkEnd;
+using iplug::igraphics::kVkEscape;
+using iplug::igraphics::kVkHome;
+using iplug::igraphics::kVkLeft;
+using iplug::igraphics::kVkReturn;
+using iplug::igraphics::kVkRight;
 
 namespace {
 
@@ -223,7 +223,7 @@ struct EntryFixture : KnobFixture {
         EXPECT_NE(g->GetTextEntry(), nullptr);
     }
     void ClearField() {
-        for (int i = 0; i < 10; ++i) Key(kVK_BACK);
+        for (int i = 0; i < 10; ++i) Key(kVkBack);
     }
 };
 
@@ -240,7 +240,7 @@ TEST(KnobEntry, TypedTextIsConvertedByTheParameterOrLeavesItAlone) {
         EntryFixture f;
         f.ClearField();
         f.Type(c.typed);
-        f.Key(kVK_RETURN);
+        f.Key(kVkReturn);
         EXPECT_EQ(f.g->GetTextEntry(), nullptr);
         EXPECT_DOUBLE_EQ(f.Plain(kThreshold), c.expected) << '"' << c.typed << '"';
         EXPECT_DOUBLE_EQ(f.knob->GetValue(), f.host.GetParam(kThreshold)->GetNormalized());
@@ -252,7 +252,7 @@ TEST(KnobEntry, FieldHoldsAtMostSevenCharacters) {
     f.ClearField();
     f.Type("-12.34567");
     EXPECT_EQ(f.g->GetTextEntry()->GetString(), "-12.345");
-    f.Key(kVK_RETURN);
+    f.Key(kVkReturn);
     EXPECT_DOUBLE_EQ(f.Plain(kThreshold), f.host.GetParam(kThreshold)->StringToValue("-12.345"));
 }
 
@@ -262,12 +262,12 @@ TEST(KnobEntry, EditingKeysMoveTheCaretAndDelete) {
         const char* expected;
         int caret;
     } cases[] = {
-        {{kVK_HOME, kVK_DELETE}, "18.0", 0},
-        {{kVK_BACK, kVK_BACK}, "-18", 3},
-        {{kVK_LEFT, kVK_LEFT, -'5'}, "-185.0", 4},
-        {{kVK_HOME, kVK_RIGHT, kVK_DELETE, -'2'}, "-28.0", 2},
-        {{kVK_HOME, kVK_END, kVK_RIGHT, kVK_DELETE}, "-18.0", 5},
-        {{kVK_HOME, kVK_LEFT, kVK_BACK}, "-18.0", 0},
+        {{kVkHome, kVkDelete}, "18.0", 0},
+        {{kVkBack, kVkBack}, "-18", 3},
+        {{kVkLeft, kVkLeft, -'5'}, "-185.0", 4},
+        {{kVkHome, kVkRight, kVkDelete, -'2'}, "-28.0", 2},
+        {{kVkHome, kVkEnd, kVkRight, kVkDelete}, "-18.0", 5},
+        {{kVkHome, kVkLeft, kVkBack}, "-18.0", 0},
         {{-'1', -'2', -'3'}, "-18.012", 7},  // the eighth character is refused
     };
     for (const auto& c : cases) {
@@ -288,7 +288,7 @@ TEST(KnobEntry, EscapeOrAClickElsewhereCancels) {
         f.ClearField();
         f.Type("-30");
         if (escape)
-            f.Key(kVK_ESCAPE);
+            f.Key(kVkEscape);
         else {
             f.g->OnMouseDown(700, 50, Left());
             f.g->OnMouseUp(700, 50, Left());
@@ -303,12 +303,12 @@ TEST(KnobEntry, FieldDrawsBlackOnWhiteOverTheValueText) {
     EntryFixture f;
     f.Render();
     const IRECT r = f.knob->ValueRect();
-    EXPECT_TRUE(PixelIs(*f.g, r.L + 2, r.T + 2, iplug::igraphics::COLOR_WHITE, 0));
+    EXPECT_TRUE(PixelIs(*f.g, r.L + 2, r.T + 2, iplug::igraphics::kColorWhite, 0));
     int dark = 0;
     const float s = f.g->GetTotalScale();
     for (int y = static_cast<int>(r.T * s); y < static_cast<int>(r.B * s); ++y)
         for (int x = static_cast<int>(r.L * s); x < static_cast<int>(r.R * s); ++x)
-            dark += IsColour(f.g->GetPixel(x, y), iplug::igraphics::COLOR_BLACK, 40);
+            dark += IsColour(f.g->GetPixel(x, y), iplug::igraphics::kColorBlack, 40);
     EXPECT_GT(dark, 20);
 }
 

@@ -217,7 +217,7 @@ TEST(PresetSelector, SaveAsTakesANameInTheTextEntry) {
         f.ClickRow(f.selector->Model().SaveAsRow());
         ASSERT_NE(f.g->GetTextEntry(), nullptr) << c.typed;
         f.Type(c.typed);
-        f.Key(iplug::igraphics::kVK_RETURN);
+        f.Key(iplug::igraphics::kVkReturn);
         EXPECT_EQ(f.g->GetTextEntry(), nullptr);
         EXPECT_EQ(f.user.size(), c.saved ? 1u : 0u) << c.typed;
         if (c.saved) {

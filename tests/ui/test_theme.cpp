@@ -9,7 +9,7 @@
 #include <vector>
 
 using namespace orvane_ui;
-using iplug::igraphics::COLOR_TRANSPARENT;
+using iplug::igraphics::kColorTransparent;
 
 namespace {
 
@@ -102,11 +102,11 @@ TEST(Theme, ColoursServeTheirRoles) {
     EXPECT_GT(distance(kAmber, kMuted), 100);
     // Theme text: the theme's font and the caller's colour and alignment, centred vertically.
     const IText t = ThemeText(24.f, kCream, EAlign::Far);
-    EXPECT_EQ(t.mFont, kFontId);
-    EXPECT_EQ(t.mFGColor, kCream);
-    EXPECT_EQ(t.mVAlign, EVAlign::Middle);
-    EXPECT_EQ(t.mAlign, EAlign::Far);
-    EXPECT_EQ(t.mAngle, 0.f);
+    EXPECT_EQ(t.font, kFontId);
+    EXPECT_EQ(t.fgColor, kCream);
+    EXPECT_EQ(t.vAlign, EVAlign::Middle);
+    EXPECT_EQ(t.align, EAlign::Far);
+    EXPECT_EQ(t.angle, 0.f);
 }
 
 TEST(Theme, ShadowLiesOneUnitRightAndDown) {
@@ -114,7 +114,7 @@ TEST(Theme, ShadowLiesOneUnitRightAndDown) {
     for (EAlign align : {EAlign::Near, EAlign::Center, EAlign::Far}) {
         // Shadow alone (the text itself fully transparent) against the text alone.
         auto shadowOnly = Surface(300, 80);
-        DrawShadowedText(*shadowOnly, "THRESHOLD", r, 24.f, COLOR_TRANSPARENT, align);
+        DrawShadowedText(*shadowOnly, "THRESHOLD", r, 24.f, kColorTransparent, align);
         auto textOnly = Surface(300, 80);
         textOnly->DrawText(ThemeText(24.f, kShadow, align), "THRESHOLD", r);
         int compared = 0;
@@ -139,7 +139,7 @@ TEST(Theme, ShadowLiesOneUnitRightAndDown) {
 TEST(Theme, ShadowScalesWithTheDrawScale) {
     const IRECT r(20.f, 10.f, 280.f, 60.f);
     auto shadowOnly = Surface(300, 80, 2.f);
-    DrawShadowedText(*shadowOnly, "GLUE", r, 24.f, COLOR_TRANSPARENT, EAlign::Center);
+    DrawShadowedText(*shadowOnly, "GLUE", r, 24.f, kColorTransparent, EAlign::Center);
     auto textOnly = Surface(300, 80, 2.f);
     textOnly->DrawText(ThemeText(24.f, kShadow, EAlign::Center), "GLUE", r);
     const Box a = Ink(*shadowOnly), b = Ink(*textOnly);

@@ -26,7 +26,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HWND MakeHostWindow(int width, int height) {
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = HostProcedure;
@@ -34,7 +34,7 @@ HWND MakeHostWindow(int width, int height) {
         wc.lpszClassName = L"OrvaneTestEditorHost";
         return ::RegisterClassExW(&wc) != 0;
     }();
-    EXPECT_TRUE(registered);
+    EXPECT_TRUE(kRegistered);
     HWND hwnd = ::CreateWindowExW(0, L"OrvaneTestEditorHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                   width, height, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::SetForegroundWindow(hwnd);
@@ -50,17 +50,17 @@ struct EditorRig {
     HWND parent = nullptr;
 
     EditorRig() {
-        EXPECT_TRUE(inst.init());
-        gui = inst.gui();
+        EXPECT_TRUE(inst.Init());
+        gui = inst.Gui();
     }
     ~EditorRig() {
-        if (gui) gui->destroy(inst.clap());
+        if (gui) gui->destroy(inst.Clap());
         if (parent) ::DestroyWindow(parent);
     }
 
     // Creates the editor, sizes a host window to it and embeds it there.
     HWND Open() {
-        const clap_plugin_t* p = inst.clap();
+        const clap_plugin_t* p = inst.Clap();
         EXPECT_TRUE(gui->create(p, CLAP_WINDOW_API_WIN32, false));
         uint32_t w = 0, h = 0;
         EXPECT_TRUE(gui->get_size(p, &w, &h));
@@ -78,17 +78,17 @@ struct EditorRig {
 
     // What a host's timers do between frames: the plug-in's timers fire, the window's messages run.
     void Tick() {
-        const auto* timers = inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        const auto* timers = inst.Ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
         for (int i = 0; i < 3; ++i) {
             Pump();
             if (timers)
-                for (const hostkit::HostCall& c : host.calls("timer.register")) timers->on_timer(inst.clap(), c.b);
+                for (const hostkit::HostCall& c : host.Calls("timer.register")) timers->on_timer(inst.Clap(), c.b);
             Pump();
             ::Sleep(20);
         }
     }
 
-    double Value(const char* name) { return inst.value(inst.find_param(name)->id).value(); }
+    double Value(const char* name) { return inst.Value(inst.FindParam(name)->id).value(); }
 };
 
 SIZE ClientSize(HWND window) {
@@ -207,15 +207,15 @@ TEST(Win32Editor, AKnobDragAndItsTypedValueReachTheParameter) {
     for (int i = 0; i < 12; ++i) SendKey(VK_BACK);
     Type(L"-30");
     SendKey(VK_RETURN);
-    const auto id = rig.inst.find_param("Threshold")->id;
-    const double typed = rig.inst.parse(id, "-30").value();
+    const auto id = rig.inst.FindParam("Threshold")->id;
+    const double typed = rig.inst.Parse(id, "-30").value();
     EXPECT_TRUE(TickUntil(rig, [&] { return rig.Value("Threshold") == typed; })) << rig.Value("Threshold");
 }
 
 TEST(Win32Editor, FollowsTheHostsSizeAndOpensAgainAfterClosing) {
     EditorRig rig;
     ASSERT_NE(rig.gui, nullptr);
-    const clap_plugin_t* p = rig.inst.clap();
+    const clap_plugin_t* p = rig.inst.Clap();
     HWND editor = rig.Open();
     ASSERT_NE(editor, nullptr);
 

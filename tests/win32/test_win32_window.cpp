@@ -19,11 +19,11 @@ namespace {
 namespace platform = iplug::igraphics::platform;
 
 struct Recorded {
-    enum class Kind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
+    enum class EKind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
     platform::PointerEvent pointer{};
     platform::KeyEvent key{};
 };
-using Kind = Recorded::Kind;
+using Kind = Recorded::EKind;
 
 class RecordingListener final : public platform::WindowListener {
 public:
@@ -87,7 +87,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 class HostWindow {
 public:
     HostWindow() {
-        static const bool registered = [] {
+        static const bool kRegistered = [] {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;
             wc.lpfnWndProc = HostProcedure;
@@ -96,7 +96,7 @@ public:
             wc.lpszClassName = L"OrvaneTestHost";
             return ::RegisterClassExW(&wc) != 0;
         }();
-        EXPECT_TRUE(registered);
+        EXPECT_TRUE(kRegistered);
         hwnd = ::CreateWindowExW(0, L"OrvaneTestHost", L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 640,
                                  480, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         EXPECT_NE(hwnd, nullptr);
@@ -345,11 +345,11 @@ TEST(Win32Window, KeysReachTheListenerOnlyWhileItHoldsTheFocus) {
     SendKey(VK_RETURN, true);
     ASSERT_TRUE(PumpUntil([&] { return e.listener.Count(Kind::Key) == 4; }));
     const auto keys = e.listener.Of(Kind::Key);
-    EXPECT_EQ(keys[0].key.key, platform::Key::Character);
+    EXPECT_EQ(keys[0].key.key, platform::EKey::Character);
     EXPECT_STREQ(keys[0].key.utf8, "a");
     EXPECT_STREQ(keys[1].key.utf8, "\xc3\xa9");
-    EXPECT_EQ(keys[2].key.key, platform::Key::Backspace);
-    EXPECT_EQ(keys[3].key.key, platform::Key::Enter);
+    EXPECT_EQ(keys[2].key.key, platform::EKey::Backspace);
+    EXPECT_EQ(keys[3].key.key, platform::EKey::Enter);
 
     // The host's window taking the focus ends the text entry.
     ::SetFocus(e.host.hwnd);
@@ -371,11 +371,11 @@ TEST(Win32Window, CursorFollowsTheRequestedShape) {
     MoveTo(e.Screen(50, 50));
     Settle();
     const struct {
-        platform::Cursor cursor;
+        platform::ECursor cursor;
         LPCWSTR shape;
-    } cases[] = {{platform::Cursor::Text, IDC_IBEAM},
-                 {platform::Cursor::ResizeDiagonal, IDC_SIZENWSE},
-                 {platform::Cursor::Arrow, IDC_ARROW}};
+    } cases[] = {{platform::ECursor::Text, IDC_IBEAM},
+                 {platform::ECursor::ResizeDiagonal, IDC_SIZENWSE},
+                 {platform::ECursor::Arrow, IDC_ARROW}};
     for (const auto& c : cases) {
         e.window->SetCursor(c.cursor);
         MoveTo(e.Screen(51, 50));
@@ -430,7 +430,7 @@ TEST(Win32Window, ClosesAndReopensAndSurvivesAHostThatDestroysItsWindowFirst) {
     std::vector<uint32_t> pixels(200 * 100);
     window->Present({pixels.data(), 200, 100, 200}, 0, 0, 200, 100);
     window->SetSize(10, 10);
-    window->SetCursor(platform::Cursor::Text);
+    window->SetCursor(platform::ECursor::Text);
     window->Show(false);
     window.reset();
 }

@@ -14,12 +14,12 @@ namespace orvane_test {
 XvfbServer::XvfbServer(const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) {
-        error_ = "pipe failed";
+        error = "pipe failed";
         return;
     }
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    pid_ = fork();
-    if (pid_ == 0) {
+    pid = fork();
+    if (pid == 0) {
         const std::string fd = std::to_string(fds[1]);
         // Its own process group, so that a test runner's signals do not reach it twice.
         setpgid(0, 0);
@@ -28,9 +28,9 @@ XvfbServer::XvfbServer(const std::string& screen) {
         _exit(127);
     }
     close(fds[1]);
-    if (pid_ < 0) {
+    if (pid < 0) {
         close(fds[0]);
-        error_ = "fork failed";
+        error = "fork failed";
         return;
     }
     // The server writes its display number once it accepts connections.
@@ -43,12 +43,12 @@ XvfbServer::XvfbServer(const std::string& screen) {
     }
     close(fds[0]);
     if (number.empty()) {
-        error_ = std::string("Xvfb (") + ORVANE_XVFB + ") did not start";
+        error = std::string("Xvfb (") + ORVANE_XVFB + ") did not start";
         Stop();
         return;
     }
-    name_ = ":" + number;
-    setenv("DISPLAY", name_.c_str(), 1);
+    name = ":" + number;
+    setenv("DISPLAY", name.c_str(), 1);
 }
 
 XvfbServer::~XvfbServer() {
@@ -56,11 +56,11 @@ XvfbServer::~XvfbServer() {
 }
 
 void XvfbServer::Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    waitpid(pid, &status, 0);
+    pid = -1;
 }
 
 }  // namespace orvane_test

@@ -16,14 +16,14 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    const std::string& Name() const { return name_; }
-    const std::string& Error() const { return error_; }
+    const std::string& Name() const { return this->name; }
+    const std::string& Error() const { return this->error; }
     // Ends the server now (to test a lost connection).
     void Stop();
 
 private:
-    pid_t pid_ = -1;
-    std::string name_, error_;
+    pid_t pid = -1;
+    std::string name, error;
 };
 
 }  // namespace orvane_test

@@ -10,8 +10,8 @@ namespace orvane_art {
 
 namespace {
 
-constexpr int W = kBackgroundW, H = kBackgroundH;
-constexpr float kUnit = 1400.f / W;  // design units per pixel (0.9)
+constexpr int kW = kBackgroundW, kH = kBackgroundH;
+constexpr float kUnit = 1400.f / kW;  // design units per pixel (0.9)
 
 // Screw centres of the panel in pixels (the screws themselves are drawn by the editor).
 constexpr float kScrews[4][2] = {{44.f / kUnit, 50.f / kUnit},
@@ -26,13 +26,13 @@ float WindowSdf(float x, float y) {
 
 /// Scratches and pits stamped into a relief map: positive is a bright scratch, negative a dark one.
 std::vector<float> MakeRelief() {
-    std::vector<float> relief(static_cast<size_t>(W) * H, 0.f);
+    std::vector<float> relief(static_cast<size_t>(kW) * kH, 0.f);
     Rng rng(0x0BAC6201u);
     auto stampSegment = [&](float ax, float ay, float bx, float by, float width, float amount) {
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min(ax, bx) - width - 2.f)));
-        const int x1 = std::min(W - 1, static_cast<int>(std::ceil(std::max(ax, bx) + width + 2.f)));
+        const int x1 = std::min(kW - 1, static_cast<int>(std::ceil(std::max(ax, bx) + width + 2.f)));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min(ay, by) - width - 2.f)));
-        const int y1 = std::min(H - 1, static_cast<int>(std::ceil(std::max(ay, by) + width + 2.f)));
+        const int y1 = std::min(kH - 1, static_cast<int>(std::ceil(std::max(ay, by) + width + 2.f)));
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 float t;
@@ -42,11 +42,11 @@ std::vector<float> MakeRelief() {
                 // Light on the groove's lit flank, dark just below it.
                 const float below =
                     1.f - Smooth(0.f, width * 1.4f, SegmentDistance(x + 0.5f, y - 0.7f, ax, ay, bx, by));
-                relief[static_cast<size_t>(y) * W + x] += amount * taper * (core - 0.55f * below * (1.f - core));
+                relief[static_cast<size_t>(y) * kW + x] += amount * taper * (core - 0.55f * below * (1.f - core));
             }
     };
     for (int i = 0; i < 420; ++i) {
-        const float x = rng.Range(0.f, W), y = rng.Range(0.f, H);
+        const float x = rng.Range(0.f, kW), y = rng.Range(0.f, kH);
         const bool straight = rng.Uniform() < 0.72f;
         const float angle = straight ? rng.Range(-0.22f, 0.22f) : rng.Range(0.f, 3.14159265f);
         const float len = straight ? rng.Range(20.f, 240.f) : rng.Range(8.f, 70.f);
@@ -56,17 +56,18 @@ std::vector<float> MakeRelief() {
     }
     // Pitting: small dark craters with a lit lower rim.
     for (int i = 0; i < 900; ++i) {
-        const float cx = rng.Range(0.f, W), cy = rng.Range(0.f, H);
+        const float cx = rng.Range(0.f, kW), cy = rng.Range(0.f, kH);
         const float r = rng.Range(0.7f, 2.6f);
         const float depth = rng.Range(0.05f, 0.16f);
-        for (int y = std::max(0, static_cast<int>(cy - r - 2)); y <= std::min(H - 1, static_cast<int>(cy + r + 2)); ++y)
-            for (int x = std::max(0, static_cast<int>(cx - r - 2)); x <= std::min(W - 1, static_cast<int>(cx + r + 2));
+        for (int y = std::max(0, static_cast<int>(cy - r - 2)); y <= std::min(kH - 1, static_cast<int>(cy + r + 2));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(cx - r - 2)); x <= std::min(kW - 1, static_cast<int>(cx + r + 2));
                  ++x) {
                 const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 const float pit = 1.f - Smooth(r * 0.6f, r, d);
                 const float rim = (1.f - Smooth(r, r + 1.2f, d)) * Smooth(r * 0.6f, r, d) * Clamp01(dy / (d + 1e-3f));
-                relief[static_cast<size_t>(y) * W + x] += -depth * pit + 0.5f * depth * rim;
+                relief[static_cast<size_t>(y) * kW + x] += -depth * pit + 0.5f * depth * rim;
             }
     }
     return relief;
@@ -77,20 +78,20 @@ std::vector<float> MakeRelief() {
 Image8 MakeBackground() {
     const std::vector<float> relief = MakeRelief();
     Image8 img;
-    img.w = W;
-    img.h = H;
+    img.w = kW;
+    img.h = kH;
     img.channels = 3;
-    img.px.resize(static_cast<size_t>(W) * H * 3);
+    img.px.resize(static_cast<size_t>(kW) * kH * 3);
 
     const RGB metalDark = Hex(0x1b1a17), metalLight = Hex(0x443e36);
     const RGB bare = Hex(0x8c877c);
     const RGB rustDark = Hex(0x351f13), rustMid = Hex(0x6e3a1c), rustBright = Hex(0x9a5a2b);
     const RGB windowCol = Hex(0x0a0c0b);
 
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
-            const float ed = std::min(std::min(px, py), std::min(W - px, H - py));
+            const float ed = std::min(std::min(px, py), std::min(kW - px, kH - py));
 
             // Base metal: broad mottling, medium blotches, horizontal brushing and fine grain.
             const float mottle = Fbm(px / 340.f, py / 340.f, 5, 11u);
@@ -107,7 +108,7 @@ Image8 MakeBackground() {
             c = c * (1.f - 0.28f * stain);
 
             // Scratches and pits.
-            const float rel = relief[static_cast<size_t>(y) * W + x];
+            const float rel = relief[static_cast<size_t>(y) * kW + x];
             c = c * (1.f + 1.6f * rel);
 
             // Rust: more towards the edges, around the screws and running down from them.
@@ -156,7 +157,7 @@ Image8 MakeBackground() {
             if (ed < 10.f) {
                 const float t = Smooth(10.f, 0.f, ed);
                 float shade;
-                const float dl = px, dt = py, dr = W - px, db = H - py;
+                const float dl = px, dt = py, dr = kW - px, db = kH - py;
                 if (std::min(dl, dt) < std::min(dr, db))
                     shade = 0.55f;
                 else
@@ -206,7 +207,7 @@ Image8 MakeBackground() {
             // Divider groove at kDividerRow, and a slightly darker bottom strip beneath it.
             {
                 const float dy = py - (kDividerRow + 0.5f);
-                const float span = Smooth(22.f, 60.f, px) * Smooth(W - 22.f, W - 60.f, px);
+                const float span = Smooth(22.f, 60.f, px) * Smooth(kW - 22.f, kW - 60.f, px);
                 const float groove = (1.f - Smooth(0.8f, 1.8f, std::fabs(dy))) * span;
                 const float highlight = Smooth(1.2f, 2.2f, dy) * Smooth(4.5f, 2.5f, dy) * span;
                 const float shadowAbove = Smooth(-5.f, -1.5f, dy) * Smooth(0.f, -1.2f, dy) * span;
@@ -215,11 +216,11 @@ Image8 MakeBackground() {
             }
 
             // Lighting: a soft falloff from the upper left and a vignette.
-            const float ux = px / W - 0.42f, uy = py / H - 0.38f;
+            const float ux = px / kW - 0.42f, uy = py / kH - 0.38f;
             const float vig = 1.f - 0.42f * Smooth(0.25f, 0.75f, std::sqrt(ux * ux * 0.9f + uy * uy * 1.2f));
             c = c * vig;
 
-            uint8_t* o = img.px.data() + (static_cast<size_t>(y) * W + x) * 3;
+            uint8_t* o = img.px.data() + (static_cast<size_t>(y) * kW + x) * 3;
             o[0] = ToByte(c.r, x, y);
             o[1] = ToByte(c.g, x, y);
             o[2] = ToByte(c.b, x, y);

@@ -8,14 +8,14 @@
 namespace orvane_art {
 
 Image8 MakeKnobFace() {
-    constexpr int N = kKnobSize;
-    constexpr float C = kDiscCentre, R = kDiscRadius;
+    constexpr int kN = kKnobSize;
+    constexpr float kC = kDiscCentre, kR = kDiscRadius;
     constexpr float kPi = 3.14159265358979f;
     Image8 img;
-    img.w = N;
-    img.h = N;
+    img.w = kN;
+    img.h = kN;
     img.channels = 4;
-    img.px.assign(static_cast<size_t>(N) * N * 4, 0);
+    img.px.assign(static_cast<size_t>(kN) * kN * 4, 0);
 
     const RGB steelDark = Hex(0x302e2b), steelLight = Hex(0x84817a);
     const RGB rimDark = Hex(0x1c1b19), rimLight = Hex(0x3d3933);
@@ -23,21 +23,21 @@ Image8 MakeKnobFace() {
     const RGB rust = Hex(0x5e3219);
     const float lx = -0.6f, ly = -0.8f;  // towards the light (upper left)
 
-    for (int y = 0; y < N; ++y) {
-        for (int x = 0; x < N; ++x) {
+    for (int y = 0; y < kN; ++y) {
+        for (int x = 0; x < kN; ++x) {
             const float px = x + 0.5f, py = y + 0.5f;
-            const float dx = px - C, dy = py - C;
+            const float dx = px - kC, dy = py - kC;
             const float d = std::sqrt(dx * dx + dy * dy);
-            const float discA = Clamp01(R - d + 0.5f);
-            const float sdx = dx, sdy = py - (C + kShadowOffset);
+            const float discA = Clamp01(kR - d + 0.5f);
+            const float sdx = dx, sdy = py - (kC + kShadowOffset);
             const float ds = std::sqrt(sdx * sdx + sdy * sdy);
-            const float shadowA = 0.72f * (1.f - Smooth(R - 34.f, kShadowRadius, ds));
+            const float shadowA = 0.72f * (1.f - Smooth(kR - 34.f, kShadowRadius, ds));
             const float alpha = discA + shadowA * (1.f - discA);
             if (alpha <= 0.f) continue;
 
             RGB c{0.f, 0.f, 0.f};
             if (discA > 0.f) {
-                const float rho = d / R;
+                const float rho = d / kR;
                 const float nx = d > 0.f ? dx / d : 0.f, ny = d > 0.f ? dy / d : 0.f;
                 const float theta = std::atan2(dx, -dy);      // clockwise from 12 o'clock
                 const float towardLight = nx * lx + ny * ly;  // +1 on the upper-left edge
@@ -100,7 +100,7 @@ Image8 MakeKnobFace() {
             // Disc over its shadow (straight alpha output).
             const float a = alpha;
             const RGB out = c * (discA / a);
-            uint8_t* o = img.px.data() + (static_cast<size_t>(y) * N + x) * 4;
+            uint8_t* o = img.px.data() + (static_cast<size_t>(y) * kN + x) * 4;
             o[0] = ToByte(out.r, x, y);
             o[1] = ToByte(out.g, x, y);
             o[2] = ToByte(out.b, x, y);

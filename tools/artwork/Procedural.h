@@ -67,18 +67,18 @@ inline float Hash01(int32_t x, int32_t y, uint32_t seed) {
 /// Small deterministic generator (xorshift64*) for placing features.
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : mState(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+    explicit Rng(uint64_t seed) : state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     uint32_t Next() {
-        mState ^= mState >> 12;
-        mState ^= mState << 25;
-        mState ^= mState >> 27;
-        return static_cast<uint32_t>((mState * 0x2545F4914F6CDD1Dull) >> 32);
+        this->state ^= this->state >> 12;
+        this->state ^= this->state << 25;
+        this->state ^= this->state >> 27;
+        return static_cast<uint32_t>((this->state * 0x2545F4914F6CDD1Dull) >> 32);
     }
     float Uniform() { return static_cast<float>(Next() >> 8) * (1.f / 16777216.f); }
     float Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
 
 private:
-    uint64_t mState;
+    uint64_t state;
 };
 
 /// Gradient noise in about [-1, 1] with a quintic fade.

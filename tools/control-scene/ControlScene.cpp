@@ -28,7 +28,7 @@ ParamHost::ParamHost() : IPlugAPIBase(SceneConfig()) {
 
 void ParamHost::DropChanges() {
     iplug::ParamChangeToHost c;
-    while (mParamChangesToHost.Pop(c)) {
+    while (paramChangesToHost.Pop(c)) {
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace hostkit {
 
-enum class SampleSize { F32, F64 };
+enum class ESampleSize { F32, F64 };
 
 // Planar audio, one vector per channel.
 using Signal = std::vector<std::vector<double>>;
@@ -17,38 +17,38 @@ using Signal = std::vector<std::vector<double>>;
 // input pointers, as a host may hand them). Storage is allocated once, in the constructor.
 class AudioIO {
 public:
-    AudioIO(uint32_t channels, uint32_t capacity, SampleSize size, bool in_place = false);
+    AudioIO(uint32_t channels, uint32_t capacity, ESampleSize size, bool inPlace = false);
     AudioIO(const AudioIO&) = delete;
     AudioIO& operator=(const AudioIO&) = delete;
 
-    uint32_t channels() const { return channels_; }
-    uint32_t capacity() const { return capacity_; }
-    SampleSize sample_size() const { return size_; }
-    bool in_place() const { return inPlace_; }
+    uint32_t Channels() const { return this->channels; }
+    uint32_t Capacity() const { return this->capacity; }
+    ESampleSize SampleSize() const { return this->size; }
+    bool InPlace() const { return this->inPlace; }
 
     // Writes samples into input channel ch from frame 0 on (converted to the buffer's sample size).
-    void set_input(uint32_t ch, std::span<const double> samples);
-    void fill_input(double value);
+    void SetInput(uint32_t ch, std::span<const double> samples);
+    void FillInput(double value);
     // The first `frames` samples of output channel ch, widened to double.
-    std::vector<double> output(uint32_t ch, uint32_t frames) const;
+    std::vector<double> Output(uint32_t ch, uint32_t frames) const;
     // Fills every output sample with a value that no plug-in computes by accident, so that a test
     // can see which samples a call left unwritten.
-    void poison_output();
+    void PoisonOutput();
 
-    const clap_audio_buffer_t* inputs() const { return &in_; }
-    clap_audio_buffer_t* outputs() { return &out_; }
+    const clap_audio_buffer_t* Inputs() const { return &this->inValue; }
+    clap_audio_buffer_t* Outputs() { return &this->out; }
 
 private:
-    uint32_t channels_;
-    uint32_t capacity_;
-    SampleSize size_;
-    bool inPlace_;
-    std::vector<std::vector<float>> in32_, out32_;
-    std::vector<std::vector<double>> in64_, out64_;
-    std::vector<float*> inPtr32_, outPtr32_;
-    std::vector<double*> inPtr64_, outPtr64_;
-    clap_audio_buffer_t in_{};
-    clap_audio_buffer_t out_{};
+    uint32_t channels;
+    uint32_t capacity;
+    ESampleSize size;
+    bool inPlace;
+    std::vector<std::vector<float>> in32, out32;
+    std::vector<std::vector<double>> in64, out64;
+    std::vector<float*> inPtr32, outPtr32;
+    std::vector<double*> inPtr64, outPtr64;
+    clap_audio_buffer_t inValue{};
+    clap_audio_buffer_t out{};
 };
 
 }  // namespace hostkit

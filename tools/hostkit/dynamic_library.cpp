@@ -8,11 +8,11 @@
 
 namespace hostkit {
 
-std::filesystem::path utf8_path(const std::string& text) {
+std::filesystem::path Utf8Path(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-std::string utf8_text(const std::filesystem::path& path) {
+std::string Utf8Text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
@@ -54,7 +54,7 @@ void close_library(void* handle) {
 
 #else
 
-void* open_library(const std::string& path, std::string& error) {
+void* OpenLibrary(const std::string& path, std::string& error) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
@@ -63,11 +63,11 @@ void* open_library(const std::string& path, std::string& error) {
     return handle;
 }
 
-void* library_symbol(void* handle, const char* name) {
+void* LibrarySymbol(void* handle, const char* name) {
     return handle && name ? ::dlsym(handle, name) : nullptr;
 }
 
-void close_library(void* handle) {
+void CloseLibrary(void* handle) {
     if (handle) ::dlclose(handle);
 }
 

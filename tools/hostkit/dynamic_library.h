@@ -8,13 +8,13 @@ namespace hostkit {
 
 // Opens the library at path, resolving every symbol now and keeping them out of the global scope.
 // Returns null and the loader's reason in error when it cannot.
-void* open_library(const std::string& path, std::string& error);
+void* OpenLibrary(const std::string& path, std::string& error);
 // An exported symbol of an open library, or null.
-void* library_symbol(void* handle, const char* name);
-void close_library(void* handle);
+void* LibrarySymbol(void* handle, const char* name);
+void CloseLibrary(void* handle);
 
 // A path given as UTF-8 text, and back (std::filesystem uses the system's code page for char).
-std::filesystem::path utf8_path(const std::string& text);
-std::string utf8_text(const std::filesystem::path& path);
+std::filesystem::path Utf8Path(const std::string& text);
+std::string Utf8Text(const std::filesystem::path& path);
 
 }  // namespace hostkit

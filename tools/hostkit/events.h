@@ -8,7 +8,7 @@
 namespace hostkit {
 
 // The header of an event of `size` bytes at sample `time`, with no flags.
-clap_event_header_t header(uint32_t size, uint32_t time, uint16_t space, uint16_t type);
+clap_event_header_t Header(uint32_t size, uint32_t time, uint16_t space, uint16_t type);
 
 // A host's input event list, built on the main thread before the call that reads it. Events are
 // delivered in the order they were added (hosts sort by time; tests may deliberately not).
@@ -19,51 +19,51 @@ public:
     InputEvents(const InputEvents&) = delete;
     InputEvents& operator=(const InputEvents&) = delete;
 
-    InputEvents& param_value(clap_id id, double value, uint32_t time = 0, uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
-    InputEvents& gesture_begin(clap_id id, uint32_t time = 0);
-    InputEvents& gesture_end(clap_id id, uint32_t time = 0);
+    InputEvents& ParamValue(clap_id id, double value, uint32_t time = 0, uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
+    InputEvents& GestureBegin(clap_id id, uint32_t time = 0);
+    InputEvents& GestureEnd(clap_id id, uint32_t time = 0);
     // Any header at all, padded with zeros up to size (at least the header itself).
-    InputEvents& raw(uint16_t type, uint32_t time, uint16_t space, uint32_t size = sizeof(clap_event_header_t));
-    void clear();
+    InputEvents& Raw(uint16_t type, uint32_t time, uint16_t space, uint32_t size = sizeof(clap_event_header_t));
+    void Clear();
 
-    uint32_t size() const { return static_cast<uint32_t>(offsets_.size()); }
-    const clap_event_header_t* get(uint32_t index) const;
-    const clap_input_events_t* clap() const { return &list_; }
+    uint32_t size() const { return static_cast<uint32_t>(this->offsets.size()); }
+    const clap_event_header_t* Get(uint32_t index) const;
+    const clap_input_events_t* Clap() const { return &this->list; }
 
 private:
-    void* append(uint32_t size);
+    void* Append(uint32_t size);
 
-    std::vector<uint64_t> storage_;  // 8-byte units keep every event aligned
-    std::vector<size_t> offsets_;
-    clap_input_events_t list_{};
+    std::vector<uint64_t> storage;  // 8-byte units keep every event aligned
+    std::vector<size_t> offsets;
+    clap_input_events_t list{};
 };
 
 // Collects what the plug-in pushes, into storage reserved up front: try_push never allocates and
 // refuses events once the reserve is full.
 class OutputEvents {
 public:
-    explicit OutputEvents(size_t capacity_bytes = 64 * 1024, size_t max_events = 1024);
+    explicit OutputEvents(size_t capacityBytes = 64 * 1024, size_t maxEvents = 1024);
     OutputEvents(const OutputEvents&) = delete;
     OutputEvents& operator=(const OutputEvents&) = delete;
 
-    const clap_output_events_t* clap() const { return &list_; }
-    uint32_t size() const { return static_cast<uint32_t>(count_); }
-    const clap_event_header_t* get(uint32_t index) const;
-    size_t refused() const { return refused_; }
-    void clear();
+    const clap_output_events_t* Clap() const { return &this->list; }
+    uint32_t size() const { return static_cast<uint32_t>(this->count); }
+    const clap_event_header_t* Get(uint32_t index) const;
+    size_t Refused() const { return this->refused; }
+    void Clear();
 
     // The parameter value events among the collected ones.
-    std::vector<clap_event_param_value_t> param_values() const;
+    std::vector<clap_event_param_value_t> ParamValues() const;
 
 private:
-    bool push(const clap_event_header_t* event);
+    bool Push(const clap_event_header_t* event);
 
-    std::vector<uint64_t> storage_;
-    std::vector<size_t> offsets_;
-    size_t used_ = 0;  // in 8-byte units
-    size_t count_ = 0;
-    size_t refused_ = 0;
-    clap_output_events_t list_{};
+    std::vector<uint64_t> storage;
+    std::vector<size_t> offsets;
+    size_t used = 0;  // in 8-byte units
+    size_t count = 0;
+    size_t refused = 0;
+    clap_output_events_t list{};
 };
 
 }  // namespace hostkit

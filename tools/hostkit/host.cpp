@@ -6,19 +6,19 @@
 namespace hostkit {
 
 namespace {
-std::string or_empty(const char* s) {
+std::string OrEmpty(const char* s) {
     return s ? s : "";
 }
 }  // namespace
 
-HostConfig HostConfig::bare() {
+HostConfig HostConfig::Bare() {
     HostConfig c;
     c.log = false;
     c.thread_check = false;
-    c.params = Offer::None;
-    c.latency = Offer::None;
-    c.tail = Offer::None;
-    c.gui = Offer::None;
+    c.params = EOffer::None;
+    c.latency = EOffer::None;
+    c.tail = EOffer::None;
+    c.gui = EOffer::None;
     c.state = false;
     c.audio_ports = false;
     c.audio_ports_config = false;
@@ -28,188 +28,189 @@ HostConfig HostConfig::bare() {
     return c;
 }
 
-TestHost* TestHost::self(const clap_host_t* host) {
+TestHost* TestHost::Self(const clap_host_t* host) {
     return static_cast<TestHost*>(host->host_data);
 }
 
-TestHost::TestHost(HostConfig config) : config_(config), mainThread_(std::this_thread::get_id()) {
-    host_.clap_version = CLAP_VERSION;
-    host_.host_data = this;
-    host_.name = "orvane-host";
-    host_.vendor = "Orvane";
-    host_.url = "";
-    host_.version = "1.0.0";
-    host_.get_extension = &TestHost::get_extension;
-    host_.request_restart = [](const clap_host_t* h) { self(h)->record("host.request_restart"); };
-    host_.request_process = [](const clap_host_t* h) { self(h)->record("host.request_process"); };
-    host_.request_callback = [](const clap_host_t* h) {
-        self(h)->callbackRequested_.store(true);
-        self(h)->record("host.request_callback");
+TestHost::TestHost(HostConfig config) : config(config), mainThread(std::this_thread::get_id()) {
+    this->host.clap_version = CLAP_VERSION;
+    this->host.host_data = this;
+    this->host.name = "orvane-host";
+    this->host.vendor = "Orvane";
+    this->host.url = "";
+    this->host.version = "1.0.0";
+    this->host.get_extension = &TestHost::GetExtension;
+    this->host.request_restart = [](const clap_host_t* h) { Self(h)->Record("host.request_restart"); };
+    this->host.request_process = [](const clap_host_t* h) { Self(h)->Record("host.request_process"); };
+    this->host.request_callback = [](const clap_host_t* h) {
+        Self(h)->callbackRequested.store(true);
+        Self(h)->Record("host.request_callback");
     };
 
-    log_.log = [](const clap_host_t* h, clap_log_severity s, const char* m) { self(h)->log(s, m); };
+    this->log.log = [](const clap_host_t* h, clap_log_severity s, const char* m) { Self(h)->Log(s, m); };
 
-    threadCheck_.is_main_thread = [](const clap_host_t* h) { return self(h)->is_main_thread(); };
-    threadCheck_.is_audio_thread = [](const clap_host_t* h) { return self(h)->is_audio_thread(); };
+    threadCheck.is_main_thread = [](const clap_host_t* h) { return Self(h)->IsMainThread(); };
+    threadCheck.is_audio_thread = [](const clap_host_t* h) { return Self(h)->IsAudioThread(); };
 
-    params_.rescan = [](const clap_host_t* h, clap_param_rescan_flags f) { self(h)->record("params.rescan", f); };
-    params_.clear = [](const clap_host_t* h, clap_id id, clap_param_clear_flags f) {
-        self(h)->record("params.clear", id, f);
+    this->params.rescan = [](const clap_host_t* h, clap_param_rescan_flags f) { Self(h)->Record("params.rescan", f); };
+    this->params.clear = [](const clap_host_t* h, clap_id id, clap_param_clear_flags f) {
+        Self(h)->Record("params.clear", id, f);
     };
-    if (config_.params != Offer::Partial)
-        params_.request_flush = [](const clap_host_t* h) { self(h)->record("params.request_flush"); };
+    if (this->config.params != EOffer::Partial)
+        this->params.request_flush = [](const clap_host_t* h) { Self(h)->Record("params.request_flush"); };
 
-    if (config_.latency != Offer::Partial)
-        latency_.changed = [](const clap_host_t* h) { self(h)->record("latency.changed"); };
-    if (config_.tail != Offer::Partial) tail_.changed = [](const clap_host_t* h) { self(h)->record("tail.changed"); };
+    if (this->config.latency != EOffer::Partial)
+        this->latency.changed = [](const clap_host_t* h) { Self(h)->Record("latency.changed"); };
+    if (this->config.tail != EOffer::Partial)
+        this->tail.changed = [](const clap_host_t* h) { Self(h)->Record("tail.changed"); };
 
-    gui_.resize_hints_changed = [](const clap_host_t* h) { self(h)->record("gui.resize_hints_changed"); };
-    if (config_.gui != Offer::Partial)
-        gui_.request_resize = [](const clap_host_t* h, uint32_t w, uint32_t ht) {
-            self(h)->record("gui.request_resize", w, ht);
+    this->gui.resize_hints_changed = [](const clap_host_t* h) { Self(h)->Record("gui.resize_hints_changed"); };
+    if (this->config.gui != EOffer::Partial)
+        this->gui.request_resize = [](const clap_host_t* h, uint32_t w, uint32_t ht) {
+            Self(h)->Record("gui.request_resize", w, ht);
             return true;
         };
-    gui_.request_show = [](const clap_host_t* h) {
-        self(h)->record("gui.request_show");
+    this->gui.request_show = [](const clap_host_t* h) {
+        Self(h)->Record("gui.request_show");
         return true;
     };
-    gui_.request_hide = [](const clap_host_t* h) {
-        self(h)->record("gui.request_hide");
+    this->gui.request_hide = [](const clap_host_t* h) {
+        Self(h)->Record("gui.request_hide");
         return true;
     };
-    gui_.closed = [](const clap_host_t* h, bool destroyed) { self(h)->record("gui.closed", destroyed ? 1 : 0); };
+    this->gui.closed = [](const clap_host_t* h, bool destroyed) { Self(h)->Record("gui.closed", destroyed ? 1 : 0); };
 
-    state_.mark_dirty = [](const clap_host_t* h) { self(h)->record("state.mark_dirty"); };
+    this->state.mark_dirty = [](const clap_host_t* h) { Self(h)->Record("state.mark_dirty"); };
 
-    audioPorts_.is_rescan_flag_supported = [](const clap_host_t* h, uint32_t flag) {
-        self(h)->record("audio_ports.is_rescan_flag_supported", flag);
+    audioPorts.is_rescan_flag_supported = [](const clap_host_t* h, uint32_t flag) {
+        Self(h)->Record("audio_ports.is_rescan_flag_supported", flag);
         return true;
     };
-    audioPorts_.rescan = [](const clap_host_t* h, uint32_t flags) { self(h)->record("audio_ports.rescan", flags); };
-    audioPortsConfig_.rescan = [](const clap_host_t* h) { self(h)->record("audio_ports_config.rescan"); };
+    audioPorts.rescan = [](const clap_host_t* h, uint32_t flags) { Self(h)->Record("audio_ports.rescan", flags); };
+    audioPortsConfig.rescan = [](const clap_host_t* h) { Self(h)->Record("audio_ports_config.rescan"); };
 
-    timerSupport_.register_timer = [](const clap_host_t* h, uint32_t period, clap_id* id) {
-        TestHost* t = self(h);
+    timerSupport.register_timer = [](const clap_host_t* h, uint32_t period, clap_id* id) {
+        TestHost* t = Self(h);
         {
-            std::lock_guard lock(t->mutex_);
-            *id = t->nextTimerId_++;
+            std::lock_guard lock(t->mutex);
+            *id = t->nextTimerId++;
         }
-        t->record("timer.register", period, *id);
+        t->Record("timer.register", period, *id);
         return true;
     };
-    timerSupport_.unregister_timer = [](const clap_host_t* h, clap_id id) {
-        self(h)->record("timer.unregister", id);
+    timerSupport.unregister_timer = [](const clap_host_t* h, clap_id id) {
+        Self(h)->Record("timer.unregister", id);
         return true;
     };
 
-    posixFdSupport_.register_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags f) {
-        self(h)->record("posix_fd.register", static_cast<uint32_t>(fd), f);
+    posixFdSupport.register_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags f) {
+        Self(h)->Record("posix_fd.register", static_cast<uint32_t>(fd), f);
         return true;
     };
-    posixFdSupport_.modify_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags f) {
-        self(h)->record("posix_fd.modify", static_cast<uint32_t>(fd), f);
+    posixFdSupport.modify_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags f) {
+        Self(h)->Record("posix_fd.modify", static_cast<uint32_t>(fd), f);
         return true;
     };
-    presetLoad_.on_error = [](const clap_host_t* h, uint32_t kind, const char*, const char*, int32_t os_error,
-                              const char* message) {
-        self(h)->record("preset_load.on_error", kind, static_cast<uint32_t>(os_error), or_empty(message));
+    presetLoad.on_error = [](const clap_host_t* h, uint32_t kind, const char*, const char*, int32_t osError,
+                             const char* message) {
+        Self(h)->Record("preset_load.on_error", kind, static_cast<uint32_t>(osError), OrEmpty(message));
     };
-    presetLoad_.loaded = [](const clap_host_t* h, uint32_t kind, const char* location, const char* key) {
-        self(h)->record("preset_load.loaded", kind, 0, or_empty(location) + "|" + or_empty(key));
+    presetLoad.loaded = [](const clap_host_t* h, uint32_t kind, const char* location, const char* key) {
+        Self(h)->Record("preset_load.loaded", kind, 0, OrEmpty(location) + "|" + OrEmpty(key));
     };
-    posixFdSupport_.unregister_fd = [](const clap_host_t* h, int fd) {
-        self(h)->record("posix_fd.unregister", static_cast<uint32_t>(fd));
+    posixFdSupport.unregister_fd = [](const clap_host_t* h, int fd) {
+        Self(h)->Record("posix_fd.unregister", static_cast<uint32_t>(fd));
         return true;
     };
 }
 
-const void* TestHost::get_extension(const clap_host_t* host, const char* id) {
-    TestHost* t = self(host);
+const void* TestHost::GetExtension(const clap_host_t* host, const char* id) {
+    TestHost* t = Self(host);
     if (!id) return nullptr;
     {
-        std::lock_guard lock(t->mutex_);
-        t->queried_.emplace_back(id);
+        std::lock_guard lock(t->mutex);
+        t->queried.emplace_back(id);
     }
-    const HostConfig& c = t->config_;
+    const HostConfig& c = t->config;
     auto is = [id](const char* name) { return std::strcmp(id, name) == 0; };
-    if (is(CLAP_EXT_LOG)) return c.log ? &t->log_ : nullptr;
-    if (is(CLAP_EXT_THREAD_CHECK)) return c.thread_check ? &t->threadCheck_ : nullptr;
-    if (is(CLAP_EXT_PARAMS)) return c.params != Offer::None ? &t->params_ : nullptr;
-    if (is(CLAP_EXT_LATENCY)) return c.latency != Offer::None ? &t->latency_ : nullptr;
-    if (is(CLAP_EXT_TAIL)) return c.tail != Offer::None ? &t->tail_ : nullptr;
-    if (is(CLAP_EXT_GUI)) return c.gui != Offer::None ? &t->gui_ : nullptr;
-    if (is(CLAP_EXT_STATE)) return c.state ? &t->state_ : nullptr;
-    if (is(CLAP_EXT_AUDIO_PORTS)) return c.audio_ports ? &t->audioPorts_ : nullptr;
-    if (is(CLAP_EXT_AUDIO_PORTS_CONFIG)) return c.audio_ports_config ? &t->audioPortsConfig_ : nullptr;
-    if (is(CLAP_EXT_TIMER_SUPPORT)) return c.timer_support ? &t->timerSupport_ : nullptr;
-    if (is(CLAP_EXT_POSIX_FD_SUPPORT)) return c.posix_fd_support ? &t->posixFdSupport_ : nullptr;
-    if (is(CLAP_EXT_PRESET_LOAD)) return c.preset_load ? &t->presetLoad_ : nullptr;
+    if (is(CLAP_EXT_LOG)) return c.log ? &t->log : nullptr;
+    if (is(CLAP_EXT_THREAD_CHECK)) return c.thread_check ? &t->threadCheck : nullptr;
+    if (is(CLAP_EXT_PARAMS)) return c.params != EOffer::None ? &t->params : nullptr;
+    if (is(CLAP_EXT_LATENCY)) return c.latency != EOffer::None ? &t->latency : nullptr;
+    if (is(CLAP_EXT_TAIL)) return c.tail != EOffer::None ? &t->tail : nullptr;
+    if (is(CLAP_EXT_GUI)) return c.gui != EOffer::None ? &t->gui : nullptr;
+    if (is(CLAP_EXT_STATE)) return c.state ? &t->state : nullptr;
+    if (is(CLAP_EXT_AUDIO_PORTS)) return c.audio_ports ? &t->audioPorts : nullptr;
+    if (is(CLAP_EXT_AUDIO_PORTS_CONFIG)) return c.audio_ports_config ? &t->audioPortsConfig : nullptr;
+    if (is(CLAP_EXT_TIMER_SUPPORT)) return c.timer_support ? &t->timerSupport : nullptr;
+    if (is(CLAP_EXT_POSIX_FD_SUPPORT)) return c.posix_fd_support ? &t->posixFdSupport : nullptr;
+    if (is(CLAP_EXT_PRESET_LOAD)) return c.preset_load ? &t->presetLoad : nullptr;
     return nullptr;
 }
 
-void TestHost::record(std::string name, uint32_t a, uint32_t b, std::string text) {
-    HostCall call{std::move(name), a, b, is_main_thread(), is_audio_thread(), inInit_.load(), std::move(text)};
+void TestHost::Record(std::string name, uint32_t a, uint32_t b, std::string text) {
+    HostCall call{std::move(name), a, b, IsMainThread(), IsAudioThread(), inInit.load(), std::move(text)};
     std::function<void(const HostCall&)> observer;
     {
-        std::lock_guard lock(mutex_);
-        calls_.push_back(call);
-        observer = observer_;
+        std::lock_guard lock(mutex);
+        this->calls.push_back(call);
+        observer = this->observer;
     }
     if (observer) observer(call);
 }
 
-void TestHost::log(clap_log_severity severity, const char* message) {
+void TestHost::Log(clap_log_severity severity, const char* message) {
     std::string text = message ? message : "";
-    if (config_.echo_log) std::fprintf(stderr, "plug-in log [%d]: %s\n", static_cast<int>(severity), text.c_str());
-    std::lock_guard lock(mutex_);
-    logs_.push_back({severity, std::move(text)});
+    if (this->config.echo_log) std::fprintf(stderr, "plug-in log [%d]: %s\n", static_cast<int>(severity), text.c_str());
+    std::lock_guard lock(mutex);
+    this->logs.push_back({severity, std::move(text)});
 }
 
-std::vector<LogEntry> TestHost::logs() const {
-    std::lock_guard lock(mutex_);
-    return logs_;
+std::vector<LogEntry> TestHost::Logs() const {
+    std::lock_guard lock(mutex);
+    return this->logs;
 }
 
-size_t TestHost::log_count(clap_log_severity severity, std::string_view containing) const {
-    std::lock_guard lock(mutex_);
+size_t TestHost::LogCount(clap_log_severity severity, std::string_view containing) const {
+    std::lock_guard lock(mutex);
     size_t n = 0;
-    for (const LogEntry& e : logs_)
+    for (const LogEntry& e : this->logs)
         if (e.severity == severity && e.message.find(containing) != std::string::npos) ++n;
     return n;
 }
 
-std::vector<HostCall> TestHost::calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
+std::vector<HostCall> TestHost::Calls() const {
+    std::lock_guard lock(mutex);
+    return this->calls;
 }
 
-std::vector<HostCall> TestHost::calls(std::string_view name) const {
-    std::lock_guard lock(mutex_);
+std::vector<HostCall> TestHost::Calls(std::string_view name) const {
+    std::lock_guard lock(mutex);
     std::vector<HostCall> out;
-    for (const HostCall& c : calls_)
+    for (const HostCall& c : this->calls)
         if (c.name == name) out.push_back(c);
     return out;
 }
 
-size_t TestHost::call_count(std::string_view name) const {
-    return calls(name).size();
+size_t TestHost::CallCount(std::string_view name) const {
+    return Calls(name).size();
 }
 
-std::vector<std::string> TestHost::queried_extensions() const {
-    std::lock_guard lock(mutex_);
-    return queried_;
+std::vector<std::string> TestHost::QueriedExtensions() const {
+    std::lock_guard lock(mutex);
+    return queried;
 }
 
-void TestHost::clear_records() {
-    std::lock_guard lock(mutex_);
-    logs_.clear();
-    calls_.clear();
-    queried_.clear();
+void TestHost::ClearRecords() {
+    std::lock_guard lock(mutex);
+    this->logs.clear();
+    this->calls.clear();
+    queried.clear();
 }
 
-void TestHost::set_call_observer(std::function<void(const HostCall&)> observer) {
-    std::lock_guard lock(mutex_);
-    observer_ = std::move(observer);
+void TestHost::SetCallObserver(std::function<void(const HostCall&)> observer) {
+    std::lock_guard lock(mutex);
+    this->observer = std::move(observer);
 }
 
 }  // namespace hostkit

@@ -14,17 +14,17 @@ namespace hostkit {
 
 // How the host offers one of its extensions. Partial leaves one function pointer null, which a
 // plug-in must detect and treat as a host fault rather than call through.
-enum class Offer { None, Full, Partial };
+enum class EOffer { None, Full, Partial };
 
 // Which host extensions the test host answers to. Partial variants null out: params.request_flush,
 // latency.changed, tail.changed, gui.request_resize.
 struct HostConfig {
     bool log = true;
     bool thread_check = true;
-    Offer params = Offer::Full;
-    Offer latency = Offer::Full;
-    Offer tail = Offer::Full;
-    Offer gui = Offer::Full;
+    EOffer params = EOffer::Full;
+    EOffer latency = EOffer::Full;
+    EOffer tail = EOffer::Full;
+    EOffer gui = EOffer::Full;
     bool state = true;
     bool audio_ports = true;
     bool audio_ports_config = true;
@@ -35,7 +35,7 @@ struct HostConfig {
     bool echo_log = false;
 
     // A host that offers no extension at all.
-    static HostConfig bare();
+    static HostConfig Bare();
 };
 
 struct LogEntry {
@@ -63,64 +63,64 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    const clap_host_t* clap() const { return &host_; }
-    const HostConfig& config() const { return config_; }
+    const clap_host_t* Clap() const { return &this->host; }
+    const HostConfig& Config() const { return this->config; }
 
-    void mark_audio_thread(std::thread::id id = std::this_thread::get_id()) { audioThread_.store(id); }
-    void clear_audio_thread() { audioThread_.store(std::thread::id{}); }
+    void MarkAudioThread(std::thread::id id = std::this_thread::get_id()) { this->audioThread.store(id); }
+    void ClearAudioThread() { this->audioThread.store(std::thread::id{}); }
     // Instance::init brackets the plug-in's init() with these, so that calls made inside it show.
-    void set_in_init(bool inInit) { inInit_.store(inInit); }
-    bool is_main_thread() const { return std::this_thread::get_id() == mainThread_; }
-    bool is_audio_thread() const { return std::this_thread::get_id() == audioThread_.load(); }
+    void SetInInit(bool inInit) { this->inInit.store(inInit); }
+    bool IsMainThread() const { return std::this_thread::get_id() == this->mainThread; }
+    bool IsAudioThread() const { return std::this_thread::get_id() == this->audioThread.load(); }
 
-    std::vector<LogEntry> logs() const;
+    std::vector<LogEntry> Logs() const;
     // Log entries of one severity whose message contains the given text.
-    size_t log_count(clap_log_severity severity, std::string_view containing) const;
-    std::vector<HostCall> calls() const;
-    std::vector<HostCall> calls(std::string_view name) const;
-    size_t call_count(std::string_view name) const;
+    size_t LogCount(clap_log_severity severity, std::string_view containing) const;
+    std::vector<HostCall> Calls() const;
+    std::vector<HostCall> Calls(std::string_view name) const;
+    size_t CallCount(std::string_view name) const;
     // Extension ids the plug-in asked for, in order, repeats included.
-    std::vector<std::string> queried_extensions() const;
-    void clear_records();
+    std::vector<std::string> QueriedExtensions() const;
+    void ClearRecords();
 
     // request_callback sets this; Instance::run_main_thread_callbacks consumes it.
-    bool take_callback_request() { return callbackRequested_.exchange(false); }
+    bool TakeCallbackRequest() { return this->callbackRequested.exchange(false); }
 
     // Hook called for every recorded call (after recording), e.g. to answer request_callback at once.
-    void set_call_observer(std::function<void(const HostCall&)> observer);
+    void SetCallObserver(std::function<void(const HostCall&)> observer);
 
 private:
-    static TestHost* self(const clap_host_t* host);
-    static const void* get_extension(const clap_host_t* host, const char* id);
-    void record(std::string name, uint32_t a = 0, uint32_t b = 0, std::string text = {});
-    void log(clap_log_severity severity, const char* message);
+    static TestHost* Self(const clap_host_t* host);
+    static const void* GetExtension(const clap_host_t* host, const char* id);
+    void Record(std::string name, uint32_t a = 0, uint32_t b = 0, std::string text = {});
+    void Log(clap_log_severity severity, const char* message);
 
-    HostConfig config_;
-    clap_host_t host_{};
-    std::thread::id mainThread_;
-    std::atomic<std::thread::id> audioThread_{};
-    std::atomic<bool> callbackRequested_{false};
-    std::atomic<bool> inInit_{false};
+    HostConfig config;
+    clap_host_t host{};
+    std::thread::id mainThread;
+    std::atomic<std::thread::id> audioThread{};
+    std::atomic<bool> callbackRequested{false};
+    std::atomic<bool> inInit{false};
 
-    mutable std::mutex mutex_;
-    std::vector<LogEntry> logs_;
-    std::vector<HostCall> calls_;
-    std::vector<std::string> queried_;
-    std::function<void(const HostCall&)> observer_;
-    uint32_t nextTimerId_ = 1;
+    mutable std::mutex mutex;
+    std::vector<LogEntry> logs;
+    std::vector<HostCall> calls;
+    std::vector<std::string> queried;
+    std::function<void(const HostCall&)> observer;
+    uint32_t nextTimerId = 1;
 
-    clap_host_log_t log_{};
-    clap_host_thread_check_t threadCheck_{};
-    clap_host_params_t params_{};
-    clap_host_latency_t latency_{};
-    clap_host_tail_t tail_{};
-    clap_host_gui_t gui_{};
-    clap_host_state_t state_{};
-    clap_host_audio_ports_t audioPorts_{};
-    clap_host_audio_ports_config_t audioPortsConfig_{};
-    clap_host_timer_support_t timerSupport_{};
-    clap_host_posix_fd_support_t posixFdSupport_{};
-    clap_host_preset_load_t presetLoad_{};
+    clap_host_log_t log{};
+    clap_host_thread_check_t threadCheck{};
+    clap_host_params_t params{};
+    clap_host_latency_t latency{};
+    clap_host_tail_t tail{};
+    clap_host_gui_t gui{};
+    clap_host_state_t state{};
+    clap_host_audio_ports_t audioPorts{};
+    clap_host_audio_ports_config_t audioPortsConfig{};
+    clap_host_timer_support_t timerSupport{};
+    clap_host_posix_fd_support_t posixFdSupport{};
+    clap_host_preset_load_t presetLoad{};
 };
 
 }  // namespace hostkit

@@ -11,76 +11,76 @@ namespace hostkit {
 
 namespace {
 
-std::string quoted(const std::string& path) {
+std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
 
 }  // namespace
 
-Library::Library(const std::string& path) : path_(path) {
-    const std::filesystem::path file = utf8_path(path);
+Library::Library(const std::string& path) : path(path) {
+    const std::filesystem::path file = Utf8Path(path);
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (status.type() == std::filesystem::file_type::not_found)
-        throw Error("cannot open plug-in " + quoted(path) + ": " + std::strerror(ENOENT));
-    if (ec) throw Error("cannot open plug-in " + quoted(path) + ": " + ec.message());
+        throw Error("cannot open plug-in " + Quoted(path) + ": " + std::strerror(ENOENT));
+    if (ec) throw Error("cannot open plug-in " + Quoted(path) + ": " + ec.message());
     if (std::filesystem::is_directory(status))
-        throw Error("cannot open plug-in " + quoted(path) + ": it is a directory");
+        throw Error("cannot open plug-in " + Quoted(path) + ": it is a directory");
 
     // An absolute path: the loader searches its own path for a bare name, and hosts hand init a full path.
-    const std::string absolute = utf8_text(std::filesystem::absolute(file).lexically_normal());
+    const std::string absolute = Utf8Text(std::filesystem::absolute(file).lexically_normal());
     // Local symbols keep the plug-in from resolving another plug-in's, as in a real host.
     std::string why;
-    handle_ = open_library(absolute, why);
-    if (!handle_) throw Error("cannot load plug-in " + quoted(path) + ": " + why);
+    handle = OpenLibrary(absolute, why);
+    if (!handle) throw Error("cannot load plug-in " + Quoted(path) + ": " + why);
 
-    entry_ = static_cast<const clap_plugin_entry_t*>(library_symbol(handle_, "clap_entry"));
-    if (!entry_) {
-        close();
-        throw Error(quoted(path) + " is not a CLAP plug-in: it exports no clap_entry");
+    entry = static_cast<const clap_plugin_entry_t*>(LibrarySymbol(handle, "clap_entry"));
+    if (!entry) {
+        Close();
+        throw Error(Quoted(path) + " is not a CLAP plug-in: it exports no clap_entry");
     }
-    const clap_version_t v = entry_->clap_version;
-    if (v.major != CLAP_VERSION_MAJOR || !entry_->init || !entry_->deinit || !entry_->get_factory) {
-        close();
-        throw Error(quoted(path) + " has an unusable clap_entry (CLAP version " + std::to_string(v.major) + "." +
+    const clap_version_t v = entry->clap_version;
+    if (v.major != CLAP_VERSION_MAJOR || !entry->init || !entry->deinit || !entry->get_factory) {
+        Close();
+        throw Error(Quoted(path) + " has an unusable clap_entry (CLAP version " + std::to_string(v.major) + "." +
                     std::to_string(v.minor) + "." + std::to_string(v.revision) + ")");
     }
-    if (!entry_->init(absolute.c_str())) {
-        close();
-        throw Error(quoted(path) + ": clap_entry.init failed");
+    if (!entry->init(absolute.c_str())) {
+        Close();
+        throw Error(Quoted(path) + ": clap_entry.init failed");
     }
-    initialised_ = true;
+    initialised = true;
 
-    factory_ = static_cast<const clap_plugin_factory_t*>(entry_->get_factory(CLAP_PLUGIN_FACTORY_ID));
-    if (!factory_) {
-        close();
-        throw Error(quoted(path) + " offers no plug-in factory (\"" + CLAP_PLUGIN_FACTORY_ID + "\")");
+    this->factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (!this->factory) {
+        Close();
+        throw Error(Quoted(path) + " offers no plug-in factory (\"" + CLAP_PLUGIN_FACTORY_ID + "\")");
     }
 }
 
 Library::~Library() {
-    close();
+    Close();
 }
 
-void Library::close() {
-    if (initialised_ && entry_) entry_->deinit();
-    initialised_ = false;
-    factory_ = nullptr;
-    entry_ = nullptr;
-    close_library(handle_);
-    handle_ = nullptr;
+void Library::Close() {
+    if (initialised && entry) entry->deinit();
+    initialised = false;
+    this->factory = nullptr;
+    entry = nullptr;
+    CloseLibrary(handle);
+    handle = nullptr;
 }
 
-uint32_t Library::plugin_count() const {
-    return factory_->get_plugin_count(factory_);
+uint32_t Library::PluginCount() const {
+    return this->factory->get_plugin_count(this->factory);
 }
 
-const clap_plugin_descriptor_t* Library::descriptor(uint32_t index) const {
-    return factory_->get_plugin_descriptor(factory_, index);
+const clap_plugin_descriptor_t* Library::Descriptor(uint32_t index) const {
+    return this->factory->get_plugin_descriptor(this->factory, index);
 }
 
-void* Library::symbol(const char* name) const {
-    return library_symbol(handle_, name);
+void* Library::Symbol(const char* name) const {
+    return LibrarySymbol(handle, name);
 }
 
 }  // namespace hostkit

@@ -18,24 +18,24 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    const std::string& path() const { return path_; }
-    const clap_plugin_entry_t* entry() const { return entry_; }
-    const clap_plugin_factory_t* factory() const { return factory_; }
+    const std::string& Path() const { return this->path; }
+    const clap_plugin_entry_t* Entry() const { return this->entry; }
+    const clap_plugin_factory_t* Factory() const { return this->factory; }
 
-    uint32_t plugin_count() const;
+    uint32_t PluginCount() const;
     // Null for an index out of range.
-    const clap_plugin_descriptor_t* descriptor(uint32_t index) const;
+    const clap_plugin_descriptor_t* Descriptor(uint32_t index) const;
     // Any exported symbol of the library, or null.
-    void* symbol(const char* name) const;
+    void* Symbol(const char* name) const;
 
 private:
-    void close();
+    void Close();
 
-    std::string path_;
-    void* handle_ = nullptr;
-    const clap_plugin_entry_t* entry_ = nullptr;
-    const clap_plugin_factory_t* factory_ = nullptr;
-    bool initialised_ = false;
+    std::string path;
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    const clap_plugin_factory_t* factory = nullptr;
+    bool initialised = false;
 };
 
 }  // namespace hostkit

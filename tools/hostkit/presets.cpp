@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string text(const char* s) {
+std::string Text(const char* s) {
     return s ? s : "";
 }
 
@@ -19,21 +19,21 @@ struct Receiver {
     uint32_t kind = 0;
     std::optional<std::string> location;
 
-    static Receiver& self(const clap_preset_discovery_metadata_receiver_t* r) {
+    static Receiver& Self(const clap_preset_discovery_metadata_receiver_t* r) {
         return *static_cast<Receiver*>(r->receiver_data);
     }
-    PresetEntry* current() { return index->presets.empty() ? nullptr : &index->presets.back(); }
+    PresetEntry* Current() { return index->presets.empty() ? nullptr : &index->presets.back(); }
 
     Receiver(PresetIndex& i, uint32_t k, std::optional<std::string> where)
         : index(&i), kind(k), location(std::move(where)) {
         clap.receiver_data = this;
         clap.on_error = [](const clap_preset_discovery_metadata_receiver_t* r, int32_t, const char* message) {
-            self(r).index->errors.push_back(text(message));
+            Self(r).index->errors.push_back(Text(message));
         };
         clap.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r, const char* name, const char* key) {
-            Receiver& s = self(r);
+            Receiver& s = Self(r);
             PresetEntry e;
-            e.name = text(name);
+            e.name = Text(name);
             if (key) e.load_key = key;
             e.kind = s.kind;
             e.location = s.location;
@@ -42,18 +42,18 @@ struct Receiver {
         };
         clap.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t* r,
                                 const clap_universal_plugin_id_t* id) {
-            if (PresetEntry* e = self(r).current(); e && id)
-                e->plugin_ids.push_back(text(id->abi) + ":" + text(id->id));
+            if (PresetEntry* e = Self(r).Current(); e && id)
+                e->plugin_ids.push_back(Text(id->abi) + ":" + Text(id->id));
         };
         clap.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
         clap.set_flags = [](const clap_preset_discovery_metadata_receiver_t* r, uint32_t flags) {
-            if (PresetEntry* e = self(r).current()) e->flags = flags;
+            if (PresetEntry* e = Self(r).Current()) e->flags = flags;
         };
         clap.add_creator = [](const clap_preset_discovery_metadata_receiver_t* r, const char* creator) {
-            if (PresetEntry* e = self(r).current()) e->creators.push_back(text(creator));
+            if (PresetEntry* e = Self(r).Current()) e->creators.push_back(Text(creator));
         };
         clap.set_description = [](const clap_preset_discovery_metadata_receiver_t* r, const char* description) {
-            if (PresetEntry* e = self(r).current()) e->description = text(description);
+            if (PresetEntry* e = Self(r).Current()) e->description = Text(description);
         };
         clap.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp, clap_timestamp) {};
         clap.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
@@ -95,7 +95,7 @@ struct Indexer {
     }
 };
 
-void ask(const clap_preset_discovery_provider_t* provider, PresetIndex& index, uint32_t kind,
+void Ask(const clap_preset_discovery_provider_t* provider, PresetIndex& index, uint32_t kind,
          const std::optional<std::string>& location) {
     Receiver receiver(index, kind, location);
     if (!provider->get_metadata(provider, kind, location ? location->c_str() : nullptr, &receiver.clap))
@@ -104,10 +104,10 @@ void ask(const clap_preset_discovery_provider_t* provider, PresetIndex& index, u
 
 }  // namespace
 
-PresetIndex index_presets(const Library& library) {
+PresetIndex IndexPresets(const Library& library) {
     PresetIndex index;
     const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
-        library.entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+        library.Entry()->get_factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
     if (!factory) return index;
     for (uint32_t i = 0; i < factory->count(factory); ++i) {
         const clap_preset_discovery_provider_descriptor_t* d = factory->get_descriptor(factory, i);
@@ -132,9 +132,9 @@ PresetIndex index_presets(const Library& library) {
                             files.push_back(it->path().string());
                     }
                     std::sort(files.begin(), files.end());
-                    for (const std::string& file : files) ask(provider, index, where.kind, file);
+                    for (const std::string& file : files) Ask(provider, index, where.kind, file);
                 } else if (where.kind == CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN) {
-                    ask(provider, index, where.kind, std::nullopt);
+                    Ask(provider, index, where.kind, std::nullopt);
                 }
             }
         }

@@ -37,6 +37,6 @@ struct PresetIndex {
 // Indexes a library's presets as a host does: every provider of its preset-discovery factory is
 // created and initialised; PLUGIN locations are asked once, FILE locations that are folders are
 // crawled for files of the declared extensions and each file asked on its own. Empty without a factory.
-PresetIndex index_presets(const Library& library);
+PresetIndex IndexPresets(const Library& library);
 
 }  // namespace hostkit

@@ -21,7 +21,7 @@ namespace hostkit {
 namespace {
 
 // A file in the system's temporary folder that disappears once closed.
-int open_anonymous_file() {
+int OpenAnonymousFile() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
 #if defined(_WIN32)
     std::random_device random;
@@ -43,31 +43,32 @@ int open_anonymous_file() {
 }  // namespace
 
 StderrCapture::StderrCapture() {
-    file_ = open_anonymous_file();
-    if (file_ < 0) throw Error("cannot create a file to capture stderr");
+    this->file = OpenAnonymousFile();
+    if (this->file < 0) throw Error("cannot create a file to capture stderr");
     std::cerr.flush();
     std::fflush(stderr);
-    saved_ = ::dup(2);
-    ::dup2(file_, 2);
+    saved = ::dup(2);
+    ::dup2(this->file, 2);
 }
 
 StderrCapture::~StderrCapture() {
-    finish();
+    Finish();
 }
 
-std::string StderrCapture::finish() {
-    if (saved_ < 0) return {};
+std::string StderrCapture::Finish() {
+    if (saved < 0) return {};
     std::cerr.flush();
     std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
+    ::dup2(saved, 2);
+    ::close(saved);
+    saved = -1;
     std::string text;
-    ::lseek(file_, 0, SEEK_SET);
+    ::lseek(this->file, 0, SEEK_SET);
     char buf[4096];
-    for (int n; (n = static_cast<int>(::read(file_, buf, sizeof buf))) > 0;) text.append(buf, static_cast<size_t>(n));
-    ::close(file_);
-    file_ = -1;
+    for (int n; (n = static_cast<int>(::read(this->file, buf, sizeof buf))) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(this->file);
+    this->file = -1;
     return text;
 }
 

@@ -13,11 +13,11 @@ public:
     StderrCapture& operator=(const StderrCapture&) = delete;
 
     // Restores stderr and returns everything written since construction. Later calls return "".
-    std::string finish();
+    std::string Finish();
 
 private:
-    int saved_ = -1;
-    int file_ = -1;
+    int saved = -1;
+    int file = -1;
 };
 
 }  // namespace hostkit

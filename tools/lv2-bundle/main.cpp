@@ -39,7 +39,7 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
         << "    lv2:default " << Decimal(p.defaultValue) << " ;\n"
         << "    lv2:minimum " << Decimal(p.min) << " ;\n"
         << "    lv2:maximum " << Decimal(p.max);
-    if (p.kind == ParamKind::kContinuous) {
+    if (p.kind == EParamKind::Continuous) {
         if (const char* unit = StandardUnit(p.unit); *unit) {
             out << " ;\n    units:unit " << unit;
         } else {
@@ -50,7 +50,7 @@ void WriteParamPort(std::ostream& out, const ParamSpec& p) {
         return;
     }
     out << " ;\n    lv2:portProperty lv2:integer, "
-        << (p.kind == ParamKind::kChoice ? "lv2:enumeration" : "lv2:toggled") << " ;\n    lv2:scalePoint ";
+        << (p.kind == EParamKind::Choice ? "lv2:enumeration" : "lv2:toggled") << " ;\n    lv2:scalePoint ";
     for (int v = 0; v < 2; ++v)
         out << (v ? ", " : "") << "[\n        rdfs:label \"" << p.texts[v] << "\" ;\n        rdf:value " << Decimal(v)
             << "\n    ]";

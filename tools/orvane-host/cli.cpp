@@ -4,7 +4,7 @@
 
 namespace orvane_host {
 
-const char* usage() {
+const char* Usage() {
     return "usage:\n"
            "  orvane-host info PLUGIN.clap\n"
            "  orvane-host presets PLUGIN.clap\n"
@@ -28,7 +28,7 @@ const char* usage() {
 
 namespace {
 
-uint32_t parse_block(const std::string& text) {
+uint32_t ParseBlock(const std::string& text) {
     uint32_t n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > 1u << 20)
@@ -36,7 +36,7 @@ uint32_t parse_block(const std::string& text) {
     return n;
 }
 
-double parse_scale(const std::string& text) {
+double ParseScale(const std::string& text) {
     double s = 0.0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s);
     if (ec != std::errc() || end != text.data() + text.size() || !(s >= 0.65 && s <= 1.5))
@@ -44,7 +44,7 @@ double parse_scale(const std::string& text) {
     return s;
 }
 
-Setting parse_setting(const std::string& text) {
+Setting ParseSetting(const std::string& text) {
     const size_t eq = text.find('=');
     if (eq == std::string::npos || eq == 0 || eq + 1 == text.size())
         throw UsageError("--set needs NAME=VALUE, not '" + text + "'");
@@ -53,7 +53,7 @@ Setting parse_setting(const std::string& text) {
 
 }  // namespace
 
-Command parse_command_line(const std::vector<std::string>& args) {
+Command ParseCommandLine(const std::vector<std::string>& args) {
     Command cmd;
     if (args.empty()) throw UsageError("no command given");
     const std::string& verb = args[0];
@@ -68,14 +68,14 @@ Command parse_command_line(const std::vector<std::string>& args) {
             continue;
         }
         std::string value;
-        bool inline_value = false;
+        bool inlineValue = false;
         if (const size_t eq = arg.find('='); eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
-            inline_value = true;
+            inlineValue = true;
         }
         if (arg == "--help") {
-            cmd.kind = Command::Kind::Help;
+            cmd.kind = Command::EKind::Help;
             return cmd;
         }
         const bool known = verb == "process"    ? (arg == "--set" || arg == "--block" || arg == "--state-in" ||
@@ -83,16 +83,16 @@ Command parse_command_line(const std::vector<std::string>& args) {
                            : verb == "snapshot" ? (arg == "--set" || arg == "--scale" || arg == "--audio")
                                                 : false;
         if (!known) throw UsageError("unknown option '" + arg + "' for '" + verb + "'");
-        if (!inline_value) {
+        if (!inlineValue) {
             if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
             value = args[++i];
         }
         if (verb == "snapshot") {
             SnapshotArgs& s = cmd.snapshot;
             if (arg == "--set")
-                s.settings.push_back(parse_setting(value));
+                s.settings.push_back(ParseSetting(value));
             else if (arg == "--scale")
-                s.scale = parse_scale(value);
+                s.scale = ParseScale(value);
             else if (value.empty())
                 throw UsageError(arg + " needs a file name");
             else
@@ -100,9 +100,9 @@ Command parse_command_line(const std::vector<std::string>& args) {
             continue;
         }
         if (arg == "--set")
-            p.settings.push_back(parse_setting(value));
+            p.settings.push_back(ParseSetting(value));
         else if (arg == "--block")
-            p.block = parse_block(value);
+            p.block = ParseBlock(value);
         else if (arg == "--preset" && value.empty())
             throw UsageError("--preset needs a preset name");
         else if (arg == "--preset")
@@ -117,19 +117,19 @@ Command parse_command_line(const std::vector<std::string>& args) {
 
     if (verb == "info") {
         if (positional.size() != 1) throw UsageError("info takes exactly one plug-in path");
-        cmd.kind = Command::Kind::Info;
+        cmd.kind = Command::EKind::Info;
         cmd.info.plugin = positional[0];
         return cmd;
     }
     if (verb == "presets") {
         if (positional.size() != 1) throw UsageError("presets takes exactly one plug-in path");
-        cmd.kind = Command::Kind::Presets;
+        cmd.kind = Command::EKind::Presets;
         cmd.info.plugin = positional[0];
         return cmd;
     }
     if (verb == "process") {
         if (positional.size() != 3) throw UsageError("process takes a plug-in path, an input WAV and an output WAV");
-        cmd.kind = Command::Kind::Process;
+        cmd.kind = Command::EKind::Process;
         p.plugin = positional[0];
         p.input = positional[1];
         p.output = positional[2];
@@ -137,7 +137,7 @@ Command parse_command_line(const std::vector<std::string>& args) {
     }
     if (verb == "snapshot") {
         if (positional.size() != 2) throw UsageError("snapshot takes a plug-in path and an output PNG");
-        cmd.kind = Command::Kind::Snapshot;
+        cmd.kind = Command::EKind::Snapshot;
         cmd.snapshot.plugin = positional[0];
         cmd.snapshot.output = positional[1];
         return cmd;

@@ -42,13 +42,13 @@ struct SnapshotArgs {
 };
 
 struct Command {
-    enum class Kind { Help, Info, Presets, Process, Snapshot } kind = Kind::Help;
+    enum class EKind { Help, Info, Presets, Process, Snapshot } kind = EKind::Help;
     InfoArgs info;  // also the presets command's
     ProcessArgs process;
     SnapshotArgs snapshot;
 };
 
-Command parse_command_line(const std::vector<std::string>& args);
-const char* usage();
+Command ParseCommandLine(const std::vector<std::string>& args);
+const char* Usage();
 
 }  // namespace orvane_host

@@ -16,22 +16,22 @@ using hostkit::Error;
 
 namespace {
 
-std::string system_error(const std::string& what, const std::string& path) {
+std::string SystemError(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
 }
 
 }  // namespace
 
-std::vector<uint8_t> read_file(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) throw Error(system_error("cannot open", path));
+    if (fd < 0) throw Error(SystemError("cannot open", path));
     std::vector<uint8_t> bytes;
     uint8_t buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0) {
-            const std::string message = system_error("cannot read", path);
+            const std::string message = SystemError("cannot read", path);
             ::close(fd);
             throw Error(message);
         }
@@ -41,49 +41,49 @@ std::vector<uint8_t> read_file(const std::string& path) {
     return bytes;
 }
 
-PendingFile::PendingFile(std::string target) : target_(std::move(target)) {
-    const size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    if (base.empty()) throw Error("'" + target_ + "' is not a file name");
-    temp_ = dir + "." + base + ".partial-XXXXXX";
-    fd_ = ::mkstemp(temp_.data());
-    if (fd_ < 0) throw Error(system_error("cannot create a file beside", target_));
+PendingFile::PendingFile(std::string target) : target(std::move(target)) {
+    const size_t slash = this->target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : this->target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? this->target : this->target.substr(slash + 1);
+    if (base.empty()) throw Error("'" + this->target + "' is not a file name");
+    temp = dir + "." + base + ".partial-XXXXXX";
+    this->fd = ::mkstemp(temp.data());
+    if (this->fd < 0) throw Error(SystemError("cannot create a file beside", this->target));
     // mkstemp creates 0600; give the result the permissions a plain create would have.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    ::fchmod(this->fd, 0666 & ~mask);
 }
 
 PendingFile::~PendingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(temp_.c_str());
+    if (this->fd >= 0) ::close(this->fd);
+    if (!committed) ::unlink(temp.c_str());
 }
 
-void PendingFile::commit() {
-    if (fd_ >= 0) {
-        if (::close(fd_) != 0) {
-            fd_ = -1;
-            throw Error(system_error("cannot write", target_));
+void PendingFile::Commit() {
+    if (this->fd >= 0) {
+        if (::close(this->fd) != 0) {
+            this->fd = -1;
+            throw Error(SystemError("cannot write", this->target));
         }
-        fd_ = -1;
+        this->fd = -1;
     }
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) throw Error(system_error("cannot write", target_));
-    committed_ = true;
+    if (::rename(temp.c_str(), this->target.c_str()) != 0) throw Error(SystemError("cannot write", this->target));
+    committed = true;
 }
 
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     PendingFile file(path);
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(file.Fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw Error(system_error("cannot write", path));
+            throw Error(SystemError("cannot write", path));
         }
         done += static_cast<size_t>(n);
     }
-    file.commit();
+    file.Commit();
 }
 
 }  // namespace orvane_host

@@ -7,7 +7,7 @@
 namespace orvane_host {
 
 // Whole-file read; throws hostkit::Error naming the file.
-std::vector<uint8_t> read_file(const std::string& path);
+std::vector<uint8_t> ReadFile(const std::string& path);
 
 // A file that only appears under its name when complete: it is written as a hidden temporary file
 // beside the target and renamed over it by commit(). Dropped without commit, it leaves nothing behind.
@@ -19,18 +19,18 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     // The open descriptor of the temporary file; it stays owned here and is closed by commit().
-    int fd() const { return fd_; }
-    const std::string& temp_path() const { return temp_; }
-    const std::string& target() const { return target_; }
-    void commit();
+    int Fd() const { return this->fd; }
+    const std::string& TempPath() const { return this->temp; }
+    const std::string& Target() const { return this->target; }
+    void Commit();
 
 private:
-    std::string target_;
-    std::string temp_;
-    int fd_ = -1;
-    bool committed_ = false;
+    std::string target;
+    std::string temp;
+    int fd = -1;
+    bool committed = false;
 };
 
-void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace orvane_host

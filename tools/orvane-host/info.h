@@ -6,6 +6,6 @@
 namespace orvane_host {
 
 // Prints everything a host can learn about the plug-ins in a library without rendering audio.
-void run_info(const InfoArgs& args, std::ostream& out);
+void RunInfo(const InfoArgs& args, std::ostream& out);
 
 }  // namespace orvane_host

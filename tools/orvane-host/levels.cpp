@@ -5,39 +5,39 @@
 
 namespace orvane_host {
 
-void LevelMeter::add(const double* samples, size_t count) {
+void LevelMeter::Add(const double* samples, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const double v = std::isfinite(samples[i]) ? std::fabs(samples[i]) : 0.0;
-        if (v > peak_) peak_ = v;
-        sumSquares_ += static_cast<long double>(v) * v;
+        if (v > this->peak) this->peak = v;
+        sumSquares += static_cast<long double>(v) * v;
     }
-    count_ += count;
+    this->count += count;
 }
 
-double LevelMeter::rms() const {
-    return count_ ? static_cast<double>(std::sqrt(sumSquares_ / count_)) : 0.0;
+double LevelMeter::Rms() const {
+    return this->count ? static_cast<double>(std::sqrt(sumSquares / this->count)) : 0.0;
 }
 
-static double to_db(double linear) {
+static double ToDb(double linear) {
     return linear > 0.0 ? 20.0 * std::log10(linear) : -INFINITY;
 }
 
-double LevelMeter::peak_dbfs() const {
-    return to_db(peak_);
+double LevelMeter::PeakDbfs() const {
+    return ToDb(this->peak);
 }
-double LevelMeter::rms_dbfs() const {
-    return to_db(rms());
+double LevelMeter::RmsDbfs() const {
+    return ToDb(Rms());
 }
 
-std::string format_dbfs(double db) {
+std::string FormatDbfs(double db) {
     if (!std::isfinite(db)) return "-inf dBFS";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f dBFS", db == 0.0 ? 0.0 : db);
     return buf;
 }
 
-std::string describe_levels(const LevelMeter& meter) {
-    return "peak " + format_dbfs(meter.peak_dbfs()) + ", RMS " + format_dbfs(meter.rms_dbfs());
+std::string DescribeLevels(const LevelMeter& meter) {
+    return "peak " + FormatDbfs(meter.PeakDbfs()) + ", RMS " + FormatDbfs(meter.RmsDbfs());
 }
 
 }  // namespace orvane_host

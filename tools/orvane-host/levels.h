@@ -8,21 +8,21 @@ namespace orvane_host {
 // Peak and RMS of a whole file over all its channels, relative to full scale 1.0.
 class LevelMeter {
 public:
-    void add(const double* samples, size_t count);
-    double peak() const { return peak_; }
-    double rms() const;
-    double peak_dbfs() const;
-    double rms_dbfs() const;
+    void Add(const double* samples, size_t count);
+    double Peak() const { return this->peak; }
+    double Rms() const;
+    double PeakDbfs() const;
+    double RmsDbfs() const;
 
 private:
-    double peak_ = 0.0;
-    long double sumSquares_ = 0.0L;  // long double: hours of audio would lose the quiet parts in double
-    uint64_t count_ = 0;
+    double peak = 0.0;
+    long double sumSquares = 0.0L;  // long double: hours of audio would lose the quiet parts in double
+    uint64_t count = 0;
 };
 
 // "-6.02 dBFS", or "-inf dBFS" for silence.
-std::string format_dbfs(double db);
+std::string FormatDbfs(double db);
 // "peak -6.02 dBFS, RMS -9.03 dBFS"
-std::string describe_levels(const LevelMeter& meter);
+std::string DescribeLevels(const LevelMeter& meter);
 
 }  // namespace orvane_host

@@ -16,26 +16,26 @@ int main(int argc, char** argv) {
     using namespace orvane_host;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        const Command cmd = parse_command_line(args);
+        const Command cmd = ParseCommandLine(args);
         switch (cmd.kind) {
-            case Command::Kind::Help:
-                std::cout << usage();
+            case Command::EKind::Help:
+                std::cout << Usage();
                 return 0;
-            case Command::Kind::Info:
-                run_info(cmd.info, std::cout);
+            case Command::EKind::Info:
+                RunInfo(cmd.info, std::cout);
                 return 0;
-            case Command::Kind::Presets:
-                run_presets(cmd.info, std::cout);
+            case Command::EKind::Presets:
+                RunPresets(cmd.info, std::cout);
                 return 0;
-            case Command::Kind::Process:
-                run_process(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+            case Command::EKind::Process:
+                RunProcess(cmd.process, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
                 return 0;
-            case Command::Kind::Snapshot:
-                run_snapshot(cmd.snapshot, std::cout);
+            case Command::EKind::Snapshot:
+                RunSnapshot(cmd.snapshot, std::cout);
                 return 0;
         }
     } catch (const UsageError& e) {
-        std::cerr << "orvane-host: " << e.what() << "\n" << usage();
+        std::cerr << "orvane-host: " << e.what() << "\n" << Usage();
         return 2;
     } catch (const hostkit::Error& e) {
         std::cerr << "orvane-host: error: " << e.what() << "\n";

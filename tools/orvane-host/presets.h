@@ -8,10 +8,10 @@
 namespace orvane_host {
 
 // Lists the presets the plug-in's preset-discovery providers describe: factory ones, then user files.
-void run_presets(const InfoArgs& args, std::ostream& out);
+void RunPresets(const InfoArgs& args, std::ostream& out);
 
 // Loads the preset of this name (as the listing shows it) through the plug-in's preset-load
 // extension; throws hostkit::Error naming what failed.
-void load_preset(const hostkit::Library& library, hostkit::Instance& inst, const std::string& name, std::ostream& err);
+void LoadPreset(const hostkit::Library& library, hostkit::Instance& inst, const std::string& name, std::ostream& err);
 
 }  // namespace orvane_host

@@ -11,14 +11,14 @@ using hostkit::Error;
 
 namespace {
 
-std::string trim(std::string_view s) {
+std::string Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return std::string(s.substr(b, e - b));
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
@@ -31,7 +31,7 @@ struct Number {
 };
 
 // The leading decimal number of a text, as strtod reads it.
-std::optional<Number> leading_number(const std::string& text) {
+std::optional<Number> LeadingNumber(const std::string& text) {
     const char* begin = text.c_str();
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
@@ -42,31 +42,31 @@ std::optional<Number> leading_number(const std::string& text) {
         while (dot + 1 + decimals < written.size() &&
                std::isdigit(static_cast<unsigned char>(written[dot + 1 + decimals])))
             ++decimals;
-    return Number{v, trim(end), 0.5 * std::pow(10.0, -decimals)};
+    return Number{v, Trim(end), 0.5 * std::pow(10.0, -decimals)};
 }
 
-std::string join_names(const std::vector<clap_param_info_t>& infos) {
+std::string JoinNames(const std::vector<clap_param_info_t>& infos) {
     std::string out;
     for (const clap_param_info_t& info : infos) out += (out.empty() ? "" : ", ") + std::string(info.name);
     return out;
 }
 
-std::string text_or_number(const hostkit::Instance& inst, clap_id id, double value) {
-    if (auto t = inst.text(id, value)) return *t;
+std::string TextOrNumber(const hostkit::Instance& inst, clap_id id, double value) {
+    if (auto t = inst.Text(id, value)) return *t;
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);
     return buf;
 }
 
-double resolve_stepped(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
+double ResolveStepped(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
     std::vector<std::pair<double, std::string>> choices;
     const double lo = std::ceil(info.min_value), hi = std::floor(info.max_value);
     for (double v = lo; v <= hi && choices.size() < 1000; v += 1.0)
-        choices.emplace_back(v, text_or_number(inst, info.id, v));
+        choices.emplace_back(v, TextOrNumber(inst, info.id, v));
     for (const auto& [v, text] : choices)
-        if (same_ignoring_case(text, value)) return v;
-    if (auto n = leading_number(value); n && n->rest.empty() && n->value == std::round(n->value) &&
-                                        n->value >= info.min_value && n->value <= info.max_value)
+        if (SameIgnoringCase(text, value)) return v;
+    if (auto n = LeadingNumber(value); n && n->rest.empty() && n->value == std::round(n->value) &&
+                                       n->value >= info.min_value && n->value <= info.max_value)
         return n->value;
 
     std::string expected;
@@ -77,16 +77,16 @@ double resolve_stepped(const hostkit::Instance& inst, const clap_param_info_t& i
                 ")");
 }
 
-double resolve_continuous(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
-    const std::string minText = text_or_number(inst, info.id, info.min_value);
-    const std::string maxText = text_or_number(inst, info.id, info.max_value);
-    const auto lo = leading_number(minText), hi = leading_number(maxText);
+double ResolveContinuous(const hostkit::Instance& inst, const clap_param_info_t& info, const std::string& value) {
+    const std::string minText = TextOrNumber(inst, info.id, info.min_value);
+    const std::string maxText = TextOrNumber(inst, info.id, info.max_value);
+    const auto lo = LeadingNumber(minText), hi = LeadingNumber(maxText);
     const std::string unit = lo ? lo->rest : "";
 
-    const auto n = leading_number(value);
-    if (!n || !(n->rest.empty() || same_ignoring_case(n->rest, unit)))
+    const auto n = LeadingNumber(value);
+    if (!n || !(n->rest.empty() || SameIgnoringCase(n->rest, unit)))
         throw Error("cannot read '" + value + "' as a value for " + info.name + " (a number" +
-                    (unit.empty() ? std::string() : " in " + unit) + ", e.g. '" + (lo ? trim(minText) : "0") + "')");
+                    (unit.empty() ? std::string() : " in " + unit) + ", e.g. '" + (lo ? Trim(minText) : "0") + "')");
     // Compare in the plug-in's own units; its texts are rounded, so allow what the rounding may hide.
     if (lo && hi) {
         const auto [low, high] = std::minmax(lo->value, hi->value);
@@ -94,26 +94,26 @@ double resolve_continuous(const hostkit::Instance& inst, const clap_param_info_t
             throw Error(info.name + std::string(" value '") + value + "' is out of range (" + minText + " to " +
                         maxText + ")");
     }
-    const auto host = inst.parse(info.id, trim(value));
+    const auto host = inst.Parse(info.id, Trim(value));
     if (!host) throw Error("the plug-in cannot read '" + value + "' as a value for " + info.name);
     return *host;
 }
 
 }  // namespace
 
-std::vector<ResolvedSetting> resolve_settings(const hostkit::Instance& instance, const std::vector<Setting>& settings) {
+std::vector<ResolvedSetting> ResolveSettings(const hostkit::Instance& instance, const std::vector<Setting>& settings) {
     std::vector<ResolvedSetting> out;
     if (settings.empty()) return out;
-    const std::vector<clap_param_info_t> infos = instance.param_infos();
+    const std::vector<clap_param_info_t> infos = instance.ParamInfos();
     for (const Setting& s : settings) {
-        const std::string name = trim(s.name);
+        const std::string name = Trim(s.name);
         const auto it = std::find_if(infos.begin(), infos.end(),
-                                     [&](const clap_param_info_t& i) { return same_ignoring_case(i.name, name); });
-        if (it == infos.end()) throw Error("unknown parameter '" + s.name + "'; valid names: " + join_names(infos));
-        const std::string value = trim(s.value);
-        const double host = (it->flags & CLAP_PARAM_IS_STEPPED) ? resolve_stepped(instance, *it, value)
-                                                                : resolve_continuous(instance, *it, value);
-        out.push_back({it->id, it->name, host, text_or_number(instance, it->id, host)});
+                                     [&](const clap_param_info_t& i) { return SameIgnoringCase(i.name, name); });
+        if (it == infos.end()) throw Error("unknown parameter '" + s.name + "'; valid names: " + JoinNames(infos));
+        const std::string value = Trim(s.value);
+        const double host = (it->flags & CLAP_PARAM_IS_STEPPED) ? ResolveStepped(instance, *it, value)
+                                                                : ResolveContinuous(instance, *it, value);
+        out.push_back({it->id, it->name, host, TextOrNumber(instance, it->id, host)});
     }
     return out;
 }

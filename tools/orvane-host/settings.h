@@ -18,6 +18,6 @@ struct ResolvedSetting {
 
 // Throws hostkit::Error for an unknown name (listing the valid ones), a value that cannot be read,
 // and a number outside the parameter's range.
-std::vector<ResolvedSetting> resolve_settings(const hostkit::Instance& instance, const std::vector<Setting>& settings);
+std::vector<ResolvedSetting> ResolveSettings(const hostkit::Instance& instance, const std::vector<Setting>& settings);
 
 }  // namespace orvane_host

@@ -42,13 +42,13 @@ Audio LoadAudio(const SnapshotArgs& args) {
         return a;
     }
     WavReader input(*args.audio);
-    a.rate = input.sample_rate();
-    a.channels = input.channels();
+    a.rate = input.SampleRate();
+    a.channels = input.Channels();
     if (a.channels != 1 && a.channels != 2)
         throw Error("'" + *args.audio + "' has " + std::to_string(a.channels) +
                     " channels; only mono and stereo files can be played");
     std::vector<double> block(4096 * static_cast<std::size_t>(a.channels));
-    for (std::size_t n; (n = input.read(block.data(), 4096)) > 0;)
+    for (std::size_t n; (n = input.Read(block.data(), 4096)) > 0;)
         a.interleaved.insert(a.interleaved.end(), block.begin(), block.begin() + static_cast<long>(n * a.channels));
     return a;
 }
@@ -69,64 +69,64 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& argb, uint32
         rgba[4 * i + 3] = static_cast<uint8_t>(a);
     }
     PendingFile file(path);
-    if (!stbi_write_png(file.temp_path().c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
+    if (!stbi_write_png(file.TempPath().c_str(), static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
                         static_cast<int>(width) * 4))
         throw Error("cannot write '" + path + "'");
-    file.commit();
+    file.Commit();
 }
 
 }  // namespace
 
-void run_snapshot(const SnapshotArgs& args, std::ostream& out) {
+void RunSnapshot(const SnapshotArgs& args, std::ostream& out) {
     const Audio audio = LoadAudio(args);
     hostkit::Library library(args.plugin);
     hostkit::HostConfig config;
     config.echo_log = true;
     hostkit::TestHost host(config);
-    host.mark_audio_thread();
+    host.MarkAudioThread();
     hostkit::Instance inst(library, host);
-    if (!inst.init()) throw Error("the plug-in failed to initialise");
-    const auto* snapshot = static_cast<const orvane_editor_snapshot_t*>(inst.extension(ORVANE_EXT_EDITOR_SNAPSHOT));
+    if (!inst.Init()) throw Error("the plug-in failed to initialise");
+    const auto* snapshot = static_cast<const orvane_editor_snapshot_t*>(inst.Extension(ORVANE_EXT_EDITOR_SNAPSHOT));
     if (!snapshot)
         throw Error("the plug-in cannot draw its editor offscreen (" + std::string(ORVANE_EXT_EDITOR_SNAPSHOT) + ")");
-    if (const auto* configs = inst.audio_ports_config()) configs->select(inst.clap(), audio.channels - 1);
+    if (const auto* configs = inst.AudioPortsConfig()) configs->select(inst.Clap(), audio.channels - 1);
 
-    const std::vector<ResolvedSetting> settings = resolve_settings(inst, args.settings);
+    const std::vector<ResolvedSetting> settings = ResolveSettings(inst, args.settings);
     if (!settings.empty()) {
         hostkit::InputEvents events;
-        for (const ResolvedSetting& s : settings) events.param_value(s.id, s.hostValue);
-        inst.flush(events);
+        for (const ResolvedSetting& s : settings) events.ParamValue(s.id, s.hostValue);
+        inst.Flush(events);
     }
 
     const auto period = static_cast<uint32_t>(std::max(1, static_cast<int>(audio.rate * kIdleSeconds)));
-    if (!inst.activate(audio.rate, 1, period)) throw Error("the plug-in failed to activate");
-    if (!snapshot->open(inst.clap(), args.scale)) throw Error("the plug-in could not open its editor offscreen");
-    if (!inst.start_processing()) throw Error("the plug-in failed to start processing");
+    if (!inst.Activate(audio.rate, 1, period)) throw Error("the plug-in failed to activate");
+    if (!snapshot->open(inst.Clap(), args.scale)) throw Error("the plug-in could not open its editor offscreen");
+    if (!inst.StartProcessing()) throw Error("the plug-in failed to start processing");
 
     // One idle tick per 20 ms of audio, on the editor's own clock: the needle and the history see
     // the audio as if it had played in real time.
     const std::size_t frames = audio.interleaved.size() / static_cast<std::size_t>(audio.channels);
-    hostkit::AudioIO io(static_cast<uint32_t>(audio.channels), period, hostkit::SampleSize::F32);
+    hostkit::AudioIO io(static_cast<uint32_t>(audio.channels), period, hostkit::ESampleSize::F32);
     std::vector<double> planar(period);
     for (std::size_t start = 0; start < frames; start += period) {
         const auto n = static_cast<uint32_t>(std::min<std::size_t>(period, frames - start));
         for (int c = 0; c < audio.channels; ++c) {
             for (uint32_t i = 0; i < n; ++i) planar[i] = audio.interleaved[(start + i) * audio.channels + c];
-            io.set_input(static_cast<uint32_t>(c), std::span(planar.data(), n));
+            io.SetInput(static_cast<uint32_t>(c), std::span(planar.data(), n));
         }
-        inst.process(io, n);
-        snapshot->idle(inst.clap(), static_cast<double>(n) / audio.rate);
+        inst.Process(io, n);
+        snapshot->idle(inst.Clap(), static_cast<double>(n) / audio.rate);
     }
 
     uint32_t width = 0, height = 0;
-    snapshot->render(inst.clap(), nullptr, 0, &width, &height);
+    snapshot->render(inst.Clap(), nullptr, 0, &width, &height);
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height);
     if (pixels.empty() ||
-        !snapshot->render(inst.clap(), pixels.data(), static_cast<uint32_t>(pixels.size()), &width, &height))
+        !snapshot->render(inst.Clap(), pixels.data(), static_cast<uint32_t>(pixels.size()), &width, &height))
         throw Error("the plug-in did not draw its editor");
-    snapshot->close(inst.clap());
-    inst.stop_processing();
-    inst.deactivate();
+    snapshot->close(inst.Clap());
+    inst.StopProcessing();
+    inst.Deactivate();
     WritePng(args.output, pixels, width, height);
     out << "editor: " << width << " x " << height << " pixels after " << static_cast<double>(frames) / audio.rate
         << " s of audio -> " << args.output << "\n";

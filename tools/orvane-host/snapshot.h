@@ -6,6 +6,6 @@
 namespace orvane_host {
 
 // Renders the plug-in's editor offscreen as a PNG after a few seconds of audio through it.
-void run_snapshot(const SnapshotArgs& args, std::ostream& out);
+void RunSnapshot(const SnapshotArgs& args, std::ostream& out);
 
 }  // namespace orvane_host

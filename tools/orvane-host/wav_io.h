@@ -17,39 +17,39 @@ public:
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
 
-    int sample_rate() const { return info_.samplerate; }
-    int channels() const { return info_.channels; }
-    int64_t frames() const { return info_.frames; }
-    int format() const { return info_.format; }
+    int SampleRate() const { return this->info.samplerate; }
+    int Channels() const { return this->info.channels; }
+    int64_t Frames() const { return this->info.frames; }
+    int Format() const { return this->info.format; }
     // Reads up to `frames` frames; returns how many it read (0 at the end). Throws on a read error.
-    size_t read(double* interleaved, size_t frames);
+    size_t Read(double* interleaved, size_t frames);
 
 private:
-    std::string path_;
-    SF_INFO info_{};
-    SNDFILE* file_ = nullptr;
+    std::string path;
+    SF_INFO info{};
+    SNDFILE* file = nullptr;
 };
 
 // The sample format a rendered file gets: the input's own for 16/24/32-bit PCM and float or double,
 // 32-bit float for anything else (8-bit, companded, compressed).
-int output_subtype(int input_format);
+int OutputSubtype(int inputFormat);
 
 // Writes a WAV (RF64 when it would outgrow the 4 GiB WAV limit) into a PendingFile. Samples beyond
 // full scale are clipped when the format is integer PCM.
 class WavWriter {
 public:
-    WavWriter(PendingFile& file, int sample_rate, int channels, int subtype, int64_t expected_frames);
+    WavWriter(PendingFile& file, int sampleRate, int channels, int subtype, int64_t expectedFrames);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    void write(const double* interleaved, size_t frames);
+    void Write(const double* interleaved, size_t frames);
     // Finishes the file; call before committing it.
-    void close();
+    void Close();
 
 private:
-    std::string target_;
-    SNDFILE* file_ = nullptr;
+    std::string target;
+    SNDFILE* file = nullptr;
 };
 
 }  // namespace orvane_host

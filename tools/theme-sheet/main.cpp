@@ -62,7 +62,7 @@ void StateB(ControlScene& s) {
     s.delta->SetValue(1.0);  // shown held, as the idle refresh mirrors a held audition
     g.OnMouseDown(ratio.MW(), ratio.MH(), left);
     g.OnMouseUp(ratio.MW(), ratio.MH(), left);
-    for (int i = 0; i < 3; ++i) g.OnKeyDown(IKeyPress::Key(iplug::igraphics::kVK_BACK));
+    for (int i = 0; i < 3; ++i) g.OnKeyDown(IKeyPress::Key(iplug::igraphics::kVkBack));
     g.OnKeyDown(IKeyPress::Char('3'));
     g.OnKeyDown(IKeyPress::Char('.'));
     g.OnKeyDown(IKeyPress::Char('5'));

@@ -5,16 +5,16 @@
 namespace iplug::igraphics::platform {
 
 int ClickCounter::Press(uint32_t timeMs, int x, int y) {
-    const bool isDouble = armed_ && static_cast<uint32_t>(timeMs - timeMs_) <= kMaxIntervalMs &&
-                          std::abs(x - x_) <= kMaxDistance && std::abs(y - y_) <= kMaxDistance;
+    const bool isDouble = armed && static_cast<uint32_t>(timeMs - this->timeMs) <= kMaxIntervalMs &&
+                          std::abs(x - this->x) <= kMaxDistance && std::abs(y - this->y) <= kMaxDistance;
     if (isDouble) {
-        armed_ = false;
+        armed = false;
         return 2;
     }
-    armed_ = true;
-    timeMs_ = timeMs;
-    x_ = x;
-    y_ = y;
+    armed = true;
+    this->timeMs = timeMs;
+    this->x = x;
+    this->y = y;
     return 1;
 }
 

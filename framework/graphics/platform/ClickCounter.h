@@ -15,12 +15,12 @@ public:
     // Returns 1 for a single press, 2 for the second press of a double click.
     int Press(uint32_t timeMs, int x, int y);
     // Another button or a lost pointer ends the pending click.
-    void Reset() { armed_ = false; }
+    void Reset() { this->armed = false; }
 
 private:
-    bool armed_ = false;
-    uint32_t timeMs_ = 0;
-    int x_ = 0, y_ = 0;
+    bool armed = false;
+    uint32_t timeMs = 0;
+    int x = 0, y = 0;
 };
 
 }  // namespace iplug::igraphics::platform

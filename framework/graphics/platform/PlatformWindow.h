@@ -18,15 +18,15 @@ struct PointerEvent {
     float wheel = 0.f;  // wheel steps, positive away from the user
 };
 
-enum class Key { Character, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Other };
+enum class EKey { Character, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Other };
 
 struct KeyEvent {
-    Key key = Key::Other;
+    EKey key = EKey::Other;
     char utf8[8] = {};  // the typed text for Key::Character
     bool shift = false, ctrl = false, alt = false;
 };
 
-enum class Cursor { Arrow, ResizeDiagonal, Text };
+enum class ECursor { Arrow, ResizeDiagonal, Text };
 
 // What a window reports; called on the thread that pumps the window's events (the host's main thread).
 class WindowListener {
@@ -65,7 +65,7 @@ public:
     virtual void SetSize(int width, int height) = 0;
     // Copies the given region of the pixels to the window.
     virtual void Present(const PixelsView& pixels, int x, int y, int w, int h) = 0;
-    virtual void SetCursor(Cursor cursor) = 0;
+    virtual void SetCursor(ECursor cursor) = 0;
     // Keys go to the window (for text entry) until it is released or the window loses the focus.
     virtual void TakeKeyboardFocus(bool take) = 0;
     // Keeps pointer events coming to the window while a button is held outside it (a drag).

@@ -29,45 +29,45 @@ bool AltHeld() {
 // Windows 10 1607 and later tell each window its monitor's dpi; earlier systems answer 96.
 UINT WindowDpi(HWND window) {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+    static const auto kGetDpi = reinterpret_cast<GetDpiForWindowFn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    const UINT dpi = getDpi && window ? getDpi(window) : 0;
+    const UINT dpi = kGetDpi && window ? kGetDpi(window) : 0;
     return dpi ? dpi : 96;
 }
 
 UINT SystemDpi() {
     using GetDpiForSystemFn = UINT(WINAPI*)();
-    static const auto getDpi = reinterpret_cast<GetDpiForSystemFn>(
+    static const auto kGetDpi = reinterpret_cast<GetDpiForSystemFn>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForSystem")));
-    const UINT dpi = getDpi ? getDpi() : 0;
+    const UINT dpi = kGetDpi ? kGetDpi() : 0;
     return dpi ? dpi : 96;
 }
 
 // Top-level windows hear of a new monitor dpi first, their children after them.
 constexpr UINT kDpiChanged = 0x02E0, kDpiChangedAfterParent = 0x02E3;
 
-Key KeyFromVirtualKey(WPARAM vk) {
+EKey KeyFromVirtualKey(WPARAM vk) {
     switch (vk) {
         case VK_BACK:
-            return Key::Backspace;
+            return EKey::Backspace;
         case VK_DELETE:
-            return Key::Delete;
+            return EKey::Delete;
         case VK_LEFT:
-            return Key::Left;
+            return EKey::Left;
         case VK_RIGHT:
-            return Key::Right;
+            return EKey::Right;
         case VK_HOME:
-            return Key::Home;
+            return EKey::Home;
         case VK_END:
-            return Key::End;
+            return EKey::End;
         case VK_RETURN:
-            return Key::Enter;
+            return EKey::Enter;
         case VK_ESCAPE:
-            return Key::Escape;
+            return EKey::Escape;
         case VK_TAB:
-            return Key::Tab;
+            return EKey::Tab;
         default:
-            return Key::Other;
+            return EKey::Other;
     }
 }
 
@@ -96,19 +96,19 @@ public:
                                              std::string& error);
     ~Win32Window() override;
 
-    uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(hwnd_); }
+    uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(this->hwnd); }
     void Show(bool visible) override;
     void SetSize(int width, int height) override;
     void Present(const PixelsView& pixels, int x, int y, int w, int h) override;
-    void SetCursor(Cursor cursor) override;
+    void SetCursor(ECursor cursor) override;
     void TakeKeyboardFocus(bool take) override;
     void CapturePointer(bool capture) override;
-    float ScreenScale() const override { return static_cast<float>(WindowDpi(hwnd_)) / 96.f; }
+    float ScreenScale() const override { return static_cast<float>(WindowDpi(this->hwnd)) / 96.f; }
     bool DispatchEvents() override;
     int EventFileDescriptor() const override { return -1; }
 
 private:
-    explicit Win32Window(WindowListener& listener) : listener_(listener) {}
+    explicit Win32Window(WindowListener& listener) : listener(listener) {}
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool ResizeSurface(int width, int height);
@@ -119,25 +119,25 @@ private:
     static bool RegisterClassOnce(std::string& error);
     static void UnregisterClassIfUnused();
 
-    static inline int windows_ = 0;  // open windows of this module's class (main thread only)
+    static inline int windows = 0;  // open windows of this module's class (main thread only)
 
-    WindowListener& listener_;
-    HWND hwnd_ = nullptr;
-    HDC surfaceDc_ = nullptr;
-    HBITMAP surface_ = nullptr;
-    HGDIOBJ surfaceDefault_ = nullptr;
-    uint32_t* surfaceBits_ = nullptr;
-    int surfaceWidth_ = 0, surfaceHeight_ = 0;
-    Cursor cursor_ = Cursor::Arrow;
-    bool focused_ = false;        // text entry holds the keyboard
-    bool capturing_ = false;      // CapturePointer(true) and not yet lost
-    bool trackingLeave_ = false;  // WM_MOUSELEAVE requested
-    bool destroyed_ = false;      // the host destroyed the window (with its parent)
-    wchar_t highSurrogate_ = 0;
+    WindowListener& listener;
+    HWND hwnd = nullptr;
+    HDC surfaceDc = nullptr;
+    HBITMAP surface = nullptr;
+    HGDIOBJ surfaceDefault = nullptr;
+    uint32_t* surfaceBits = nullptr;
+    int surfaceWidth = 0, surfaceHeight = 0;
+    ECursor cursor = ECursor::Arrow;
+    bool focused = false;        // text entry holds the keyboard
+    bool capturing = false;      // CapturePointer(true) and not yet lost
+    bool trackingLeave = false;  // WM_MOUSELEAVE requested
+    bool destroyed = false;      // the host destroyed the window (with its parent)
+    wchar_t highSurrogate = 0;
 };
 
 bool Win32Window::RegisterClassOnce(std::string& error) {
-    if (windows_ > 0) return true;
+    if (windows > 0) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     // CS_DBLCLKS: the system counts double clicks with the user's own time and distance settings.
@@ -156,7 +156,7 @@ bool Win32Window::RegisterClassOnce(std::string& error) {
 }
 
 void Win32Window::UnregisterClassIfUnused() {
-    if (windows_ == 0) ::UnregisterClassW(ClassName().c_str(), ThisModule());
+    if (windows == 0) ::UnregisterClassW(ClassName().c_str(), ThisModule());
 }
 
 std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int height, WindowListener& listener,
@@ -167,12 +167,12 @@ std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int heigh
     }
     if (!RegisterClassOnce(error)) return nullptr;
     std::unique_ptr<Win32Window> self(new Win32Window(listener));
-    ++windows_;
+    ++windows;
     width = std::max(width, 1);
     height = std::max(height, 1);
-    self->hwnd_ = ::CreateWindowExW(0, ClassName().c_str(), L"Orvane", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                                    0, width, height, parent, nullptr, ThisModule(), self.get());
-    if (!self->hwnd_) {
+    self->hwnd = ::CreateWindowExW(0, ClassName().c_str(), L"Orvane", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                                   0, width, height, parent, nullptr, ThisModule(), self.get());
+    if (!self->hwnd) {
         error = LastErrorText("cannot create the window");
         return nullptr;
     }
@@ -184,34 +184,34 @@ std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int heigh
 }
 
 Win32Window::~Win32Window() {
-    if (hwnd_ && !destroyed_) {
-        if (capturing_ && ::GetCapture() == hwnd_) ::ReleaseCapture();
+    if (this->hwnd && !this->destroyed) {
+        if (capturing && ::GetCapture() == this->hwnd) ::ReleaseCapture();
         // Destroying the window moves the focus away by itself; the host's window is the natural heir.
-        HWND parent = ::GetParent(hwnd_);
-        const bool hadFocus = ::GetFocus() == hwnd_;
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
+        HWND parent = ::GetParent(this->hwnd);
+        const bool hadFocus = ::GetFocus() == this->hwnd;
+        ::SetWindowLongPtrW(this->hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(this->hwnd);
         if (hadFocus && parent && ::IsWindow(parent)) ::SetFocus(parent);
     }
     FreeSurface();
-    --windows_;
+    --windows;
     UnregisterClassIfUnused();
 }
 
 void Win32Window::FreeSurface() {
-    if (surfaceDc_) {
-        ::SelectObject(surfaceDc_, surfaceDefault_);
-        ::DeleteDC(surfaceDc_);
+    if (surfaceDc) {
+        ::SelectObject(surfaceDc, surfaceDefault);
+        ::DeleteDC(surfaceDc);
     }
-    if (surface_) ::DeleteObject(surface_);
-    surfaceDc_ = nullptr;
-    surface_ = nullptr;
-    surfaceBits_ = nullptr;
-    surfaceWidth_ = surfaceHeight_ = 0;
+    if (this->surface) ::DeleteObject(this->surface);
+    surfaceDc = nullptr;
+    this->surface = nullptr;
+    surfaceBits = nullptr;
+    surfaceWidth = surfaceHeight = 0;
 }
 
 bool Win32Window::ResizeSurface(int width, int height) {
-    if (width == surfaceWidth_ && height == surfaceHeight_ && surface_) return true;
+    if (width == surfaceWidth && height == surfaceHeight && this->surface) return true;
     FreeSurface();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -221,73 +221,74 @@ bool Win32Window::ResizeSurface(int width, int height) {
     info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB in memory order B, G, R, x: the renderer's layout
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    surface_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    surfaceDc_ = ::CreateCompatibleDC(nullptr);
-    if (!surface_ || !surfaceDc_ || !bits) {
+    this->surface = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    surfaceDc = ::CreateCompatibleDC(nullptr);
+    if (!this->surface || !surfaceDc || !bits) {
         FreeSurface();
         return false;
     }
-    surfaceDefault_ = ::SelectObject(surfaceDc_, surface_);
-    surfaceBits_ = static_cast<uint32_t*>(bits);
-    surfaceWidth_ = width;
-    surfaceHeight_ = height;
-    std::memset(surfaceBits_, 0, static_cast<size_t>(width) * height * 4);
+    surfaceDefault = ::SelectObject(surfaceDc, this->surface);
+    surfaceBits = static_cast<uint32_t*>(bits);
+    surfaceWidth = width;
+    surfaceHeight = height;
+    std::memset(surfaceBits, 0, static_cast<size_t>(width) * height * 4);
     return true;
 }
 
 void Win32Window::Show(bool visible) {
-    if (destroyed_) return;
+    if (this->destroyed) return;
     if (!visible) {
-        if (capturing_) CapturePointer(false);
-        if (focused_) TakeKeyboardFocus(false);
+        if (capturing) CapturePointer(false);
+        if (this->focused) TakeKeyboardFocus(false);
     }
-    ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(this->hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32Window::SetSize(int width, int height) {
-    if (destroyed_) return;
+    if (this->destroyed) return;
     width = std::max(width, 1);
     height = std::max(height, 1);
     ResizeSurface(width, height);
-    ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(this->hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
-    if (destroyed_ || !surfaceBits_ || !pixels.pixels) return;
+    if (this->destroyed || !surfaceBits || !pixels.pixels) return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min({x + w, pixels.width, surfaceWidth_});
-    const int y1 = std::min({y + h, pixels.height, surfaceHeight_});
+    const int x1 = std::min({x + w, pixels.width, surfaceWidth});
+    const int y1 = std::min({y + h, pixels.height, surfaceHeight});
     if (x1 <= x0 || y1 <= y0) return;
     for (int row = y0; row < y1; ++row)
-        std::memcpy(surfaceBits_ + static_cast<size_t>(row) * surfaceWidth_ + x0,
+        std::memcpy(surfaceBits + static_cast<size_t>(row) * surfaceWidth + x0,
                     pixels.pixels + static_cast<size_t>(row) * pixels.stride + x0, static_cast<size_t>(x1 - x0) * 4);
     ::GdiFlush();
-    if (HDC dc = ::GetDC(hwnd_)) {
-        ::BitBlt(dc, x0, y0, x1 - x0, y1 - y0, surfaceDc_, x0, y0, SRCCOPY);
-        ::ReleaseDC(hwnd_, dc);
+    if (HDC dc = ::GetDC(this->hwnd)) {
+        ::BitBlt(dc, x0, y0, x1 - x0, y1 - y0, surfaceDc, x0, y0, SRCCOPY);
+        ::ReleaseDC(this->hwnd, dc);
     }
 }
 
-void Win32Window::SetCursor(Cursor cursor) {
-    cursor_ = cursor;
+void Win32Window::SetCursor(ECursor cursor) {
+    this->cursor = cursor;
     // Shown now if the pointer is over the window; WM_SETCURSOR keeps it there.
     POINT p{};
-    if (!destroyed_ && ::GetCursorPos(&p) && ::WindowFromPoint(p) == hwnd_)
-        ::SendMessageW(hwnd_, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd_), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (!this->destroyed && ::GetCursorPos(&p) && ::WindowFromPoint(p) == this->hwnd)
+        ::SendMessageW(this->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(this->hwnd),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void Win32Window::TakeKeyboardFocus(bool take) {
-    if (destroyed_ || take == focused_) return;
-    focused_ = take;
-    if (take) ::SetFocus(hwnd_);
+    if (this->destroyed || take == this->focused) return;
+    this->focused = take;
+    if (take) ::SetFocus(this->hwnd);
 }
 
 void Win32Window::CapturePointer(bool capture) {
-    if (destroyed_ || capture == capturing_) return;
-    capturing_ = capture;
+    if (this->destroyed || capture == capturing) return;
+    capturing = capture;
     if (capture) {
-        ::SetCapture(hwnd_);
-    } else if (::GetCapture() == hwnd_) {
+        ::SetCapture(this->hwnd);
+    } else if (::GetCapture() == this->hwnd) {
         ::ReleaseCapture();
     }
 }
@@ -296,11 +297,11 @@ bool Win32Window::DispatchEvents() {
     // The host's message loop normally delivers the window's messages; this serves callers that
     // have none (tools, tests) and reports a window the host has destroyed.
     MSG msg;
-    while (!destroyed_ && ::PeekMessageW(&msg, hwnd_, 0, 0, PM_REMOVE)) {
+    while (!this->destroyed && ::PeekMessageW(&msg, this->hwnd, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    return !destroyed_ && ::IsWindow(hwnd_);
+    return !this->destroyed && ::IsWindow(this->hwnd);
 }
 
 PointerEvent Win32Window::PointerAt(LPARAM position, WPARAM keys) const {
@@ -326,7 +327,7 @@ void Win32Window::OnButton(UINT message, WPARAM keys, LPARAM position) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            listener_.OnPointerUp(e);
+            this->listener.OnPointerUp(e);
             return;
         case WM_LBUTTONDBLCLK:
             e.clicks = 2;
@@ -336,29 +337,29 @@ void Win32Window::OnButton(UINT message, WPARAM keys, LPARAM position) {
     }
     // A click in the editor gives it the keyboard, as in any window: keys it does not use go on to
     // the host (see WM_KEYDOWN), and the delta watchdog sees the editor focused while it is held.
-    if (::GetFocus() != hwnd_) ::SetFocus(hwnd_);
-    listener_.OnPointerDown(e);
+    if (::GetFocus() != this->hwnd) ::SetFocus(this->hwnd);
+    this->listener.OnPointerDown(e);
 }
 
 void Win32Window::OnCharacter(wchar_t unit) {
     char32_t code = unit;
     if (unit >= 0xD800 && unit < 0xDC00) {
-        highSurrogate_ = unit;
+        highSurrogate = unit;
         return;
     }
     if (unit >= 0xDC00 && unit < 0xE000) {
-        if (!highSurrogate_) return;
-        code = 0x10000 + ((static_cast<char32_t>(highSurrogate_) - 0xD800) << 10) + (unit - 0xDC00);
+        if (!highSurrogate) return;
+        code = 0x10000 + ((static_cast<char32_t>(highSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
     }
-    highSurrogate_ = 0;
+    highSurrogate = 0;
     if (code < 0x20 || code == 0x7F) return;  // control characters arrive as keys
     KeyEvent e;
-    e.key = Key::Character;
+    e.key = EKey::Character;
     EncodeUtf8(code, e.utf8);
     e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
     e.alt = AltHeld();
-    listener_.OnKey(e);
+    this->listener.OnKey(e);
 }
 
 LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -367,10 +368,10 @@ LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, 
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<Win32Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || self->hwnd_ != hwnd) {
+    if (!self || self->hwnd != hwnd) {
         // Messages during creation, before hwnd_ is known.
-        if (self && !self->hwnd_)
-            self->hwnd_ = hwnd;
+        if (self && !self->hwnd)
+            self->hwnd = hwnd;
         else
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -391,85 +392,85 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             OnButton(message, wParam, lParam);
             return 0;
         case WM_MOUSEMOVE:
-            if (!trackingLeave_) {
-                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-                trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+            if (!trackingLeave) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, this->hwnd, 0};
+                trackingLeave = ::TrackMouseEvent(&track) != FALSE;
             }
-            listener_.OnPointerMove(PointerAt(lParam, wParam));
+            this->listener.OnPointerMove(PointerAt(lParam, wParam));
             return 0;
         case WM_MOUSELEAVE:
-            trackingLeave_ = false;
+            trackingLeave = false;
             // While captured the drag goes on outside; the release ends it.
-            if (!capturing_) listener_.OnPointerLeave();
+            if (!capturing) this->listener.OnPointerLeave();
             return 0;
         case WM_MOUSEWHEEL: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
-            ::ScreenToClient(hwnd_, &p);
+            ::ScreenToClient(this->hwnd, &p);
             PointerEvent e = PointerAt(MAKELPARAM(p.x, p.y), GET_KEYSTATE_WPARAM(wParam));
             e.wheel = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-            listener_.OnPointerWheel(e);
+            this->listener.OnPointerWheel(e);
             return 0;
         }
         case WM_CAPTURECHANGED:
             // Another window (or the system, for a menu or a task switch) took the pointer mid-drag.
-            if (capturing_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
-                capturing_ = false;
-                listener_.OnFocusLost();
+            if (capturing && reinterpret_cast<HWND>(lParam) != this->hwnd) {
+                capturing = false;
+                this->listener.OnFocusLost();
             }
             return 0;
         case WM_KILLFOCUS:
-            if (focused_) {
-                focused_ = false;
-                listener_.OnFocusLost();
+            if (this->focused) {
+                this->focused = false;
+                this->listener.OnFocusLost();
             }
             return 0;
         case WM_GETDLGCODE:
             // Hosts that run the editor inside a dialog must still hand it Tab, Enter and the arrows.
-            return focused_ ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
+            return this->focused ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
-            const Key key = KeyFromVirtualKey(wParam);
-            if (!focused_) break;  // to the parent, below
-            if (key != Key::Other) {
+            const EKey key = KeyFromVirtualKey(wParam);
+            if (!this->focused) break;  // to the parent, below
+            if (key != EKey::Other) {
                 KeyEvent e;
                 e.key = key;
                 e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
                 e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
                 e.alt = AltHeld();
-                listener_.OnKey(e);
+                this->listener.OnKey(e);
             }
             return 0;
         }
         case WM_CHAR:
-            if (!focused_) break;
+            if (!this->focused) break;
             OnCharacter(static_cast<wchar_t>(wParam));
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
-            if (focused_) return 0;
+            if (this->focused) return 0;
             break;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 static const LPCWSTR kShapes[] = {IDC_ARROW, IDC_SIZENWSE, IDC_IBEAM};
-                ::SetCursor(::LoadCursorW(nullptr, kShapes[static_cast<size_t>(cursor_)]));
+                ::SetCursor(::LoadCursorW(nullptr, kShapes[static_cast<size_t>(this->cursor)]));
                 return TRUE;
             }
             break;
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(hwnd_, &ps);
+            HDC dc = ::BeginPaint(this->hwnd, &ps);
             const RECT& r = ps.rcPaint;
-            if (dc && surfaceDc_)
-                ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc_, r.left, r.top, SRCCOPY);
-            ::EndPaint(hwnd_, &ps);
+            if (dc && surfaceDc)
+                ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc, r.left, r.top, SRCCOPY);
+            ::EndPaint(this->hwnd, &ps);
             if (r.right > r.left && r.bottom > r.top)
-                listener_.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                this->listener.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
             return 0;
         }
         case kDpiChanged:
         case kDpiChangedAfterParent:
-            listener_.OnScreenScaleChanged(static_cast<float>(WindowDpi(hwnd_)) / 96.f);
+            this->listener.OnScreenScaleChanged(static_cast<float>(WindowDpi(this->hwnd)) / 96.f);
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the surface covers everything: no flash of the class background
@@ -477,18 +478,18 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ResizeSurface(std::max<int>(LOWORD(lParam), 1), std::max<int>(HIWORD(lParam), 1));
             return 0;
         case WM_DESTROY:
-            destroyed_ = true;
-            capturing_ = false;
-            focused_ = false;
+            this->destroyed = true;
+            capturing = false;
+            this->focused = false;
             return 0;
         default:
             break;
     }
     // Keys the editor does not take belong to the host (transport, shortcuts).
     if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
-        if (HWND parent = ::GetParent(hwnd_)) return ::SendMessageW(parent, message, wParam, lParam);
+        if (HWND parent = ::GetParent(this->hwnd)) return ::SendMessageW(parent, message, wParam, lParam);
     }
-    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+    return ::DefWindowProcW(this->hwnd, message, wParam, lParam);
 }
 
 }  // namespace

@@ -9,28 +9,28 @@ XErrorHandler previousHandler = nullptr;
 
 }  // namespace
 
-X11ErrorTrap::X11ErrorTrap(Display* display) : display_(display), outer_(innermost) {
-    if (!outer_) previousHandler = XSetErrorHandler(&X11ErrorTrap::Handle);
+X11ErrorTrap::X11ErrorTrap(Display* display) : display(display), outer(innermost) {
+    if (!outer) previousHandler = XSetErrorHandler(&X11ErrorTrap::Handle);
     innermost = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
     Sync();
-    innermost = outer_;
-    if (!outer_) XSetErrorHandler(previousHandler);
+    innermost = outer;
+    if (!outer) XSetErrorHandler(previousHandler);
 }
 
 bool X11ErrorTrap::Sync() {
     // A round trip only while requests are outstanding: it would also pull pending events into
     // Xlib's queue, where the connection's descriptor no longer announces them.
-    if (LastKnownRequestProcessed(display_) != NextRequest(display_) - 1) XSync(display_, False);
-    return errorCode_ != 0;
+    if (LastKnownRequestProcessed(this->display) != NextRequest(this->display) - 1) XSync(this->display, False);
+    return errorCode != 0;
 }
 
 int X11ErrorTrap::Handle(Display* display, XErrorEvent* error) {
-    for (X11ErrorTrap* trap = innermost; trap; trap = trap->outer_) {
-        if (trap->display_ == display) {
-            if (trap->errorCode_ == 0) trap->errorCode_ = error->error_code;
+    for (X11ErrorTrap* trap = innermost; trap; trap = trap->outer) {
+        if (trap->display == display) {
+            if (trap->errorCode == 0) trap->errorCode = error->error_code;
             return 0;
         }
     }

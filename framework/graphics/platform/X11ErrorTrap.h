@@ -18,14 +18,14 @@ public:
 
     // Waits for the server to process the requests so far; true if any of the scope failed.
     bool Sync();
-    unsigned char ErrorCode() const { return errorCode_; }
+    unsigned char ErrorCode() const { return this->errorCode; }
 
 private:
     static int Handle(Display* display, XErrorEvent* error);
 
-    Display* display_;
-    X11ErrorTrap* outer_;
-    unsigned char errorCode_ = 0;
+    Display* display;
+    X11ErrorTrap* outer;
+    unsigned char errorCode = 0;
 };
 
 }  // namespace iplug::igraphics::platform

@@ -35,35 +35,35 @@ void EncodeUtf8(uint32_t cp, char (&out)[8]) {
     out[n] = '\0';
 }
 
-Key SpecialKey(unsigned long keysym) {
+EKey SpecialKey(unsigned long keysym) {
     switch (keysym) {
         case XK_BackSpace:
-            return Key::Backspace;
+            return EKey::Backspace;
         case XK_Delete:
         case XK_KP_Delete:
-            return Key::Delete;
+            return EKey::Delete;
         case XK_Left:
         case XK_KP_Left:
-            return Key::Left;
+            return EKey::Left;
         case XK_Right:
         case XK_KP_Right:
-            return Key::Right;
+            return EKey::Right;
         case XK_Home:
         case XK_KP_Home:
-            return Key::Home;
+            return EKey::Home;
         case XK_End:
         case XK_KP_End:
-            return Key::End;
+            return EKey::End;
         case XK_Return:
         case XK_KP_Enter:
-            return Key::Enter;
+            return EKey::Enter;
         case XK_Escape:
-            return Key::Escape;
+            return EKey::Escape;
         case XK_Tab:
         case XK_ISO_Left_Tab:
-            return Key::Tab;
+            return EKey::Tab;
         default:
-            return Key::Other;
+            return EKey::Other;
     }
 }
 
@@ -76,13 +76,13 @@ std::optional<KeyEvent> KeyEventFromKeysym(unsigned long keysym, unsigned int st
     e.ctrl = (state & ControlMask) != 0;
     e.alt = (state & Mod1Mask) != 0;
     e.key = SpecialKey(keysym);
-    if (e.key != Key::Other) return e;
+    if (e.key != EKey::Other) return e;
 
     uint32_t cp = CodePointOfKeysym(keysym);
     // Keypad digits and operators have keysyms of their own; XLookupString spells them in ASCII.
     if (cp == 0 && textLength == 1 && text[0] >= 0x20 && text[0] < 0x7f) cp = static_cast<unsigned char>(text[0]);
     if (cp != 0) {
-        e.key = Key::Character;
+        e.key = EKey::Character;
         EncodeUtf8(cp, e.utf8);
     }
     return e;

@@ -19,7 +19,7 @@ public:
 
     // Shows the region (clipped to the pixels) at the same place in the drawable, opaque.
     void Present(Drawable drawable, GC gc, const PixelsView& pixels, int x, int y, int w, int h);
-    bool UsesSharedMemory() const { return shared_; }
+    bool UsesSharedMemory() const { return this->shared; }
 
 private:
     bool Reserve(int width, int height);
@@ -28,13 +28,13 @@ private:
     void Release();
     void Copy(const PixelsView& pixels, int x, int y, int w, int h);
 
-    Display* display_;
-    Visual* visual_;
-    int depth_;
-    bool sharedAllowed_;
-    bool shared_ = false;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo segment_{};
+    Display* display;
+    Visual* visual;
+    int depth;
+    bool sharedAllowed;
+    bool shared = false;
+    XImage* image = nullptr;
+    XShmSegmentInfo segment{};
 };
 
 }  // namespace iplug::igraphics::platform

@@ -90,8 +90,8 @@ std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height,
 }
 
 X11Window::X11Window(Display* display, WindowListener& listener)
-    : display_(display), listener_(listener), state_(std::make_shared<X11WindowState>()) {
-    state_->display = display;
+    : display(display), listener(listener), state(std::make_shared<X11WindowState>()) {
+    this->state->display = display;
 }
 
 std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int height, WindowListener& listener,
@@ -124,33 +124,33 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
         error = "the X server offers no 24-bit TrueColor visual";
         return nullptr;
     }
-    self->parent_ = static_cast<::Window>(parent);
+    self->parent = static_cast<::Window>(parent);
     width = std::max(width, 1);
     height = std::max(height, 1);
-    self->eventMask_ = kBaseEvents;
+    self->eventMask = kBaseEvents;
     const ::Window root = RootWindow(display, screen);
     Colormap colormap = DefaultColormap(display, screen);
     if (visual.visual != DefaultVisual(display, screen)) {
         colormap = XCreateColormap(display, root, visual.visual, AllocNone);
-        self->colormap_ = colormap;
+        self->colormap = colormap;
     }
     XSetWindowAttributes attributes{};
     attributes.background_pixmap = None;  // no clearing flash on exposure and resize: we draw it all
     attributes.border_pixel = 0;
     attributes.colormap = colormap;
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = self->eventMask_;
+    attributes.event_mask = self->eventMask;
     const ::Window window =
-        XCreateWindow(display, self->parent_, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
+        XCreateWindow(display, self->parent, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
                       CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     if (trap.Sync() || !window) {
         error = "cannot create the window (X error " + std::to_string(trap.ErrorCode()) + ")";
         return nullptr;
     }
-    self->state_->window = window;
-    self->gc_ = XCreateGC(display, window, 0, nullptr);
-    self->presenter_ = std::make_unique<X11Presenter>(display, visual.visual, visual.depth, options.allowSharedMemory);
-    self->screenScale_ = ScaleFromResources(display);
+    self->state->window = window;
+    self->gc = XCreateGC(display, window, 0, nullptr);
+    self->presenter = std::make_unique<X11Presenter>(display, visual.visual, visual.depth, options.allowSharedMemory);
+    self->screenScale = ScaleFromResources(display);
     if (trap.Sync()) {
         error = "cannot prepare the window (X error " + std::to_string(trap.ErrorCode()) + ")";
         return nullptr;
@@ -161,160 +161,160 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
 X11Window::~X11Window() {
     {
         // On a lost connection the requests go nowhere, but the client-side memory is still freed.
-        X11ErrorTrap trap(display_);
-        if (!lost_ && focused_) ReleaseFocus(true);
-        if (!lost_ && state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
-        presenter_.reset();
-        for (::Cursor c : cursors_)
-            if (c) XFreeCursor(display_, c);
-        if (gc_) XFreeGC(display_, gc_);
+        X11ErrorTrap trap(this->display);
+        if (!this->lost && focused) ReleaseFocus(true);
+        if (!this->lost && this->state->pointerGrabbed) XUngrabPointer(this->display, CurrentTime);
+        presenter.reset();
+        for (::Cursor c : cursors)
+            if (c) XFreeCursor(this->display, c);
+        if (gc) XFreeGC(this->display, gc);
         // Destroying the window fails harmlessly (and is trapped) if the host destroyed its parent first.
-        if (state_->window && !destroyed_) XDestroyWindow(display_, state_->window);
-        if (colormap_) XFreeColormap(display_, colormap_);
+        if (this->state->window && !this->destroyed) XDestroyWindow(this->display, this->state->window);
+        if (this->colormap) XFreeColormap(this->display, this->colormap);
     }
-    state_->display = nullptr;
-    state_->window = 0;
-    state_->pointerGrabbed = false;
-    state_->heldButtons = 0;
-    XCloseDisplay(display_);
-    UnwatchConnection(display_);
+    this->state->display = nullptr;
+    this->state->window = 0;
+    this->state->pointerGrabbed = false;
+    this->state->heldButtons = 0;
+    XCloseDisplay(this->display);
+    UnwatchConnection(this->display);
 }
 
 void X11Window::OnConnectionLost(void* self) {
-    static_cast<X11Window*>(self)->lost_ = true;
+    static_cast<X11Window*>(self)->lost = true;
 }
 
 bool X11Window::UsesSharedMemory() const {
-    return presenter_ && presenter_->UsesSharedMemory();
+    return presenter && presenter->UsesSharedMemory();
 }
 
 int X11Window::EventFileDescriptor() const {
-    return ConnectionNumber(display_);
+    return ConnectionNumber(this->display);
 }
 
 void X11Window::Show(bool visible) {
-    if (lost_ || destroyed_) return;
-    X11ErrorTrap trap(display_);
+    if (this->lost || this->destroyed) return;
+    X11ErrorTrap trap(this->display);
     if (visible) {
-        XMapWindow(display_, state_->window);
+        XMapWindow(this->display, this->state->window);
     } else {
-        if (focused_) ReleaseFocus(true);
-        if (state_->pointerGrabbed) XUngrabPointer(display_, CurrentTime);
+        if (focused) ReleaseFocus(true);
+        if (this->state->pointerGrabbed) XUngrabPointer(this->display, CurrentTime);
         // Unmapping ends the implicit grab too; no release will come.
         EndDrag();
-        XUnmapWindow(display_, state_->window);
+        XUnmapWindow(this->display, this->state->window);
     }
 }
 
 void X11Window::SetSize(int width, int height) {
-    if (lost_ || destroyed_) return;
-    X11ErrorTrap trap(display_);
-    XResizeWindow(display_, state_->window, std::max(width, 1), std::max(height, 1));
+    if (this->lost || this->destroyed) return;
+    X11ErrorTrap trap(this->display);
+    XResizeWindow(this->display, this->state->window, std::max(width, 1), std::max(height, 1));
 }
 
 void X11Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
-    if (lost_ || destroyed_) return;
-    X11ErrorTrap trap(display_);
-    presenter_->Present(state_->window, gc_, pixels, x, y, w, h);
+    if (this->lost || this->destroyed) return;
+    X11ErrorTrap trap(this->display);
+    presenter->Present(this->state->window, gc, pixels, x, y, w, h);
 }
 
-void X11Window::SetCursor(Cursor cursor) {
-    if (lost_ || destroyed_ || cursor == cursor_) return;
+void X11Window::SetCursor(ECursor cursor) {
+    if (this->lost || this->destroyed || cursor == this->cursor) return;
     static constexpr unsigned kShapes[] = {XC_left_ptr, XC_bottom_right_corner, XC_xterm};
     const auto index = static_cast<size_t>(cursor);
     if (index >= std::size(kShapes)) return;
-    X11ErrorTrap trap(display_);
-    if (!cursors_[index]) cursors_[index] = XCreateFontCursor(display_, kShapes[index]);
-    XDefineCursor(display_, state_->window, cursors_[index]);
-    cursor_ = cursor;
+    X11ErrorTrap trap(this->display);
+    if (!cursors[index]) cursors[index] = XCreateFontCursor(this->display, kShapes[index]);
+    XDefineCursor(this->display, this->state->window, cursors[index]);
+    this->cursor = cursor;
 }
 
 void X11Window::SelectKeys(bool keys) {
-    eventMask_ = keys ? (kBaseEvents | kKeyEvents) : kBaseEvents;
-    XSelectInput(display_, state_->window, eventMask_);
+    eventMask = keys ? (kBaseEvents | kKeyEvents) : kBaseEvents;
+    XSelectInput(this->display, this->state->window, eventMask);
 }
 
 void X11Window::TakeKeyboardFocus(bool take) {
-    if (lost_ || destroyed_ || take == focused_) return;
-    X11ErrorTrap trap(display_);
+    if (this->lost || this->destroyed || take == focused) return;
+    X11ErrorTrap trap(this->display);
     if (!take) {
         ReleaseFocus(true);
         return;
     }
-    XGetInputFocus(display_, &focusBefore_, &revertBefore_);
-    if (focusBefore_ == state_->window) focusBefore_ = parent_, revertBefore_ = RevertToParent;
+    XGetInputFocus(this->display, &focusBefore, &revertBefore);
+    if (focusBefore == this->state->window) focusBefore = this->parent, revertBefore = RevertToParent;
     SelectKeys(true);
     // Fails (BadMatch) while the window is not viewable.
-    XSetInputFocus(display_, state_->window, RevertToParent, CurrentTime);
+    XSetInputFocus(this->display, this->state->window, RevertToParent, CurrentTime);
     if (trap.Sync()) {
         SelectKeys(false);
         return;
     }
-    focused_ = true;
+    focused = true;
 }
 
 void X11Window::ReleaseFocus(bool giveBack) {
-    focused_ = false;
+    focused = false;
     SelectKeys(false);
     if (!giveBack) return;
     ::Window current = None;
     int revert = 0;
-    XGetInputFocus(display_, &current, &revert);
-    if (current != state_->window) return;  // someone else moved it already
-    X11ErrorTrap trap(display_);
-    XSetInputFocus(display_, focusBefore_, revertBefore_, CurrentTime);
+    XGetInputFocus(this->display, &current, &revert);
+    if (current != this->state->window) return;  // someone else moved it already
+    X11ErrorTrap trap(this->display);
+    XSetInputFocus(this->display, focusBefore, revertBefore, CurrentTime);
     // The window that had it may be gone; the host's window is the next best.
-    if (trap.Sync()) XSetInputFocus(display_, parent_, RevertToParent, CurrentTime);
+    if (trap.Sync()) XSetInputFocus(this->display, this->parent, RevertToParent, CurrentTime);
 }
 
 void X11Window::CapturePointer(bool capture) {
-    if (lost_ || destroyed_ || capture == state_->pointerGrabbed) return;
-    X11ErrorTrap trap(display_);
+    if (this->lost || this->destroyed || capture == this->state->pointerGrabbed) return;
+    X11ErrorTrap trap(this->display);
     if (capture) {
-        const int result =
-            XGrabPointer(display_, state_->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-        state_->pointerGrabbed = result == GrabSuccess;
+        const int result = XGrabPointer(this->display, this->state->window, False,
+                                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime);
+        this->state->pointerGrabbed = result == GrabSuccess;
     } else {
         // The grab replaced the implicit one of a held button: releases need not come here now.
         // A drag ended by its release keeps the click counter: the next press may be a double click.
-        XUngrabPointer(display_, CurrentTime);
-        state_->pointerGrabbed = false;
-        state_->heldButtons = 0;
+        XUngrabPointer(this->display, CurrentTime);
+        this->state->pointerGrabbed = false;
+        this->state->heldButtons = 0;
     }
 }
 
 bool X11Window::Viewable() const {
     XWindowAttributes a{};
-    return XGetWindowAttributes(display_, state_->window, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(this->display, this->state->window, &a) && a.map_state == IsViewable;
 }
 
 void X11Window::EndDrag() {
-    state_->pointerGrabbed = false;
-    state_->heldButtons = 0;
-    leftClicks_.Reset();
+    this->state->pointerGrabbed = false;
+    this->state->heldButtons = 0;
+    leftClicks.Reset();
 }
 
 bool X11Window::DispatchEvents() {
-    if (lost_) return false;
-    X11ErrorTrap trap(display_);
+    if (this->lost) return false;
+    X11ErrorTrap trap(this->display);
     // Bounded, so that a stream of events cannot keep the host's main thread here.
     for (int pass = 0; pass < 8; ++pass) {
-        while (!lost_ && XEventsQueued(display_, QueuedAfterReading) > 0) {
+        while (!this->lost && XEventsQueued(this->display, QueuedAfterReading) > 0) {
             XEvent event;
-            XNextEvent(display_, &event);
+            XNextEvent(this->display, &event);
             HandleEvent(event);
         }
         // Requests of the listener wait for their answers here; events arriving meanwhile are
         // handled now rather than left in the queue, where the descriptor no longer shows them.
         trap.Sync();
-        if (lost_ || XEventsQueued(display_, QueuedAlready) == 0) break;
+        if (this->lost || XEventsQueued(this->display, QueuedAlready) == 0) break;
     }
-    return !lost_;
+    return !this->lost;
 }
 
 void X11Window::HandleEvent(XEvent& event) {
-    if (event.xany.window != state_->window) return;
+    if (event.xany.window != this->state->window) return;
     switch (event.type) {
         case ButtonPress:
             OnButtonPress(event.xbutton);
@@ -324,13 +324,13 @@ void X11Window::HandleEvent(XEvent& event) {
             break;
         case MotionNotify: {
             // Only the latest position of a burst of motion matters; other events keep their order.
-            while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+            while (XEventsQueued(this->display, QueuedAfterReading) > 0) {
                 XEvent next;
-                XPeekEvent(display_, &next);
-                if (next.type != MotionNotify || next.xany.window != state_->window) break;
-                XNextEvent(display_, &event);
+                XPeekEvent(this->display, &next);
+                if (next.type != MotionNotify || next.xany.window != this->state->window) break;
+                XNextEvent(this->display, &event);
             }
-            listener_.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
+            this->listener.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
             break;
         }
         case EnterNotify:
@@ -344,12 +344,12 @@ void X11Window::HandleEvent(XEvent& event) {
             OnFocusOut(event.xfocus);
             break;
         case Expose:
-            listener_.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            this->listener.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case DestroyNotify:
-            destroyed_ = true;
+            this->destroyed = true;
             EndDrag();
-            focused_ = false;
+            focused = false;
             break;
         default:
             break;
@@ -360,26 +360,26 @@ void X11Window::OnButtonPress(const XButtonEvent& b) {
     if (b.button == Button4 || b.button == Button5) {
         PointerEvent e = PointerAt(b.x, b.y, b.state);
         e.wheel = b.button == Button4 ? 1.f : -1.f;
-        listener_.OnPointerWheel(e);
+        this->listener.OnPointerWheel(e);
         return;
     }
     if (b.button > Button3) return;  // horizontal wheel and extra buttons
-    state_->heldButtons |= ButtonBit(b.button);
+    this->state->heldButtons |= ButtonBit(b.button);
     PointerEvent e = PressAt(b);
     if (b.button == Button1) {
-        e.clicks = leftClicks_.Press(static_cast<uint32_t>(b.time), b.x, b.y);
+        e.clicks = leftClicks.Press(static_cast<uint32_t>(b.time), b.x, b.y);
     } else {
-        leftClicks_.Reset();
+        leftClicks.Reset();
     }
-    listener_.OnPointerDown(e);
+    this->listener.OnPointerDown(e);
 }
 
 void X11Window::OnButtonRelease(const XButtonEvent& b) {
     if (b.button < Button1 || b.button > Button3) return;
     // A release without its press (pressed elsewhere, then moved in) is no click of ours.
-    if (!(state_->heldButtons & ButtonBit(b.button)) && !state_->pointerGrabbed) return;
-    state_->heldButtons &= ~ButtonBit(b.button);
-    listener_.OnPointerUp(ReleaseAt(b));
+    if (!(this->state->heldButtons & ButtonBit(b.button)) && !this->state->pointerGrabbed) return;
+    this->state->heldButtons &= ~ButtonBit(b.button);
+    this->listener.OnPointerUp(ReleaseAt(b));
 }
 
 void X11Window::OnCrossing(const XCrossingEvent& c) {
@@ -387,36 +387,36 @@ void X11Window::OnCrossing(const XCrossingEvent& c) {
     // middle of a drag); all the window hears of it is that the pointer left.
     if (Dragging() && (c.mode == NotifyUngrab || (c.type == LeaveNotify && !Viewable()))) {
         EndDrag();
-        listener_.OnFocusLost();
+        this->listener.OnFocusLost();
         return;
     }
     // Leaving during a drag is held back; a drag that ends outside leaves with the ungrab.
     if (c.type == LeaveNotify && c.mode != NotifyGrab && c.detail != NotifyInferior && !Dragging())
-        listener_.OnPointerLeave();
+        this->listener.OnPointerLeave();
 }
 
 void X11Window::OnKeyPress(XKeyEvent& k) {
-    if (!focused_) return;
+    if (!focused) return;
     char text[16] = {};
     KeySym keysym = NoSymbol;
     const int length = XLookupString(&k, text, sizeof text - 1, &keysym, nullptr);
-    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) listener_.OnKey(*e);
+    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) this->listener.OnKey(*e);
 }
 
 void X11Window::OnFocusOut(const XFocusChangeEvent& f) {
     // Grab modes announce a keyboard grab that hands the focus back when it ends; inferior and
     // pointer details do not concern this window's own focus.
-    if (!focused_ || f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
+    if (!focused || f.mode == NotifyGrab || f.mode == NotifyUngrab) return;
     if (f.detail == NotifyInferior || f.detail == NotifyPointer || f.detail == NotifyPointerRoot ||
         f.detail == NotifyDetailNone)
         return;
     // A notice from before the window took the focus again is stale.
     ::Window current = None;
     int revert = 0;
-    XGetInputFocus(display_, &current, &revert);
-    if (current == state_->window) return;
+    XGetInputFocus(this->display, &current, &revert);
+    if (current == this->state->window) return;
     ReleaseFocus(false);
-    listener_.OnFocusLost();
+    this->listener.OnFocusLost();
 }
 
 }  // namespace iplug::igraphics::platform

@@ -31,18 +31,18 @@ public:
                                            std::string& error, const X11WindowOptions& options = {});
     ~X11Window() override;
 
-    uintptr_t Handle() const override { return state_->window; }
+    uintptr_t Handle() const override { return this->state->window; }
     void Show(bool visible) override;
     void SetSize(int width, int height) override;
     void Present(const PixelsView& pixels, int x, int y, int w, int h) override;
-    void SetCursor(Cursor cursor) override;
+    void SetCursor(ECursor cursor) override;
     void TakeKeyboardFocus(bool take) override;
     void CapturePointer(bool capture) override;
-    float ScreenScale() const override { return screenScale_; }
+    float ScreenScale() const override { return this->screenScale; }
     bool DispatchEvents() override;
     int EventFileDescriptor() const override;
 
-    std::shared_ptr<const X11WindowState> State() const { return state_; }
+    std::shared_ptr<const X11WindowState> State() const { return this->state; }
     bool UsesSharedMemory() const;
 
 private:
@@ -57,26 +57,26 @@ private:
     void ReleaseFocus(bool giveBack);
     void EndDrag();
     bool Viewable() const;
-    bool Dragging() const { return state_->pointerGrabbed || state_->heldButtons != 0; }
+    bool Dragging() const { return this->state->pointerGrabbed || this->state->heldButtons != 0; }
     static void OnConnectionLost(void* self);
 
-    Display* display_;
-    WindowListener& listener_;
-    std::shared_ptr<X11WindowState> state_;
-    ::Window parent_ = 0;
-    Colormap colormap_ = 0;  // ours only when the visual is not the screen's default
-    GC gc_ = nullptr;
-    std::unique_ptr<X11Presenter> presenter_;
-    ::Cursor cursors_[3] = {};
-    Cursor cursor_ = Cursor::Arrow;
-    long eventMask_ = 0;
-    float screenScale_ = 1.f;
-    bool focused_ = false;
-    ::Window focusBefore_ = None;
-    int revertBefore_ = RevertToParent;
-    bool destroyed_ = false;  // the server destroyed the window with its parent
-    bool lost_ = false;       // the connection to the server broke
-    ClickCounter leftClicks_;
+    Display* display;
+    WindowListener& listener;
+    std::shared_ptr<X11WindowState> state;
+    ::Window parent = 0;
+    Colormap colormap = 0;  // ours only when the visual is not the screen's default
+    GC gc = nullptr;
+    std::unique_ptr<X11Presenter> presenter;
+    ::Cursor cursors[3] = {};
+    ECursor cursor = ECursor::Arrow;
+    long eventMask = 0;
+    float screenScale = 1.f;
+    bool focused = false;
+    ::Window focusBefore = None;
+    int revertBefore = RevertToParent;
+    bool destroyed = false;  // the server destroyed the window with its parent
+    bool lost = false;       // the connection to the server broke
+    ClickCounter leftClicks;
 };
 
 }  // namespace iplug::igraphics::platform

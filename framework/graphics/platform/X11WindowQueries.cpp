@@ -10,7 +10,7 @@ namespace {
 
 class X11WindowQueries final : public WindowQueries {
 public:
-    explicit X11WindowQueries(std::shared_ptr<const X11WindowState> state) : state_(std::move(state)) {}
+    explicit X11WindowQueries(std::shared_ptr<const X11WindowState> state) : state(std::move(state)) {}
 
     // Compared with RootAncestor of the editor, so the active window is reported as its child of the
     // root too (a reparenting window manager's frame, not the client window inside it).
@@ -29,7 +29,7 @@ public:
 
     uintptr_t CaptureWindow() const override {
         if (!Connection()) return 0;
-        return state_->pointerGrabbed || state_->heldButtons ? state_->window : 0;
+        return this->state->pointerGrabbed || this->state->heldButtons ? this->state->window : 0;
     }
 
     uintptr_t RootAncestor(uintptr_t window) const override {
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    Display* Connection() const { return state_ ? state_->display : nullptr; }
+    Display* Connection() const { return this->state ? this->state->display : nullptr; }
 
     static bool Parent(Display* d, ::Window window, ::Window& root, ::Window& parent) {
         ::Window* children = nullptr;
@@ -115,7 +115,7 @@ private:
         return active;
     }
 
-    std::shared_ptr<const X11WindowState> state_;
+    std::shared_ptr<const X11WindowState> state;
 };
 
 }  // namespace

@@ -12,20 +12,20 @@
 
 #include "hostkit/hostkit.h"
 
-namespace conf {
+namespace orvane_test {
 
 inline constexpr const char* kPluginId = "org.Halvendt.Orvane";
 
 // Scanners offer no host extension at all; full hosts offer every one.
-enum class HostKind { Bare, Full };
-inline constexpr HostKind kHostKinds[] = {HostKind::Bare, HostKind::Full};
-hostkit::HostConfig host_config(HostKind kind);
-const char* host_name(HostKind kind);
-void PrintTo(HostKind kind, std::ostream* os);
+enum class EHostKind { Bare, Full };
+inline constexpr EHostKind kHostKinds[] = {EHostKind::Bare, EHostKind::Full};
+hostkit::HostConfig HostConfig(EHostKind kind);
+const char* HostName(EHostKind kind);
+void PrintTo(EHostKind kind, std::ostream* os);
 
 // The library stays loaded while any holder lives; the last holder's release deinitialises and
 // unloads it, so a test that scans the library by hand starts from an unloaded one.
-std::shared_ptr<hostkit::Library> shared_library();
+std::shared_ptr<hostkit::Library> SharedLibrary();
 
 // A host's input event list holding copies of arbitrary events, in the order they were added.
 // Reading it allocates nothing.
@@ -35,58 +35,58 @@ public:
     EventList(const EventList&) = delete;
     EventList& operator=(const EventList&) = delete;
 
-    EventList& add(const clap_event_header_t& event);
-    EventList& param(clap_id id, double value, uint32_t time, uint16_t space = CLAP_CORE_EVENT_SPACE_ID,
+    EventList& Add(const clap_event_header_t& event);
+    EventList& Param(clap_id id, double value, uint32_t time, uint16_t space = CLAP_CORE_EVENT_SPACE_ID,
                      void* cookie = nullptr);
-    void clear();
-    uint32_t size() const { return static_cast<uint32_t>(offsets_.size()); }
-    const clap_input_events_t* clap() const { return &list_; }
+    void Clear();
+    uint32_t size() const { return static_cast<uint32_t>(this->offsets.size()); }
+    const clap_input_events_t* Clap() const { return &this->list; }
 
 private:
-    std::vector<uint64_t> storage_;
-    std::vector<size_t> offsets_;
-    clap_input_events_t list_{};
+    std::vector<uint64_t> storage;
+    std::vector<size_t> offsets;
+    clap_input_events_t list{};
 };
 
 // One instance, created and initialised on a host of its own.
 class Plugin {
 public:
-    explicit Plugin(HostKind kind = HostKind::Full);
+    explicit Plugin(EHostKind kind = EHostKind::Full);
 
     // Selects mono (1) or stereo (2) ports, activates and starts processing.
-    void start(uint32_t channels, double rate, uint32_t max_frames);
+    void Start(uint32_t channels, double rate, uint32_t maxFrames);
 
-    const clap_plugin_t* clap() const { return inst.clap(); }
-    const clap_plugin_params_t& params() const;
-    uint32_t param_count() const { return params().count(clap()); }
-    clap_param_info_t info(uint32_t index) const;
+    const clap_plugin_t* Clap() const { return inst.Clap(); }
+    const clap_plugin_params_t& Params() const;
+    uint32_t ParamCount() const { return Params().count(Clap()); }
+    clap_param_info_t Info(uint32_t index) const;
     // get_value of every parameter, in index order.
-    std::vector<double> values() const;
+    std::vector<double> Values() const;
     // A parameter flush with these events; what the plug-in sends back is dropped.
-    void flush(const EventList& events);
+    void Flush(const EventList& events);
 
     std::shared_ptr<hostkit::Library> library;
     hostkit::TestHost host;
     hostkit::Instance inst;
 
 private:
-    hostkit::OutputEvents discard_;
+    hostkit::OutputEvents discard;
 };
 
 // Deterministic, so that a failure repeats.
 class Rng {
 public:
-    explicit Rng(uint64_t seed) : gen_(seed) {}
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen_); }
-    uint32_t below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(gen_); }
-    uint64_t bits() { return gen_(); }
-    std::vector<double> noise(size_t frames, double amplitude = 1.0);
-    std::vector<uint8_t> bytes(size_t count);
+    explicit Rng(uint64_t seed) : gen(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(this->gen); }
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(this->gen); }
+    uint64_t Bits() { return this->gen(); }
+    std::vector<double> Noise(size_t frames, double amplitude = 1.0);
+    std::vector<uint8_t> Bytes(size_t count);
 
 private:
-    std::mt19937_64 gen_;
+    std::mt19937_64 gen;
 };
 
-clap_event_header_t header(uint16_t type, uint32_t size, uint32_t time, uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
+clap_event_header_t Header(uint16_t type, uint32_t size, uint32_t time, uint16_t space = CLAP_CORE_EVENT_SPACE_ID);
 
-}  // namespace conf
+}  // namespace orvane_test

@@ -15,19 +15,19 @@
 
 #include "conformance.h"
 
-namespace conf {
+namespace orvane_test {
 
 struct Layout {
     uint32_t channels;
-    hostkit::SampleSize size;
+    hostkit::ESampleSize size;
     bool in_place;
 };
-std::string layout_name(const Layout& layout);
+std::string LayoutName(const Layout& layout);
 void PrintTo(const Layout& layout, std::ostream* os);
 inline constexpr Layout kLayouts[] = {
-    {1, hostkit::SampleSize::F32, false}, {1, hostkit::SampleSize::F32, true},  {1, hostkit::SampleSize::F64, false},
-    {1, hostkit::SampleSize::F64, true},  {2, hostkit::SampleSize::F32, false}, {2, hostkit::SampleSize::F32, true},
-    {2, hostkit::SampleSize::F64, false}, {2, hostkit::SampleSize::F64, true},
+    {1, hostkit::ESampleSize::F32, false}, {1, hostkit::ESampleSize::F32, true},  {1, hostkit::ESampleSize::F64, false},
+    {1, hostkit::ESampleSize::F64, true},  {2, hostkit::ESampleSize::F32, false}, {2, hostkit::ESampleSize::F32, true},
+    {2, hostkit::ESampleSize::F64, false}, {2, hostkit::ESampleSize::F64, true},
 };
 
 // What one process call did, and everything it did wrong.
@@ -35,7 +35,7 @@ struct CallResult {
     clap_process_status status = CLAP_PROCESS_ERROR;
     std::vector<std::string> problems;
 };
-::testing::AssertionResult clean(const CallResult& result);
+::testing::AssertionResult Clean(const CallResult& result);
 
 class Probe {
 public:
@@ -45,47 +45,47 @@ public:
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
-    const Layout& layout() const { return layout_; }
-    void set_bypassed(bool bypassed) { bypassed_ = bypassed; }
-    uint32_t capacity() const { return capacity_; }
+    const Layout& GetLayout() const { return this->layout; }
+    void SetBypassed(bool bypassed) { this->bypassed = bypassed; }
+    uint32_t Capacity() const { return this->capacity; }
 
     // The input of the next calls, from frame 0, rounded to the sample size.
-    void set_input(uint32_t ch, std::span<const double> samples);
-    void set_input(const hostkit::Signal& channels);
+    void SetInput(uint32_t ch, std::span<const double> samples);
+    void SetInput(const hostkit::Signal& channels);
 
-    CallResult process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* in = nullptr,
+    CallResult Process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* in = nullptr,
                        const clap_event_transport_t* transport = nullptr);
 
     // Output of the last call, widened to double.
-    std::vector<double> output(uint32_t ch, uint32_t frames) const;
-    const hostkit::OutputEvents& out_events() const { return outEvents_; }
+    std::vector<double> Output(uint32_t ch, uint32_t frames) const;
+    const hostkit::OutputEvents& OutEvents() const { return this->outEvents; }
 
 private:
     template <class T>
-    void prepare(std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out, uint32_t frames);
+    void Prepare(std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out, uint32_t frames);
     template <class T>
-    void examine(const std::vector<std::vector<T>>& in, const std::vector<std::vector<T>>& out, uint32_t frames,
+    void Examine(const std::vector<std::vector<T>>& in, const std::vector<std::vector<T>>& out, uint32_t frames,
                  std::vector<std::string>& problems) const;
 
-    Layout layout_;
-    uint32_t capacity_;
-    std::vector<std::vector<double>> input_;  // what the next call's inputs hold, already rounded
+    Layout layout;
+    uint32_t capacity;
+    std::vector<std::vector<double>> input;  // what the next call's inputs hold, already rounded
     // Per channel: kGuard samples, capacity samples, kGuard samples.
-    std::vector<std::vector<float>> in32_, out32_;
-    std::vector<std::vector<double>> in64_, out64_;
-    std::vector<float*> inPtr32_, outPtr32_;
-    std::vector<double*> inPtr64_, outPtr64_;
-    clap_audio_buffer_t in_{};
-    clap_audio_buffer_t out_{};
-    bool bypassed_ = false;
-    int64_t steadyTime_ = 0;
-    hostkit::OutputEvents outEvents_;
-    EventList noEvents_;
+    std::vector<std::vector<float>> in32, out32;
+    std::vector<std::vector<double>> in64, out64;
+    std::vector<float*> inPtr32, outPtr32;
+    std::vector<double*> inPtr64, outPtr64;
+    clap_audio_buffer_t inValue{};
+    clap_audio_buffer_t out{};
+    bool bypassed = false;
+    int64_t steadyTime = 0;
+    hostkit::OutputEvents outEvents;
+    EventList noEvents;
 };
 
 // Runs `input` through the plug-in in blocks of the given sizes (cycled until the input ends) and
 // returns the output; stops at the first call with a problem, reported as a test failure.
-hostkit::Signal render(const clap_plugin_t* plugin, Probe& probe, const hostkit::Signal& input,
+hostkit::Signal Render(const clap_plugin_t* plugin, Probe& probe, const hostkit::Signal& input,
                        std::span<const uint32_t> blocks);
 
-}  // namespace conf
+}  // namespace orvane_test

@@ -6,7 +6,7 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 }  // namespace
 
-std::string encode_base64(const Bytes& in) {
+std::string EncodeBase64(const Bytes& in) {
     std::string out;
     for (size_t i = 0; i < in.size(); i += 3) {
         uint32_t n = static_cast<uint32_t>(in[i]) << 16;
@@ -20,7 +20,7 @@ std::string encode_base64(const Bytes& in) {
     return out;
 }
 
-std::optional<Bytes> decode_base64(const std::string& in) {
+std::optional<Bytes> DecodeBase64(const std::string& in) {
     Bytes out;
     uint32_t bits = 0;
     int count = 0;

@@ -5,6 +5,6 @@
 
 using Bytes = std::vector<unsigned char>;
 
-std::string encode_base64(const Bytes& in);
+std::string EncodeBase64(const Bytes& in);
 // Skips white space; empty when the text holds anything else that is not base64.
-std::optional<Bytes> decode_base64(const std::string& in);
+std::optional<Bytes> DecodeBase64(const std::string& in);

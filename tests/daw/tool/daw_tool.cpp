@@ -24,7 +24,7 @@ namespace {
 constexpr double kTolerance = 0.5;      // dB between the DAW's and orvane-host's levels
 constexpr double kAudibleChange = 1.0;  // dB that makes two renders sound different
 
-int usage() {
+int Usage() {
     std::fputs(
         "usage:\n"
         "  orvane-daw-tool clip OUT.wav SECONDS\n"
@@ -41,7 +41,7 @@ int usage() {
     return 2;
 }
 
-bool read_file(const std::string& path, std::string& out) {
+bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), {});
@@ -49,30 +49,30 @@ bool read_file(const std::string& path, std::string& out) {
 }
 
 // Without a URI, the chunk of a CLAP plug-in; with one, the config element of an LV2 plug-in's.
-int pack_state(const std::string& chunkPath, const std::string& lv2Uri, const std::string& lv2Key) {
+int PackState(const std::string& chunkPath, const std::string& lv2Uri, const std::string& lv2Key) {
     std::string chunk;
-    if (!read_file(chunkPath, chunk)) {
+    if (!ReadFile(chunkPath, chunk)) {
         std::fprintf(stderr, "pack-state: cannot read %s\n", chunkPath.c_str());
         return 1;
     }
     const Bytes bytes(chunk.begin(), chunk.end());
     if (lv2Uri.empty()) {
-        const std::string packed = encode_session_state(bytes);
+        const std::string packed = EncodeSessionState(bytes);
         if (packed.empty()) return std::fprintf(stderr, "pack-state: compression failed\n"), 1;
         std::printf("%s\n", packed.c_str());
         return 0;
     }
-    const std::string text = qtractor_lv2_state_text(lv2Uri, lv2Key, bytes);
-    const std::string packed = encode_session_state(Bytes(text.begin(), text.end()));
+    const std::string text = QtractorLv2StateText(lv2Uri, lv2Key, bytes);
+    const std::string packed = EncodeSessionState(Bytes(text.begin(), text.end()));
     if (packed.empty()) return std::fprintf(stderr, "pack-state: compression failed\n"), 1;
-    std::printf("%s\n", qtractor_lv2_state_config(packed).c_str());
+    std::printf("%s\n", QtractorLv2StateConfig(packed).c_str());
     return 0;
 }
 
 // The CLAP form's chunk, or the binary value of the LV2 form's Turtle.
-int unpack_state(const std::string& sessionPath, const std::string& outPath) {
+int UnpackState(const std::string& sessionPath, const std::string& outPath) {
     std::string session;
-    if (!read_file(sessionPath, session)) {
+    if (!ReadFile(sessionPath, session)) {
         std::fprintf(stderr, "unpack-state: cannot read %s\n", sessionPath.c_str());
         return 1;
     }
@@ -81,13 +81,13 @@ int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     const size_t end = begin == std::string::npos ? begin : session.find("</config>", begin);
     const bool lv2 = end == std::string::npos;
     const auto packed =
-        lv2 ? qtractor_lv2_state_packed(session) : session.substr(begin + open.size(), end - begin - open.size());
+        lv2 ? QtractorLv2StatePacked(session) : session.substr(begin + open.size(), end - begin - open.size());
     if (!packed) {
         std::fprintf(stderr, "unpack-state: %s holds no plug-in state\n", sessionPath.c_str());
         return 1;
     }
-    auto chunk = decode_session_state(*packed);
-    if (chunk && lv2) chunk = lv2_state_chunk(std::string(chunk->begin(), chunk->end()));
+    auto chunk = DecodeSessionState(*packed);
+    if (chunk && lv2) chunk = Lv2StateChunk(std::string(chunk->begin(), chunk->end()));
     if (!chunk) {
         std::fprintf(stderr, "unpack-state: the state in %s is not a compressed %s\n", sessionPath.c_str(),
                      lv2 ? "LV2 state with a binary value" : "chunk");
@@ -98,13 +98,13 @@ int unpack_state(const std::string& sessionPath, const std::string& outPath) {
     return out.good() ? 0 : 1;
 }
 
-int lv2_state(const std::string& statePath, const std::string& outPath) {
+int Lv2State(const std::string& statePath, const std::string& outPath) {
     std::string turtle;
-    if (!read_file(statePath, turtle)) {
+    if (!ReadFile(statePath, turtle)) {
         std::fprintf(stderr, "lv2-state: cannot read %s\n", statePath.c_str());
         return 1;
     }
-    const auto chunk = lv2_state_chunk(turtle);
+    const auto chunk = Lv2StateChunk(turtle);
     if (!chunk) {
         std::fprintf(stderr, "lv2-state: %s holds no binary state value\n", statePath.c_str());
         return 1;
@@ -114,7 +114,7 @@ int lv2_state(const std::string& statePath, const std::string& outPath) {
     return out.good() ? 0 : 1;
 }
 
-int match(const std::vector<std::string>& args) {
+int Match(const std::vector<std::string>& args) {
     double maxDifference = 0.0;
     bool sameLength = false;
     for (size_t i = 3; i < args.size(); ++i) {
@@ -123,22 +123,22 @@ int match(const std::vector<std::string>& args) {
         } else if (args[i] == "--max-difference" && i + 1 < args.size()) {
             char* end = nullptr;
             maxDifference = std::strtod(args[++i].c_str(), &end);
-            if (!end || *end || !(maxDifference >= 0.0)) return usage();
+            if (!end || *end || !(maxDifference >= 0.0)) return Usage();
         } else {
-            return usage();
+            return Usage();
         }
     }
-    return match_renders(args[1], args[2], maxDifference, sameLength) ? 0 : 1;
+    return MatchRenders(args[1], args[2], maxDifference, sameLength) ? 0 : 1;
 }
 
-const char* channel_name(size_t c) {
+const char* ChannelName(size_t c) {
     return c == 0 ? "left" : c == 1 ? "right" : "other";
 }
 
-int compare(const std::string& recordedPath, const std::string& referencePath, const std::vector<std::string>& others) {
+int Compare(const std::string& recordedPath, const std::string& referencePath, const std::vector<std::string>& others) {
     Recording recorded, reference;
     std::string error;
-    if (!read_recording(recordedPath, recorded, error) || !read_recording(referencePath, reference, error)) {
+    if (!ReadRecording(recordedPath, recorded, error) || !ReadRecording(referencePath, reference, error)) {
         std::fprintf(stderr, "compare: %s\n", error.c_str());
         return 1;
     }
@@ -147,7 +147,7 @@ int compare(const std::string& recordedPath, const std::string& referencePath, c
                      recorded.channels.size(), recorded.sampleRate, reference.channels.size(), reference.sampleRate);
         return 1;
     }
-    const long lag = find_lag(recorded, reference);
+    const long lag = FindLag(recorded, reference);
     if (lag < 0) {
         std::fprintf(stderr, "compare: no signal in %s\n", recordedPath.c_str());
         return 1;
@@ -155,11 +155,11 @@ int compare(const std::string& recordedPath, const std::string& referencePath, c
     // Whole beats of the clip after the first second, when the compressor has settled.
     const auto rate = static_cast<size_t>(reference.sampleRate);
     const size_t beat = rate / 4, begin = rate;
-    const size_t beats = reference.frames() > begin + beat ? (reference.frames() - begin - beat) / beat : 0;
+    const size_t beats = reference.Frames() > begin + beat ? (reference.Frames() - begin - beat) / beat : 0;
     const size_t end = begin + beats * beat;
-    if (beats < 4 || end + static_cast<size_t>(lag) > recorded.frames()) {
+    if (beats < 4 || end + static_cast<size_t>(lag) > recorded.Frames()) {
         std::fprintf(stderr, "compare: the recording is too short (%zu frames, the clip starts at %ld)\n",
-                     recorded.frames(), lag);
+                     recorded.Frames(), lag);
         return 1;
     }
     std::printf("aligned: the clip starts %ld frames into the recording; levels over %.2f s\n", lag,
@@ -167,29 +167,29 @@ int compare(const std::string& recordedPath, const std::string& referencePath, c
 
     bool pass = true;
     for (size_t c = 0; c < reference.channels.size(); ++c) {
-        const double got = rms_dbfs(recorded.channels[c], begin, end, lag);
-        const double want = rms_dbfs(reference.channels[c], begin, end);
+        const double got = RmsDbfs(recorded.channels[c], begin, end, lag);
+        const double want = RmsDbfs(reference.channels[c], begin, end);
         const bool near = std::fabs(got - want) <= kTolerance;
         pass = pass && near;
         // Not checked, only shown: how far the DAW's samples are from the offline render's.
-        const double residual = rms_dbfs(residual_of(recorded.channels[c], reference.channels[c], lag), begin, end);
+        const double residual = RmsDbfs(ResidualOf(recorded.channels[c], reference.channels[c], lag), begin, end);
         std::printf(
             "%-5s RMS: DAW %7.2f dBFS, orvane-host %7.2f dBFS, difference %+.2f dB (sample residual %.1f dBFS)%s\n",
-            channel_name(c), got, want, got - want, residual, near ? "" : "  <- over 0.5 dB");
+            ChannelName(c), got, want, got - want, residual, near ? "" : "  <- over 0.5 dB");
     }
     for (const auto& otherPath : others) {
         Recording other;
-        if (!read_recording(otherPath, other, error) || other.channels.size() != reference.channels.size()) {
+        if (!ReadRecording(otherPath, other, error) || other.channels.size() != reference.channels.size()) {
             std::fprintf(stderr, "compare: %s\n", error.empty() ? "channel count differs" : error.c_str());
             return 1;
         }
         for (size_t c = 0; c < reference.channels.size(); ++c) {
-            const double want = rms_dbfs(reference.channels[c], begin, end);
-            const double theirs = rms_dbfs(other.channels[c], begin, end);
+            const double want = RmsDbfs(reference.channels[c], begin, end);
+            const double theirs = RmsDbfs(other.channels[c], begin, end);
             const bool distinct = std::fabs(want - theirs) >= kAudibleChange;
             pass = pass && distinct;
-            std::printf("%-5s RMS of %s: %7.2f dBFS, %+.2f dB from the expected%s\n", channel_name(c),
-                        otherPath.c_str(), theirs, theirs - want, distinct ? "" : "  <- indistinguishable");
+            std::printf("%-5s RMS of %s: %7.2f dBFS, %+.2f dB from the expected%s\n", ChannelName(c), otherPath.c_str(),
+                        theirs, theirs - want, distinct ? "" : "  <- indistinguishable");
         }
     }
     return pass ? 0 : 1;
@@ -200,45 +200,45 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "clip") {
         const double seconds = std::atof(args[2].c_str());
-        if (!(seconds > 0.0 && seconds < 600.0)) return usage();
-        return write_test_clip(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "clip: cannot write\n"), 1);
+        if (!(seconds > 0.0 && seconds < 600.0)) return Usage();
+        return WriteTestClip(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "clip: cannot write\n"), 1);
     }
     if (args.size() == 3 && args[0] == "silence") {
         const double seconds = std::atof(args[2].c_str());
-        if (!(seconds > 0.0 && seconds < 600.0)) return usage();
-        return write_silence(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "silence: cannot write\n"), 1);
+        if (!(seconds > 0.0 && seconds < 600.0)) return Usage();
+        return WriteSilence(args[1], 48000, seconds) ? 0 : (std::fprintf(stderr, "silence: cannot write\n"), 1);
     }
-    if (args.size() == 2 && args[0] == "pack-state") return pack_state(args[1], "", "");
-    if (args.size() == 5 && args[0] == "pack-state" && args[2] == "--lv2") return pack_state(args[1], args[3], args[4]);
-    if (args.size() == 3 && args[0] == "unpack-state") return unpack_state(args[1], args[2]);
-    if (args.size() == 3 && args[0] == "lv2-state") return lv2_state(args[1], args[2]);
-    if (args.size() >= 3 && args[0] == "match") return match(args);
+    if (args.size() == 2 && args[0] == "pack-state") return PackState(args[1], "", "");
+    if (args.size() == 5 && args[0] == "pack-state" && args[2] == "--lv2") return PackState(args[1], args[3], args[4]);
+    if (args.size() == 3 && args[0] == "unpack-state") return UnpackState(args[1], args[2]);
+    if (args.size() == 3 && args[0] == "lv2-state") return Lv2State(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == "match") return Match(args);
     if (args.size() == 2 && args[0] == "has-signal") {
         Recording recording;
         std::string error;
-        if (!read_recording(args[1], recording, error)) {
+        if (!ReadRecording(args[1], recording, error)) {
             std::fprintf(stderr, "has-signal: %s\n", error.c_str());
             return 1;
         }
-        return find_signal(recording) >= 0 ? 0 : 1;
+        return FindSignal(recording) >= 0 ? 0 : 1;
     }
     if (args.size() >= 3 && args[0] == "compare") {
         std::vector<std::string> others;
         for (size_t i = 3; i < args.size(); i += 2) {
-            if (args[i] != "--differs-from" || i + 1 >= args.size()) return usage();
+            if (args[i] != "--differs-from" || i + 1 >= args.size()) return Usage();
             others.push_back(args[i + 1]);
         }
-        return compare(args[1], args[2], others);
+        return Compare(args[1], args[2], others);
     }
-    if (args.size() == 4 && args[0] == "delta") return check_delta_take(args[1], args[2], args[3]) ? 0 : 1;
+    if (args.size() == 4 && args[0] == "delta") return CheckDeltaTake(args[1], args[2], args[3]) ? 0 : 1;
     if (args.size() == 2 && args[0] == "close-window") {
         char* end = nullptr;
         const unsigned long window = std::strtoul(args[1].c_str(), &end, 0);
-        if (!window || !end || *end) return usage();
+        if (!window || !end || *end) return Usage();
         std::string error;
-        if (request_window_close(window, error)) return 0;
+        if (RequestWindowClose(window, error)) return 0;
         std::fprintf(stderr, "close-window: %s\n", error.c_str());
         return 1;
     }
-    return usage();
+    return Usage();
 }

@@ -15,28 +15,28 @@ constexpr double kReleasedTolerance = 0.5;  // dB, as for the plain takes
 constexpr double kMinimumApart = 2.0;       // dB between the removed part and the processed sound
 }  // namespace
 
-bool check_delta_take(const std::string& recordedPath, const std::string& clipPath, const std::string& processedPath) {
+bool CheckDeltaTake(const std::string& recordedPath, const std::string& clipPath, const std::string& processedPath) {
     Recording recorded, clip, processed;
     std::string error;
-    if (!read_recording(recordedPath, recorded, error) || !read_recording(clipPath, clip, error) ||
-        !read_recording(processedPath, processed, error)) {
+    if (!ReadRecording(recordedPath, recorded, error) || !ReadRecording(clipPath, clip, error) ||
+        !ReadRecording(processedPath, processed, error)) {
         std::fprintf(stderr, "delta: %s\n", error.c_str());
         return false;
     }
     if (clip.channels.size() != processed.channels.size() || recorded.channels.size() != clip.channels.size() ||
-        clip.frames() != processed.frames()) {
+        clip.Frames() != processed.Frames()) {
         std::fprintf(stderr, "delta: the recording, the clip and the render differ in shape\n");
         return false;
     }
     Recording removed = clip;
     for (size_t c = 0; c < removed.channels.size(); ++c)
-        for (size_t i = 0; i < removed.frames(); ++i) removed.channels[c][i] -= processed.channels[c][i];
+        for (size_t i = 0; i < removed.Frames(); ++i) removed.channels[c][i] -= processed.channels[c][i];
     // The take starts with Delta held: it lines up with the removed part.
-    const long lag = find_lag(recorded, removed);
+    const long lag = FindLag(recorded, removed);
     const auto rate = static_cast<double>(clip.sampleRate);
     const auto at = [rate](double seconds) { return static_cast<size_t>(std::lround(seconds * rate)); };
-    if (lag < 0 || at(kReleasedEnd) > clip.frames() ||
-        at(kReleasedEnd) + static_cast<size_t>(lag) > recorded.frames()) {
+    if (lag < 0 || at(kReleasedEnd) > clip.Frames() ||
+        at(kReleasedEnd) + static_cast<size_t>(lag) > recorded.Frames()) {
         std::fprintf(stderr, "delta: %s holds no complete take\n", recordedPath.c_str());
         return false;
     }
@@ -44,11 +44,11 @@ bool check_delta_take(const std::string& recordedPath, const std::string& clipPa
     bool pass = true;
     for (size_t c = 0; c < clip.channels.size(); ++c) {
         const char* side = c == 0 ? "left" : "right";
-        const double heldGot = rms_dbfs(recorded.channels[c], at(kHeldBegin), at(kHeldEnd), lag);
-        const double heldWant = rms_dbfs(removed.channels[c], at(kHeldBegin), at(kHeldEnd));
-        const double heldProcessed = rms_dbfs(processed.channels[c], at(kHeldBegin), at(kHeldEnd));
-        const double releasedGot = rms_dbfs(recorded.channels[c], at(kReleasedBegin), at(kReleasedEnd), lag);
-        const double releasedWant = rms_dbfs(processed.channels[c], at(kReleasedBegin), at(kReleasedEnd));
+        const double heldGot = RmsDbfs(recorded.channels[c], at(kHeldBegin), at(kHeldEnd), lag);
+        const double heldWant = RmsDbfs(removed.channels[c], at(kHeldBegin), at(kHeldEnd));
+        const double heldProcessed = RmsDbfs(processed.channels[c], at(kHeldBegin), at(kHeldEnd));
+        const double releasedGot = RmsDbfs(recorded.channels[c], at(kReleasedBegin), at(kReleasedEnd), lag);
+        const double releasedWant = RmsDbfs(processed.channels[c], at(kReleasedBegin), at(kReleasedEnd));
         const bool heldOk =
             std::fabs(heldGot - heldWant) <= kHeldTolerance && std::fabs(heldProcessed - heldGot) >= kMinimumApart;
         const bool releasedOk = std::fabs(releasedGot - releasedWant) <= kReleasedTolerance;

@@ -5,4 +5,4 @@
 // seconds into the clip: while held, the level is that of the removed part (the clip minus the
 // processed render, sample by sample); after the release, that of the processed render. Prints
 // the levels; true when both parts match.
-bool check_delta_take(const std::string& recordedPath, const std::string& clipPath, const std::string& processedPath);
+bool CheckDeltaTake(const std::string& recordedPath, const std::string& clipPath, const std::string& processedPath);

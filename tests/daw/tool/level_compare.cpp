@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-bool read_recording(const std::string& path, Recording& out, std::string& error) {
+bool ReadRecording(const std::string& path, Recording& out, std::string& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (!file) {
@@ -30,12 +30,12 @@ namespace {
 // Well above the dither or denormal floor, well below the clip's first frames.
 constexpr float kSignalThreshold = 1.0e-3f;
 
-double difference(const Recording& recorded, const Recording& reference, long lag, size_t begin, size_t end) {
+double Difference(const Recording& recorded, const Recording& reference, long lag, size_t begin, size_t end) {
     double sum = 0.0;
     for (size_t c = 0; c < reference.channels.size() && c < recorded.channels.size(); ++c)
         for (size_t i = begin; i < end; ++i) {
             const long at = static_cast<long>(i) + lag;
-            const double r = at >= 0 && static_cast<size_t>(at) < recorded.frames()
+            const double r = at >= 0 && static_cast<size_t>(at) < recorded.Frames()
                                  ? recorded.channels[c][static_cast<size_t>(at)]
                                  : 0.0;
             const double d = r - reference.channels[c][i];
@@ -45,24 +45,24 @@ double difference(const Recording& recorded, const Recording& reference, long la
 }
 }  // namespace
 
-long find_signal(const Recording& r) {
-    for (size_t i = 0; i < r.frames(); ++i)
+long FindSignal(const Recording& r) {
+    for (size_t i = 0; i < r.Frames(); ++i)
         for (const auto& ch : r.channels)
             if (std::fabs(ch[i]) > kSignalThreshold) return static_cast<long>(i);
     return -1;
 }
 
-long find_lag(const Recording& recorded, const Recording& reference) {
-    const long onRecorded = find_signal(recorded);
-    const long onReference = find_signal(reference);
+long FindLag(const Recording& recorded, const Recording& reference) {
+    const long onRecorded = FindSignal(recorded);
+    const long onReference = FindSignal(reference);
     if (onRecorded < 0 || onReference < 0) return -1;
     const long guess = onRecorded - onReference;
     const size_t begin = static_cast<size_t>(onReference);
-    const size_t end = std::min(reference.frames(), begin + static_cast<size_t>(reference.sampleRate / 2));
+    const size_t end = std::min(reference.Frames(), begin + static_cast<size_t>(reference.sampleRate / 2));
     long best = guess;
     double bestDifference = std::numeric_limits<double>::max();
     for (long lag = std::max(0L, guess - 256); lag <= guess + 256; ++lag) {
-        const double d = difference(recorded, reference, lag, begin, end);
+        const double d = Difference(recorded, reference, lag, begin, end);
         if (d < bestDifference) {
             bestDifference = d;
             best = lag;
@@ -71,7 +71,7 @@ long find_lag(const Recording& recorded, const Recording& reference) {
     return best;
 }
 
-double rms_dbfs(const std::vector<float>& channel, size_t begin, size_t end, long lag) {
+double RmsDbfs(const std::vector<float>& channel, size_t begin, size_t end, long lag) {
     double sum = 0.0;
     size_t count = 0;
     for (size_t i = begin; i < end; ++i) {
@@ -84,7 +84,7 @@ double rms_dbfs(const std::vector<float>& channel, size_t begin, size_t end, lon
     return 10.0 * std::log10(sum / static_cast<double>(count));
 }
 
-std::vector<float> residual_of(const std::vector<float>& recorded, const std::vector<float>& reference, long lag) {
+std::vector<float> ResidualOf(const std::vector<float>& recorded, const std::vector<float>& reference, long lag) {
     std::vector<float> out(reference.size());
     for (size_t i = 0; i < reference.size(); ++i) {
         const long at = static_cast<long>(i) + lag;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-std::optional<Bytes> lv2_state_chunk(const std::string& turtle) {
+std::optional<Bytes> Lv2StateChunk(const std::string& turtle) {
     // The datatype as a prefixed name or written out in full.
     constexpr std::array<std::string_view, 2> kTypes = {"\"^^xsd:base64Binary",
                                                         "\"^^<http://www.w3.org/2001/XMLSchema#base64Binary>"};
@@ -17,5 +17,5 @@ std::optional<Bytes> lv2_state_chunk(const std::string& turtle) {
     while (close > 0 && turtle[close - 1] == '"') --close;
     const size_t open = close == 0 ? std::string::npos : turtle.rfind('"', close - 1);
     if (open == std::string::npos) return std::nullopt;
-    return decode_base64(turtle.substr(open + 1, close - open - 1));
+    return DecodeBase64(turtle.substr(open + 1, close - open - 1));
 }

@@ -6,4 +6,4 @@
 
 // The first binary value of a plug-in state that an LV2 host saved as Turtle (a state.ttl next to
 // a session): where a plug-in that stores one chunk keeps it. Empty when the text holds none.
-std::optional<Bytes> lv2_state_chunk(const std::string& turtle);
+std::optional<Bytes> Lv2StateChunk(const std::string& turtle);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-std::string encode_session_state(const Bytes& chunk) {
+std::string EncodeSessionState(const Bytes& chunk) {
     uLongf size = compressBound(static_cast<uLong>(chunk.size()));
     Bytes packed(4 + size);
     const auto length = static_cast<uint32_t>(chunk.size());
@@ -16,11 +16,11 @@ std::string encode_session_state(const Bytes& chunk) {
     packed[3] = static_cast<unsigned char>(length);
     if (compress(packed.data() + 4, &size, chunk.data(), static_cast<uLong>(chunk.size())) != Z_OK) return {};
     packed.resize(4 + size);
-    return encode_base64(packed);
+    return EncodeBase64(packed);
 }
 
-std::optional<Bytes> decode_session_state(const std::string& base64) {
-    const auto packed = decode_base64(base64);
+std::optional<Bytes> DecodeSessionState(const std::string& base64) {
+    const auto packed = DecodeBase64(base64);
     if (!packed || packed->size() < 4) return std::nullopt;
     const uint32_t length = (static_cast<uint32_t>((*packed)[0]) << 24) | (static_cast<uint32_t>((*packed)[1]) << 16) |
                             (static_cast<uint32_t>((*packed)[2]) << 8) | (*packed)[3];

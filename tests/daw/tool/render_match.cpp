@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-bool match_renders(const std::string& exportPath, const std::string& referencePath, double maxDifference,
-                   bool sameLength) {
+bool MatchRenders(const std::string& exportPath, const std::string& referencePath, double maxDifference,
+                  bool sameLength) {
     Recording exported, reference;
     std::string error;
-    if (!read_recording(exportPath, exported, error) || !read_recording(referencePath, reference, error)) {
+    if (!ReadRecording(exportPath, exported, error) || !ReadRecording(referencePath, reference, error)) {
         std::fprintf(stderr, "match: %s\n", error.c_str());
         return false;
     }
@@ -19,18 +19,18 @@ bool match_renders(const std::string& exportPath, const std::string& referencePa
                      exported.sampleRate, reference.channels.size(), reference.sampleRate);
         return false;
     }
-    const long lag = find_lag(exported, reference);
+    const long lag = FindLag(exported, reference);
     if (lag < 0) {
         std::fprintf(stderr, "match: no signal in %s\n", exportPath.c_str());
         return false;
     }
     bool pass = true;
-    if (sameLength && exported.frames() != reference.frames()) {
-        std::printf("frames: %zu exported, %zu expected  <- differ\n", exported.frames(), reference.frames());
+    if (sameLength && exported.Frames() != reference.Frames()) {
+        std::printf("frames: %zu exported, %zu expected  <- differ\n", exported.Frames(), reference.Frames());
         pass = false;
     }
     // The frames both hold once aligned.
-    const size_t frames = std::min(reference.frames(), exported.frames() - std::min<size_t>(exported.frames(), lag));
+    const size_t frames = std::min(reference.Frames(), exported.Frames() - std::min<size_t>(exported.Frames(), lag));
     std::printf("aligned: the reference starts %ld frames into the export; compared over %zu frames\n", lag, frames);
     for (size_t c = 0; c < reference.channels.size(); ++c) {
         const auto& got = exported.channels[c];
@@ -43,8 +43,8 @@ bool match_renders(const std::string& exportPath, const std::string& referencePa
         }
         const bool near = largest <= maxDifference;
         pass = pass && near;
-        const double level = rms_dbfs(got, 0, frames, lag), expected = rms_dbfs(want, 0, frames);
-        const double residual = rms_dbfs(residual_of(got, want, lag), 0, frames);
+        const double level = RmsDbfs(got, 0, frames, lag), expected = RmsDbfs(want, 0, frames);
+        const double residual = RmsDbfs(ResidualOf(got, want, lag), 0, frames);
         std::printf(
             "channel %zu: RMS %.4f dBFS against %.4f (%+.6f dB); largest difference %.3g at frame %zu, "
             "residual %.1f dBFS%s\n",

@@ -5,5 +5,5 @@
 // aligning them: prints, per channel, the lag, the levels, the largest sample difference and the
 // residual's level. True when every channel's largest difference is at most `maxDifference`
 // (0: the same samples) and, with `sameLength`, both hold the same number of frames.
-bool match_renders(const std::string& exportPath, const std::string& referencePath, double maxDifference,
-                   bool sameLength);
+bool MatchRenders(const std::string& exportPath, const std::string& referencePath, double maxDifference,
+                  bool sameLength);

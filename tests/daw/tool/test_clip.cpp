@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-bool write_test_clip(const std::string& path, int sample_rate, double seconds) {
-    const auto frames = static_cast<sf_count_t>(seconds * sample_rate);
+bool WriteTestClip(const std::string& path, int sampleRate, double seconds) {
+    const auto frames = static_cast<sf_count_t>(seconds * sampleRate);
     const double pi = 3.14159265358979323846;
     const double beat = 0.25;  // seconds between bursts: steady level over whole beats
     std::vector<float> samples(static_cast<size_t>(frames) * 2);
     for (sf_count_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / sample_rate;
+        const double t = static_cast<double>(i) / sampleRate;
         const double sinceBeat = std::fmod(t, beat);
         const double burst = std::exp(-sinceBeat / 0.04);
         const double kick = burst * std::sin(2.0 * pi * (55.0 + 90.0 * burst) * sinceBeat);
@@ -22,7 +22,7 @@ bool write_test_clip(const std::string& path, int sample_rate, double seconds) {
         samples[static_cast<size_t>(i) * 2 + 1] = static_cast<float>(0.25 * kick + 0.20 * chordRight);
     }
     SF_INFO info{};
-    info.samplerate = sample_rate;
+    info.samplerate = sampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -31,11 +31,11 @@ bool write_test_clip(const std::string& path, int sample_rate, double seconds) {
     return sf_close(file) == 0 && written;
 }
 
-bool write_silence(const std::string& path, int sample_rate, double seconds) {
-    const auto frames = static_cast<sf_count_t>(seconds * sample_rate);
+bool WriteSilence(const std::string& path, int sampleRate, double seconds) {
+    const auto frames = static_cast<sf_count_t>(seconds * sampleRate);
     const std::vector<float> samples(static_cast<size_t>(frames) * 2, 0.0f);
     SF_INFO info{};
-    info.samplerate = sample_rate;
+    info.samplerate = sampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);

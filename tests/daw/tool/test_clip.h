@@ -3,7 +3,7 @@
 
 // Writes the stereo clip the DAW test plays: drum-like bursts over a sustained chord, different on
 // each side, loud enough that the compressor works on every beat. Returns false on a write error.
-bool write_test_clip(const std::string& path, int sample_rate, double seconds);
+bool WriteTestClip(const std::string& path, int sampleRate, double seconds);
 
 // Stereo silence of the same format.
-bool write_silence(const std::string& path, int sample_rate, double seconds);
+bool WriteSilence(const std::string& path, int sampleRate, double seconds);

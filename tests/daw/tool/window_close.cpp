@@ -6,13 +6,13 @@
 
 namespace {
 bool failed = false;
-int note_error(Display*, XErrorEvent*) {
+int NoteError(Display*, XErrorEvent*) {
     failed = true;
     return 0;
 }
 }  // namespace
 
-bool request_window_close(unsigned long window, std::string& error) {
+bool RequestWindowClose(unsigned long window, std::string& error) {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -20,7 +20,7 @@ bool request_window_close(unsigned long window, std::string& error) {
         return false;
     }
     failed = false;
-    XErrorHandler previous = XSetErrorHandler(note_error);
+    XErrorHandler previous = XSetErrorHandler(NoteError);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

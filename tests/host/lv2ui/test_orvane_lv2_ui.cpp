@@ -203,13 +203,13 @@ public:
 std::vector<uint32_t> RenderOffscreen(double scale, const std::function<void(Rig&)>& prepare = {}) {
     Rig other;
     if (prepare) prepare(other);
-    const auto* snap = other.inst.ext<orvane_editor_snapshot_t>(ORVANE_EXT_EDITOR_SNAPSHOT);
+    const auto* snap = other.inst.Ext<orvane_editor_snapshot_t>(ORVANE_EXT_EDITOR_SNAPSHOT);
     std::vector<uint32_t> rgb;
     if (!snap) {
         ADD_FAILURE() << "no snapshot extension";
         return rgb;
     }
-    const clap_plugin_t* p = other.inst.clap();
+    const clap_plugin_t* p = other.inst.Clap();
     EXPECT_TRUE(snap->open(p, scale));
     snap->idle(p, 0.0);
     uint32_t w = 0, h = 0;
@@ -240,7 +240,7 @@ public:
     void SetUp() override {
         ASSERT_FALSE(server->Name().empty()) << server->Error();
         x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->display(), nullptr);
+        ASSERT_NE(x->GetDisplay(), nullptr);
         library = dlopen(ORVANE_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
@@ -254,7 +254,7 @@ public:
     }
     void TearDown() override {
         Close();
-        if (frame) XDestroyWindow(x->display(), frame);
+        if (frame) XDestroyWindow(x->GetDisplay(), frame);
         SetDpi(0);
         x.reset();
         if (library) dlclose(library);
@@ -262,15 +262,15 @@ public:
 
     // The server's resource database holds only Xft.dpi (none for 0).
     void SetDpi(int dpi) {
-        const Atom resources = XInternAtom(x->display(), "RESOURCE_MANAGER", False);
+        const Atom resources = XInternAtom(x->GetDisplay(), "RESOURCE_MANAGER", False);
         if (dpi) {
             const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-            XChangeProperty(x->display(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
+            XChangeProperty(x->GetDisplay(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         } else {
-            XDeleteProperty(x->display(), x->Root(), resources);
+            XDeleteProperty(x->GetDisplay(), x->Root(), resources);
         }
-        XSync(x->display(), False);
+        XSync(x->GetDisplay(), False);
     }
 
     bool Open(float hostScale = 0.f) {
@@ -290,7 +290,7 @@ public:
 
     void Idle() {
         EXPECT_EQ(idle->idle(handle), 0);
-        pollfd p{ConnectionNumber(x->display()), POLLIN, 0};
+        pollfd p{ConnectionNumber(x->GetDisplay()), POLLIN, 0};
         poll(&p, 1, 16);
     }
     bool IdleUntil(const std::function<bool()>& done) {
@@ -467,10 +467,10 @@ TEST_F(LV2EditorTest, HostPortValuesMoveTheControls) {
     SetPort(ParamPort(orvane_test::kMode), 1.f);
     SetPort(ParamPort(orvane_test::kLevelMatch), 1.f);
     EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) {
-        r.set(orvane_test::kThreshold, host_value(orvane_test::kThreshold, -28));
-        r.set(orvane_test::kRatio, host_value(orvane_test::kRatio, 3));
-        r.set(orvane_test::kMode, 1);
-        r.set(orvane_test::kLevelMatch, 1);
+        r.Set(orvane_test::kThreshold, HostValue(orvane_test::kThreshold, -28));
+        r.Set(orvane_test::kRatio, HostValue(orvane_test::kRatio, 3));
+        r.Set(orvane_test::kMode, 1);
+        r.Set(orvane_test::kLevelMatch, 1);
     })));
     // Values outside the ports' use change nothing and reach no control.
     SetPort(orvane::kLV2Layout.Latency(), 5.f);
@@ -535,7 +535,7 @@ TEST_F(LV2EditorTest, EditsReachThePortsInsideATouch) {
     ASSERT_TRUE(IdleUntil([&] {
         ::Window focus = 0;
         int revert = 0;
-        XGetInputFocus(x->display(), &focus, &revert);
+        XGetInputFocus(x->GetDisplay(), &focus, &revert);
         return focus == child;
     }));
     for (int i = 0; i < 12; ++i) x->Type(XK_BackSpace);
@@ -554,8 +554,8 @@ TEST_F(LV2EditorTest, EditsReachThePortsInsideATouch) {
     for (const HostEvent& e : drag) EXPECT_EQ(e.port, thresholdPort);
 
     EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) {
-        r.set(orvane_test::kThreshold, host_value(orvane_test::kThreshold, -24));
-        r.set(orvane_test::kMode, 1);
+        r.Set(orvane_test::kThreshold, HostValue(orvane_test::kThreshold, -24));
+        r.Set(orvane_test::kMode, 1);
     })));
 }
 
@@ -564,8 +564,8 @@ TEST_F(LV2EditorTest, DeltaHeldReachesItsPort) {
     ASSERT_TRUE(Open());
     ASSERT_TRUE(IdleUntil([&] { return x->Attributes(child).map_state == IsViewable; }));
     // No window manager: the focus a click gives the editor's window is given here.
-    XSetInputFocus(x->display(), child, RevertToPointerRoot, CurrentTime);
-    XSync(x->display(), False);
+    XSetInputFocus(x->GetDisplay(), child, RevertToPointerRoot, CurrentTime);
+    XSync(x->GetDisplay(), False);
     const uint32_t deltaPort = orvane::kLV2Layout.EditorSwitch();
     const auto lastDelta = [&]() -> float {
         for (auto e = host.events.rbegin(); e != host.events.rend(); ++e)

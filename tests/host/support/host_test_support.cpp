@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace host_test {
+namespace orvane_test {
 
 namespace fs = std::filesystem;
 
@@ -25,10 +25,10 @@ void clear_variable(const char* name) {
 }
 #else
 constexpr const char* kUserDataVariable = "XDG_DATA_HOME";
-void set_variable(const char* name, const std::string& value) {
+void SetVariable(const char* name, const std::string& value) {
     setenv(name, value.c_str(), 1);
 }
-void clear_variable(const char* name) {
+void ClearVariable(const char* name) {
     unsetenv(name);
 }
 #endif
@@ -36,46 +36,46 @@ void clear_variable(const char* name) {
 }  // namespace
 
 UserDataFolder::UserDataFolder(const std::string& path) {
-    if (const char* old = std::getenv(kUserDataVariable)) had_ = true, previous_ = old;
-    set_variable(kUserDataVariable, path);
+    if (const char* old = std::getenv(kUserDataVariable)) had = true, previous = old;
+    SetVariable(kUserDataVariable, path);
 }
 
 UserDataFolder::~UserDataFolder() {
-    if (had_)
-        set_variable(kUserDataVariable, previous_);
+    if (had)
+        SetVariable(kUserDataVariable, previous);
     else
-        clear_variable(kUserDataVariable);
+        ClearVariable(kUserDataVariable);
 }
 
 TempDir::TempDir() {
     // create_directory reports whether it made the folder, so a name another process took is skipped.
     std::random_device random;
     const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100 && this->path.empty(); ++attempt) {
         const fs::path candidate = base / ("orvane-host-test-" + std::to_string(random()));
         std::error_code ec;
-        if (fs::create_directory(candidate, ec)) path_ = candidate.generic_string();
+        if (fs::create_directory(candidate, ec)) this->path = candidate.generic_string();
     }
-    if (path_.empty()) throw std::runtime_error("cannot create a temporary folder in " + base.string());
+    if (this->path.empty()) throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    fs::remove_all(path_, ec);
+    fs::remove_all(this->path, ec);
 }
 
-std::vector<std::string> TempDir::entries() const {
+std::vector<std::string> TempDir::Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(this->path)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::vector<double> sine(double amplitude, double frequency, int rate, size_t frames) {
+std::vector<double> Sine(double amplitude, double frequency, int rate, size_t frames) {
     std::vector<double> s(frames);
     for (size_t i = 0; i < frames; ++i)
         s[i] = amplitude * std::sin(2.0 * std::numbers::pi * frequency * double(i) / rate);
     return s;
 }
 
-}  // namespace host_test
+}  // namespace orvane_test

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace host_test {
+namespace orvane_test {
 
 // A fresh folder in the system's temporary folder, removed with everything in it on destruction.
 class TempDir {
@@ -13,13 +13,13 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return this->path; }
+    std::string File(const std::string& name) const { return this->path + "/" + name; }
     // Names of every entry, hidden ones included, sorted.
-    std::vector<std::string> entries() const;
+    std::vector<std::string> Entries() const;
 
 private:
-    std::string path_;
+    std::string path;
 };
 
 // Points the platform's user data folder ($XDG_DATA_HOME, %APPDATA% on Windows) at a folder while it
@@ -32,10 +32,10 @@ public:
     UserDataFolder& operator=(const UserDataFolder&) = delete;
 
 private:
-    bool had_ = false;
-    std::string previous_;
+    bool had = false;
+    std::string previous;
 };
 
-std::vector<double> sine(double amplitude, double frequency, int rate, size_t frames);
+std::vector<double> Sine(double amplitude, double frequency, int rate, size_t frames);
 
-}  // namespace host_test
+}  // namespace orvane_test

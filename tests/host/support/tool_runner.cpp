@@ -14,9 +14,9 @@
 
 extern char** environ;
 
-namespace host_test {
+namespace orvane_test {
 
-void write_wav(const std::string& path, const hostkit::Signal& signal, int rate, int subtype) {
+void WriteWav(const std::string& path, const hostkit::Signal& signal, int rate, int subtype) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = static_cast<int>(signal.size());
@@ -31,7 +31,7 @@ void write_wav(const std::string& path, const hostkit::Signal& signal, int rate,
     sf_close(f);
 }
 
-Wav read_wav(const std::string& path) {
+Wav ReadWav(const std::string& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) throw std::runtime_error("cannot read test WAV " + path + ": " + sf_strerror(nullptr));
@@ -49,7 +49,7 @@ Wav read_wav(const std::string& path) {
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -58,12 +58,12 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-ToolResult run_tool(const std::vector<std::string>& args, ErrorStream err) {
+ToolResult RunTool(const std::vector<std::string>& args, EErrorStream err) {
     TempDir dir;
-    const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
+    const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
     int terminal = -1;
     std::string terminalName;
-    if (err == ErrorStream::Terminal) {
+    if (err == EErrorStream::Terminal) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0)
             throw std::runtime_error("cannot open a pseudo-terminal");
@@ -110,9 +110,9 @@ ToolResult run_tool(const std::vector<std::string>& args, ErrorStream err) {
 
     ToolResult r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = slurp(outPath);
-    r.err = terminal >= 0 ? terminalText : slurp(errPath);
+    r.out = Slurp(outPath);
+    r.err = terminal >= 0 ? terminalText : Slurp(errPath);
     return r;
 }
 
-}  // namespace host_test
+}  // namespace orvane_test

@@ -7,7 +7,7 @@
 #include "host_test_support.h"
 #include "hostkit/audio.h"
 
-namespace host_test {
+namespace orvane_test {
 
 struct Wav {
     hostkit::Signal signal;  // planar
@@ -16,8 +16,8 @@ struct Wav {
 };
 
 // Writes planar samples as a WAV with the given libsndfile subtype (e.g. SF_FORMAT_FLOAT).
-void write_wav(const std::string& path, const hostkit::Signal& signal, int rate, int subtype);
-Wav read_wav(const std::string& path);
+void WriteWav(const std::string& path, const hostkit::Signal& signal, int rate, int subtype);
+Wav ReadWav(const std::string& path);
 
 struct ToolResult {
     int status = -1;  // exit status, or 128 + signal
@@ -26,9 +26,9 @@ struct ToolResult {
 };
 
 // Where the tool's standard error goes: a file, or a terminal (a pseudo-terminal read by the test).
-enum class ErrorStream { File, Terminal };
+enum class EErrorStream { File, Terminal };
 
 // Runs the orvane-host executable with the given arguments and collects its output.
-ToolResult run_tool(const std::vector<std::string>& args, ErrorStream err = ErrorStream::File);
+ToolResult RunTool(const std::vector<std::string>& args, EErrorStream err = EErrorStream::File);
 
-}  // namespace host_test
+}  // namespace orvane_test

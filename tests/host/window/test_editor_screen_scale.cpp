@@ -55,61 +55,61 @@ public:
     void SetUp() override {
         ASSERT_FALSE(scaleServer->Name().empty()) << scaleServer->Error();
         x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->display(), nullptr);
+        ASSERT_NE(x->GetDisplay(), nullptr);
     }
     void TearDown() override {
         if (rig) {
-            rig->inst.gui()->destroy(rig->inst.clap());
-            for (const hostkit::LogEntry& e : rig->host.logs())
+            rig->inst.Gui()->destroy(rig->inst.Clap());
+            for (const hostkit::LogEntry& e : rig->host.Logs())
                 if (e.severity >= CLAP_LOG_WARNING) ADD_FAILURE() << "plug-in log: " << e.message;
         }
         rig.reset();
-        if (frame) XDestroyWindow(x->display(), frame);
+        if (frame) XDestroyWindow(x->GetDisplay(), frame);
         SetDpi(0);
         x.reset();
     }
 
     // The server's resource database holds only Xft.dpi (none for 0).
     void SetDpi(int dpi) {
-        const Atom resources = XInternAtom(x->display(), "RESOURCE_MANAGER", False);
+        const Atom resources = XInternAtom(x->GetDisplay(), "RESOURCE_MANAGER", False);
         if (dpi) {
             const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-            XChangeProperty(x->display(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
+            XChangeProperty(x->GetDisplay(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
         } else {
-            XDeleteProperty(x->display(), x->Root(), resources);
+            XDeleteProperty(x->GetDisplay(), x->Root(), resources);
         }
-        XSync(x->display(), False);
+        XSync(x->GetDisplay(), False);
     }
 
-    const clap_plugin_t* p() const { return rig->inst.clap(); }
-    const clap_plugin_gui_t* gui() const { return rig->inst.gui(); }
+    const clap_plugin_t* P() const { return rig->inst.Clap(); }
+    const clap_plugin_gui_t* Gui() const { return rig->inst.Gui(); }
 
     Size GetSize() {
         Size s{0, 0};
-        EXPECT_TRUE(gui()->get_size(p(), &s.w, &s.h));
+        EXPECT_TRUE(Gui()->get_size(P(), &s.w, &s.h));
         return s;
     }
     Size Adjust(Size s) {
-        EXPECT_TRUE(gui()->adjust_size(p(), &s.w, &s.h));
+        EXPECT_TRUE(Gui()->adjust_size(P(), &s.w, &s.h));
         return s;
     }
 
     // As a host that knows nothing but get_size: a frame of exactly that size, the editor inside it.
     bool OpenInFrameOfGetSize() {
-        if (!gui()->create(p(), CLAP_WINDOW_API_X11, false)) return false;
+        if (!Gui()->create(P(), CLAP_WINDOW_API_X11, false)) return false;
         const Size s = GetSize();
         frame = x->MakeTopLevel(0, 0, static_cast<int>(s.w), static_cast<int>(s.h));
         clap_window_t window{};
         window.api = CLAP_WINDOW_API_X11;
         window.x11 = frame;
-        return gui()->set_parent(p(), &window) && gui()->show(p());
+        return Gui()->set_parent(P(), &window) && Gui()->show(P());
     }
 
     ::Window Child() {
         ::Window root = 0, up = 0, *children = nullptr;
         unsigned n = 0;
-        XQueryTree(x->display(), frame, &root, &up, &children, &n);
+        XQueryTree(x->GetDisplay(), frame, &root, &up, &children, &n);
         const ::Window child = n == 1 ? children[0] : 0;
         if (children) XFree(children);
         return child;
@@ -121,18 +121,18 @@ public:
 
     // A few turns of the host's loop: the editor's timers and main-thread callbacks.
     void Run(int turns = 10) {
-        const auto* timers = rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        const auto* timers = rig->inst.Ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
         for (int i = 0; i < turns; ++i) {
-            XSync(x->display(), False);
-            for (const hostkit::HostCall& c : rig->host.calls())
-                if (c.name == "timer.register") timers->on_timer(p(), static_cast<clap_id>(c.b));
-            rig->inst.run_main_thread_callbacks();
+            XSync(x->GetDisplay(), False);
+            for (const hostkit::HostCall& c : rig->host.Calls())
+                if (c.name == "timer.register") timers->on_timer(P(), static_cast<clap_id>(c.b));
+            rig->inst.RunMainThreadCallbacks();
             poll(nullptr, 0, 5);
         }
     }
     size_t ResizeRequests() const {
         size_t n = 0;
-        for (const hostkit::HostCall& c : rig->host.calls()) n += c.name == "gui.request_resize";
+        for (const hostkit::HostCall& c : rig->host.Calls()) n += c.name == "gui.request_resize";
         return n;
     }
 
@@ -156,9 +156,9 @@ TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
         EXPECT_EQ(x->Attributes(Child()).y, 0);
         EXPECT_EQ(ResizeRequests(), 0u) << "nothing to ask when the size was right from the start";
 
-        EXPECT_TRUE(gui()->can_resize(p()));
+        EXPECT_TRUE(Gui()->can_resize(P()));
         clap_gui_resize_hints_t hints{};
-        ASSERT_TRUE(gui()->get_resize_hints(p(), &hints));
+        ASSERT_TRUE(Gui()->get_resize_hints(P(), &hints));
         EXPECT_TRUE(hints.preserve_aspect_ratio);
         EXPECT_EQ(static_cast<uint64_t>(hints.aspect_ratio_width) * 13,
                   static_cast<uint64_t>(hints.aspect_ratio_height) * 20);
@@ -177,7 +177,7 @@ TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
             const Size adjusted = Adjust(proposal);
             EXPECT_LE(adjusted.w, std::max(proposal.w, screen.smallest.w));
             EXPECT_EQ(Adjust(adjusted), adjusted);
-            ASSERT_TRUE(gui()->set_size(p(), adjusted.w, adjusted.h));
+            ASSERT_TRUE(Gui()->set_size(P(), adjusted.w, adjusted.h));
             EXPECT_EQ(GetSize(), adjusted);
             Run(2);
             EXPECT_EQ(ChildSize(), adjusted);
@@ -186,7 +186,7 @@ TEST_F(EditorScreenScaleTest, SizesAgreeInPixelsOfTheScreen) {
         EXPECT_EQ(ResizeRequests(), 0u) << "the window followed the host and never resized itself";
         EXPECT_EQ(ChildSize(), screen.design);
         rig.reset();
-        XDestroyWindow(x->display(), frame);
+        XDestroyWindow(x->GetDisplay(), frame);
         frame = 0;
     }
 }
@@ -198,7 +198,7 @@ TEST_F(EditorScreenScaleTest, AdjustedSizesAreFixedPoints) {
         SCOPED_TRACE("Xft.dpi " + std::to_string(screen.dpi));
         SetDpi(screen.dpi);
         rig = std::make_unique<Rig>();
-        ASSERT_TRUE(gui()->create(p(), CLAP_WINDOW_API_X11, false));
+        ASSERT_TRUE(Gui()->create(P(), CLAP_WINDOW_API_X11, false));
         for (uint32_t w = screen.smallest.w - 2; w <= screen.largest.w + 2; ++w) {
             const Size byWidth = Adjust({w, 100000}), byHeight = Adjust({100000, w * 13 / 20});
             ASSERT_EQ(Adjust(byWidth), byWidth) << w;
@@ -213,12 +213,12 @@ TEST_F(EditorScreenScaleTest, AdjustedSizesAreFixedPoints) {
 TEST_F(EditorScreenScaleTest, HostScaleIsUsed) {
     SetDpi(96);
     rig = std::make_unique<Rig>();
-    ASSERT_TRUE(gui()->create(p(), CLAP_WINDOW_API_X11, false));
-    EXPECT_TRUE(gui()->set_scale(p(), 2.0));
+    ASSERT_TRUE(Gui()->create(P(), CLAP_WINDOW_API_X11, false));
+    EXPECT_TRUE(Gui()->set_scale(P(), 2.0));
     EXPECT_EQ(GetSize(), (Size{2800, 1820}));
     EXPECT_EQ(Adjust({1400, 910}), (Size{1820, 1183})) << "the smallest size on a 2x screen";
-    EXPECT_FALSE(gui()->set_scale(p(), 0.0));
-    EXPECT_FALSE(gui()->set_scale(p(), std::nan("")));
+    EXPECT_FALSE(Gui()->set_scale(P(), 0.0));
+    EXPECT_FALSE(Gui()->set_scale(P(), std::nan("")));
     EXPECT_EQ(GetSize(), (Size{2800, 1820})) << "a refused scale changes nothing";
 
     const Size frameSize = GetSize();
@@ -226,13 +226,13 @@ TEST_F(EditorScreenScaleTest, HostScaleIsUsed) {
     clap_window_t window{};
     window.api = CLAP_WINDOW_API_X11;
     window.x11 = frame;
-    ASSERT_TRUE(gui()->set_parent(p(), &window));
-    ASSERT_TRUE(gui()->show(p()));
+    ASSERT_TRUE(Gui()->set_parent(P(), &window));
+    ASSERT_TRUE(Gui()->show(P()));
     Run();
     EXPECT_EQ(ChildSize(), frameSize);
 
     // The editor moved to a 1.5x screen: the same draw scale, asked of the host, which accepts.
-    EXPECT_TRUE(gui()->set_scale(p(), 1.5));
+    EXPECT_TRUE(Gui()->set_scale(P(), 1.5));
     Run();
     ASSERT_EQ(ResizeRequests(), 1u);
     EXPECT_EQ(GetSize(), (Size{2100, 1365}));

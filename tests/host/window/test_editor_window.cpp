@@ -74,13 +74,13 @@ struct Snapshot {
 Snapshot RenderOffscreen(double scale, const std::function<void(Rig&)>& prepare = {}) {
     Rig other;
     if (prepare) prepare(other);
-    const auto* snap = other.inst.ext<orvane_editor_snapshot_t>(ORVANE_EXT_EDITOR_SNAPSHOT);
+    const auto* snap = other.inst.Ext<orvane_editor_snapshot_t>(ORVANE_EXT_EDITOR_SNAPSHOT);
     Snapshot s;
     if (!snap) {
         ADD_FAILURE() << "no snapshot extension";
         return s;
     }
-    const clap_plugin_t* p = other.inst.clap();
+    const clap_plugin_t* p = other.inst.Clap();
     EXPECT_TRUE(snap->open(p, scale));
     snap->idle(p, 0.0);
     snap->render(p, nullptr, 0, &s.width, &s.height);
@@ -102,7 +102,7 @@ public:
     void SetUp() override {
         ASSERT_FALSE(server->Name().empty()) << server->Error();
         x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->display(), nullptr);
+        ASSERT_NE(x->GetDisplay(), nullptr);
         parent = x->MakeTopLevel(kParentX, kParentY, kParentWidth, kParentHeight);
         ParkPointer();
         rig = std::make_unique<Rig>();
@@ -111,19 +111,19 @@ public:
     void TearDown() override {
         ReleaseButtons();
         if (rig) {
-            gui()->destroy(p());
+            Gui()->destroy(P());
             // Nothing the host did here was a fault, and the plug-in met nothing it had to report.
-            for (const hostkit::LogEntry& e : rig->host.logs())
+            for (const hostkit::LogEntry& e : rig->host.Logs())
                 if (e.severity >= CLAP_LOG_WARNING) ADD_FAILURE() << "plug-in log: " << e.message;
         }
         rig.reset();
-        XSetInputFocus(x->display(), PointerRoot, RevertToPointerRoot, CurrentTime);
-        XDestroyWindow(x->display(), parent);
+        XSetInputFocus(x->GetDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
+        XDestroyWindow(x->GetDisplay(), parent);
         x.reset();
     }
 
-    const clap_plugin_t* p() const { return rig->inst.clap(); }
-    const clap_plugin_gui_t* gui() const { return rig->inst.gui(); }
+    const clap_plugin_t* P() const { return rig->inst.Clap(); }
+    const clap_plugin_gui_t* Gui() const { return rig->inst.Gui(); }
 
     // Away from the editor: no hover highlight, no tooltip.
     void ParkPointer() { x->MovePointer(2390, 1590); }
@@ -132,26 +132,26 @@ public:
         ::Window root = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned mask = 0;
-        XQueryPointer(x->display(), x->Root(), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        XQueryPointer(x->GetDisplay(), x->Root(), &root, &child, &rx, &ry, &wx, &wy, &mask);
         for (unsigned b = 1; b <= 3; ++b)
             if (mask & (Button1Mask << (b - 1))) x->Button(b, false);
     }
 
     // create, set_parent and show, as a host opens an embedded editor.
     bool Open() {
-        if (!gui()->create(p(), CLAP_WINDOW_API_X11, false)) return false;
+        if (!Gui()->create(P(), CLAP_WINDOW_API_X11, false)) return false;
         clap_window_t window{};
         window.api = CLAP_WINDOW_API_X11;
         window.x11 = parent;
-        if (!gui()->set_parent(p(), &window)) return false;
-        return gui()->show(p());
+        if (!Gui()->set_parent(P(), &window)) return false;
+        return Gui()->show(P());
     }
 
     // The editor's window: the host window's only child.
     ::Window Child() {
         ::Window root = 0, up = 0, *children = nullptr;
         unsigned n = 0;
-        XQueryTree(x->display(), parent, &root, &up, &children, &n);
+        XQueryTree(x->GetDisplay(), parent, &root, &up, &children, &n);
         const ::Window child = n == 1 ? children[0] : 0;
         if (children) XFree(children);
         return child;
@@ -160,7 +160,7 @@ public:
     // The id of the live timer of a period, from what the host recorded; CLAP_INVALID_ID if none.
     clap_id Timer(uint32_t period) {
         clap_id id = CLAP_INVALID_ID;
-        for (const hostkit::HostCall& c : rig->host.calls()) {
+        for (const hostkit::HostCall& c : rig->host.Calls()) {
             if (c.name == "timer.register" && c.a == period) id = c.b;
             if (c.name == "timer.unregister" && c.a == id) id = CLAP_INVALID_ID;
         }
@@ -168,7 +168,7 @@ public:
     }
     int WatchedFd() {
         int fd = -1;
-        for (const hostkit::HostCall& c : rig->host.calls()) {
+        for (const hostkit::HostCall& c : rig->host.Calls()) {
             if (c.name == "posix_fd.register") fd = static_cast<int>(c.a);
             if (c.name == "posix_fd.unregister" && static_cast<int>(c.a) == fd) fd = -1;
         }
@@ -179,15 +179,15 @@ public:
     // (or the main-thread callback a host without timers was asked for).
     void Tick() {
         const int fd = WatchedFd();
-        const auto* fdSupport = rig->inst.ext<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
+        const auto* fdSupport = rig->inst.Ext<clap_plugin_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
         if (fd >= 0) {
             pollfd pfd{fd, POLLIN, 0};
-            if (poll(&pfd, 1, 0) > 0) fdSupport->on_fd(p(), fd, CLAP_POSIX_FD_READ);
+            if (poll(&pfd, 1, 0) > 0) fdSupport->on_fd(P(), fd, CLAP_POSIX_FD_READ);
         }
-        const auto* timers = rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+        const auto* timers = rig->inst.Ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
         for (uint32_t period : {kFramePeriodMs, kIdlePeriodMs})
-            if (const clap_id id = Timer(period); id != CLAP_INVALID_ID) timers->on_timer(p(), id);
-        rig->inst.run_main_thread_callbacks();
+            if (const clap_id id = Timer(period); id != CLAP_INVALID_ID) timers->on_timer(P(), id);
+        rig->inst.RunMainThreadCallbacks();
     }
 
     // Runs the host's loop until done() holds (true) or a few seconds pass (false).
@@ -205,7 +205,7 @@ public:
     // A few turns, for input whose effect is that nothing changes.
     void TickSome() {
         for (int i = 0; i < 4; ++i) {
-            XSync(x->display(), False);
+            XSync(x->GetDisplay(), False);
             Tick();
         }
     }
@@ -239,12 +239,12 @@ public:
     // Design coordinates of the editor at scale 1 to the screen.
     void PointerTo(Point at) { x->MovePointer(kParentX + at.x, kParentY + at.y); }
 
-    double Value(clap_id id) { return rig->value(id); }
+    double Value(clap_id id) { return rig->Value(id); }
 
     // The host's records stay whole (the timers are found in them): a mark and the calls after it.
-    size_t Mark() const { return rig->host.calls().size(); }
+    size_t Mark() const { return rig->host.Calls().size(); }
     std::vector<hostkit::HostCall> CallsSince(size_t mark, std::string_view name) const {
-        const std::vector<hostkit::HostCall> all = rig->host.calls();
+        const std::vector<hostkit::HostCall> all = rig->host.Calls();
         std::vector<hostkit::HostCall> out;
         for (size_t i = mark; i < all.size(); ++i)
             if (all[i].name == name) out.push_back(all[i]);
@@ -260,10 +260,10 @@ public:
     std::vector<Output> FlushOutput() {
         hostkit::InputEvents none;
         hostkit::OutputEvents out;
-        rig->inst.flush(none, &out);
+        rig->inst.Flush(none, &out);
         std::vector<Output> events;
         for (uint32_t i = 0; i < out.size(); ++i) {
-            const clap_event_header_t* h = out.get(i);
+            const clap_event_header_t* h = out.Get(i);
             if (h->type == CLAP_EVENT_PARAM_VALUE) {
                 const auto* v = reinterpret_cast<const clap_event_param_value_t*>(h);
                 events.push_back({h->type, v->param_id, v->value});
@@ -301,8 +301,8 @@ public:
 TEST_F(EditorWindowTest, OpensAsAChildShowingWhatTheOffscreenEditorDraws) {
     // A value away from the default, in both instances, so that the picture shows parameter state.
     const auto prepare = [](Rig& r) {
-        r.set(kThreshold, host_value(kThreshold, -27));
-        r.set(kMode, 1);
+        r.Set(kThreshold, HostValue(kThreshold, -27));
+        r.Set(kMode, 1);
     };
     prepare(*rig);
     ASSERT_TRUE(Open());
@@ -315,7 +315,7 @@ TEST_F(EditorWindowTest, OpensAsAChildShowingWhatTheOffscreenEditorDraws) {
     EXPECT_EQ(a.height, 910);
     EXPECT_EQ(a.map_state, IsViewable);
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui()->get_size(p(), &width, &height));
+    ASSERT_TRUE(Gui()->get_size(P(), &width, &height));
     EXPECT_EQ(width, 1400u);
     EXPECT_EQ(height, 910u);
     EXPECT_NE(Timer(kFramePeriodMs), CLAP_INVALID_ID) << "a frame timer while the editor is open";
@@ -336,11 +336,11 @@ TEST_F(EditorWindowTest, HostResizesTheWindowToSizesOfThePolicy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.proposedW) + "x" + std::to_string(c.proposedH));
         uint32_t w = c.proposedW, h = c.proposedH;
-        ASSERT_TRUE(gui()->adjust_size(p(), &w, &h));
-        ASSERT_TRUE(gui()->set_size(p(), w, h));
+        ASSERT_TRUE(Gui()->adjust_size(P(), &w, &h));
+        ASSERT_TRUE(Gui()->set_size(P(), w, h));
         const Snapshot expected = RenderOffscreen(c.scale);
         uint32_t reportedW = 0, reportedH = 0;
-        ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+        ASSERT_TRUE(Gui()->get_size(P(), &reportedW, &reportedH));
         // The window, get_size and adjust_size agree on the policy's size.
         EXPECT_EQ(expected.width, w);
         EXPECT_EQ(expected.height, h);
@@ -368,7 +368,7 @@ TEST_F(EditorWindowTest, GripDragAsksForALargerSizeAndDoubleClickRestoresTheDesi
     EXPECT_GT(request.b, 910u);
     EXPECT_NEAR(static_cast<double>(request.a) / request.b, 1400.0 / 910.0, 2.0 / 910.0) << "aspect kept";
     uint32_t reportedW = 0, reportedH = 0;
-    ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+    ASSERT_TRUE(Gui()->get_size(P(), &reportedW, &reportedH));
     EXPECT_EQ(reportedW, request.a);
     EXPECT_EQ(reportedH, request.b);
     // The window has the size the host accepted, which adjust_size leaves as it is.
@@ -376,7 +376,7 @@ TEST_F(EditorWindowTest, GripDragAsksForALargerSizeAndDoubleClickRestoresTheDesi
     EXPECT_EQ(a.width, static_cast<int>(request.a));
     EXPECT_EQ(a.height, static_cast<int>(request.b));
     uint32_t adjustedW = request.a, adjustedH = request.b;
-    ASSERT_TRUE(gui()->adjust_size(p(), &adjustedW, &adjustedH));
+    ASSERT_TRUE(Gui()->adjust_size(P(), &adjustedW, &adjustedH));
     EXPECT_EQ(adjustedW, request.a);
     EXPECT_EQ(adjustedH, request.b);
 
@@ -401,11 +401,11 @@ TEST_F(EditorWindowTest, GripDragWithAHostThatResizesFromInsideTheRequest) {
     ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
     uint32_t setW = 0, setH = 0;
     int nested = 0;
-    rig->host.set_call_observer([&](const hostkit::HostCall& c) {
+    rig->host.SetCallObserver([&](const hostkit::HostCall& c) {
         if (c.name != "gui.request_resize") return;
         uint32_t w = c.a, h = c.b;
-        EXPECT_TRUE(gui()->adjust_size(p(), &w, &h));
-        EXPECT_TRUE(gui()->set_size(p(), w, h));
+        EXPECT_TRUE(Gui()->adjust_size(P(), &w, &h));
+        EXPECT_TRUE(Gui()->set_size(P(), w, h));
         setW = w, setH = h;
         ++nested;
     });
@@ -417,7 +417,7 @@ TEST_F(EditorWindowTest, GripDragWithAHostThatResizesFromInsideTheRequest) {
     ParkPointer();
     ASSERT_TRUE(TickUntil([&] { return nested > 0 && x->Attributes(Child()).width > 1400; }));
     TickSome();
-    rig->host.set_call_observer({});
+    rig->host.SetCallObserver({});
     EXPECT_GT(setW, 1400u);
     EXPECT_TRUE(Shows(RenderOffscreen(editor_size::ScaleForWindow(setW, setH, 1.f))));
     const XWindowAttributes a = x->Attributes(Child());
@@ -472,7 +472,7 @@ TEST_F(EditorWindowTest, ValueTypedIntoAKnobsEntrySetsItAndEscapeCancels) {
         ASSERT_TRUE(TickUntil([&] {
             ::Window focus = 0;
             int revert = 0;
-            XGetInputFocus(x->display(), &focus, &revert);
+            XGetInputFocus(x->GetDisplay(), &focus, &revert);
             return focus == Child();
         }));
         for (int i = 0; i < 12; ++i) x->Type(XK_BackSpace);
@@ -481,7 +481,7 @@ TEST_F(EditorWindowTest, ValueTypedIntoAKnobsEntrySetsItAndEscapeCancels) {
         ASSERT_TRUE(TickUntil([&] {
             ::Window focus = 0;
             int revert = 0;
-            XGetInputFocus(x->display(), &focus, &revert);
+            XGetInputFocus(x->GetDisplay(), &focus, &revert);
             return focus != Child();
         }));
     };
@@ -493,19 +493,19 @@ TEST_F(EditorWindowTest, ValueTypedIntoAKnobsEntrySetsItAndEscapeCancels) {
 
     typeInto({XK_minus, XK_2, XK_4, XK_Return});
     ASSERT_TRUE(TickUntil([&] { return Value(kThreshold) != before; }));
-    EXPECT_NEAR(Value(kThreshold), host_value(kThreshold, -24), 1e-12);
+    EXPECT_NEAR(Value(kThreshold), HostValue(kThreshold, -24), 1e-12);
     const double last = ExpectOneGesture(FlushOutput(), kThreshold);
-    EXPECT_NEAR(last, host_value(kThreshold, -24), 1e-12);
-    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.set(kThreshold, host_value(kThreshold, -24)); })));
+    EXPECT_NEAR(last, HostValue(kThreshold, -24), 1e-12);
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.Set(kThreshold, HostValue(kThreshold, -24)); })));
 }
 
 // A preset chosen in the editor's list moves each parameter it changes as one edit the host hears
 // of; an edit from the host marks it modified; Save As writes the user's preset under a typed name
 // and refuses one that would leave the folder.
 TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
-    host_test::TempDir data;
-    host_test::UserDataFolder userData(data.path());
-    const std::filesystem::path folder = std::filesystem::path(data.path()) / "Orvane" / "Presets";
+    orvane_test::TempDir data;
+    orvane_test::UserDataFolder userData(data.Path());
+    const std::filesystem::path folder = std::filesystem::path(data.Path()) / "Orvane" / "Presets";
     ASSERT_TRUE(Open());
     ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
     FlushOutput();
@@ -515,9 +515,9 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
         TickSome();
     };
     const auto loadFactory = [](Rig& r, const char* name) {
-        const auto* load = r.inst.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        const auto* load = r.inst.Ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
         ASSERT_NE(load, nullptr);
-        EXPECT_TRUE(load->from_location(r.inst.clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, name));
+        EXPECT_TRUE(load->from_location(r.inst.Clap(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, name));
     };
     std::vector<double> before;
     for (clap_id i = 0; i < kNumParams; ++i) before.push_back(Value(i));
@@ -527,12 +527,12 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
     click(kPresetName);
     click(PresetRow(1));
     ParkPointer();
-    ASSERT_TRUE(TickUntil([&] { return Value(kRatio) == host_value(kRatio, 6.0); }));
+    ASSERT_TRUE(TickUntil([&] { return Value(kRatio) == HostValue(kRatio, 6.0); }));
     TickSome();
     const std::vector<Output> events = FlushOutput();
     size_t e = 0;
     for (clap_id i = 0; i < kNumParams; ++i) {
-        EXPECT_NEAR(Value(i), host_value(i, squash[i]), 1e-12) << kParams[i].name;
+        EXPECT_NEAR(Value(i), HostValue(i, squash[i]), 1e-12) << kParams[i].name;
         if (Value(i) == before[i]) continue;
         // Begin, value, end for each parameter the preset moves, in order.
         ASSERT_LE(e + 3, events.size()) << kParams[i].name;
@@ -548,14 +548,14 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
     EXPECT_TRUE(Shows(loaded));
     // The name shows: the same settings set one by one draw differently.
     EXPECT_NE(loaded.rgb, RenderOffscreen(1.0, [&](Rig& r) {
-                              for (clap_id i = 0; i < kNumParams; ++i) r.set(i, host_value(i, squash[i]));
+                              for (clap_id i = 0; i < kNumParams; ++i) r.Set(i, HostValue(i, squash[i]));
                           }).rgb);
 
     // An edit from the host marks the preset modified.
-    rig->set(kMix, host_value(kMix, 60));
+    rig->Set(kMix, HostValue(kMix, 60));
     const auto edited = [&](Rig& r) {
         loadFactory(r, "Drum Bus Squash");
-        r.set(kMix, host_value(kMix, 60));
+        r.Set(kMix, HostValue(kMix, 60));
     };
     EXPECT_TRUE(Shows(RenderOffscreen(1.0, edited)));
     // The mark is drawn: a user preset of the same name and the edited settings, loaded, looks otherwise.
@@ -563,13 +563,13 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
         std::string text;
         for (clap_id i = 0; i < kNumParams; ++i)
             text += std::string(kParams[i].name) + " = " +
-                    *rig->inst.text(i, host_value(i, i == kMix ? 60.0 : squash[i])) + "\n";
+                    *rig->inst.Text(i, HostValue(i, i == kMix ? 60.0 : squash[i])) + "\n";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "Drum Bus Squash.orvanepreset", std::ios::binary) << text;
         const auto user = [&](Rig& r) {
-            const auto* load = r.inst.ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+            const auto* load = r.inst.Ext<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
             const std::string file = (folder / "Drum Bus Squash.orvanepreset").string();
-            EXPECT_TRUE(load->from_location(r.inst.clap(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
+            EXPECT_TRUE(load->from_location(r.inst.Clap(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr));
         };
         EXPECT_NE(RenderOffscreen(1.0, edited).rgb, RenderOffscreen(1.0, user).rgb) << "no modified mark";
         std::filesystem::remove(folder / "Drum Bus Squash.orvanepreset");
@@ -583,7 +583,7 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
         ASSERT_TRUE(TickUntil([&] {
             ::Window focus = 0;
             int revert = 0;
-            XGetInputFocus(x->display(), &focus, &revert);
+            XGetInputFocus(x->GetDisplay(), &focus, &revert);
             return focus == Child();
         }));
         for (int i = 0; i < 40; ++i) x->Type(XK_BackSpace);
@@ -593,11 +593,11 @@ TEST_F(EditorWindowTest, PresetsChosenAndSavedInTheSelector) {
     };
     saveAs({XK_period, XK_period, XK_slash, XK_x});
     EXPECT_FALSE(std::filesystem::exists(folder / "x.orvanepreset"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.path()) / "Orvane" / "x.orvanepreset"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(data.Path()) / "Orvane" / "x.orvanepreset"));
     saveAs({XK_m, XK_i, XK_n, XK_e});
     ASSERT_TRUE(TickUntil([&] { return std::filesystem::exists(folder / "mine.orvanepreset"); }));
     std::vector<std::string> files;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(data.path()))
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data.Path()))
         if (f.is_regular_file()) files.push_back(f.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"mine.orvanepreset"});
     EXPECT_TRUE(FlushOutput().empty()) << "saving moves no parameter";
@@ -639,24 +639,24 @@ public:
     void SetUp() override {
         EditorWindowTest::SetUp();
         // A host that gives the editor's top-level window the focus, as a window manager would.
-        XSetInputFocus(x->display(), parent, RevertToParent, CurrentTime);
-        XSync(x->display(), False);
+        XSetInputFocus(x->GetDisplay(), parent, RevertToParent, CurrentTime);
+        XSync(x->GetDisplay(), False);
         reference = std::make_unique<Rig>();
         for (Rig* r : {rig.get(), reference.get()}) {
-            ASSERT_TRUE(r->inst.activate(48000, 1, kBlock));
+            ASSERT_TRUE(r->inst.Activate(48000, 1, kBlock));
         }
         audio = std::make_unique<hostkit::AudioThread>(rig->host);
         referenceAudio = std::make_unique<hostkit::AudioThread>(reference->host);
-        audio->run([&] { ASSERT_TRUE(rig->inst.start_processing()); });
-        referenceAudio->run([&] { ASSERT_TRUE(reference->inst.start_processing()); });
+        audio->Run([&] { ASSERT_TRUE(rig->inst.StartProcessing()); });
+        referenceAudio->Run([&] { ASSERT_TRUE(reference->inst.StartProcessing()); });
         ASSERT_TRUE(Open());
         ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
     }
 
     void TearDown() override {
         ReleaseButtons();
-        if (audio) audio->run([&] { rig->inst.stop_processing(); });
-        if (referenceAudio) referenceAudio->run([&] { reference->inst.stop_processing(); });
+        if (audio) audio->Run([&] { rig->inst.StopProcessing(); });
+        if (referenceAudio) referenceAudio->Run([&] { reference->inst.StopProcessing(); });
         audio.reset();
         referenceAudio.reset();
         reference.reset();
@@ -668,19 +668,19 @@ public:
     // (input minus the reference's compressed output) throughout, false if it matched the reference.
     // Fails the test if it was neither.
     bool Auditioning() {
-        hostkit::AudioIO io(2, kBlock, hostkit::SampleSize::F64), refIo(2, kBlock, hostkit::SampleSize::F64);
+        hostkit::AudioIO io(2, kBlock, hostkit::ESampleSize::F64), refIo(2, kBlock, hostkit::ESampleSize::F64);
         int delta = 0, normal = 0, neither = 0;
         for (int block = 0; block < 8; ++block) {
-            const std::vector<double> in = square(0.5, 96, kBlock, phase);
+            const std::vector<double> in = Square(0.5, 96, kBlock, phase);
             phase += kBlock;
             for (uint32_t ch = 0; ch < 2; ++ch) {
-                io.set_input(ch, in);
-                refIo.set_input(ch, in);
+                io.SetInput(ch, in);
+                refIo.SetInput(ch, in);
             }
-            audio->run([&] { rig->inst.process(io, kBlock); });
-            referenceAudio->run([&] { reference->inst.process(refIo, kBlock); });
+            audio->Run([&] { rig->inst.Process(io, kBlock); });
+            referenceAudio->Run([&] { reference->inst.Process(refIo, kBlock); });
             if (block < 2) continue;  // the cross-fade
-            const std::vector<double> out = io.output(0, kBlock), ref = refIo.output(0, kBlock);
+            const std::vector<double> out = io.Output(0, kBlock), ref = refIo.Output(0, kBlock);
             bool isDelta = true, isNormal = true;
             for (uint32_t i = 0; i < kBlock; ++i) {
                 isDelta = isDelta && std::fabs(out[i] - (in[i] - ref[i])) < 1e-9;
@@ -732,31 +732,31 @@ TEST_F(EditorDeltaTest, AuditionEndsWhenTheUserNoLongerHoldsIt) {
         {"focus moves elsewhere",
          [](EditorDeltaTest& t) {
              const ::Window other = t.x->MakeTopLevel(2200, 1450, 100, 100);  // off the editor
-             XSetInputFocus(t.x->display(), other, RevertToPointerRoot, CurrentTime);
-             XSync(t.x->display(), False);
+             XSetInputFocus(t.x->GetDisplay(), other, RevertToPointerRoot, CurrentTime);
+             XSync(t.x->GetDisplay(), False);
          }},
         // The button goes up while the idle tick runs before the editor reads its events.
         {"release seen first by the idle tick",
          [](EditorDeltaTest& t) {
              t.x->Button(1, false);
-             const auto* timers = t.rig->inst.ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
-             timers->on_timer(t.p(), t.Timer(kIdlePeriodMs));
+             const auto* timers = t.rig->inst.Ext<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+             timers->on_timer(t.P(), t.Timer(kIdlePeriodMs));
          }},
         // The host hides its window, which drops the editor's pointer grab, and the button goes up
         // while it is hidden.
         {"grab dropped with the host window hidden",
          [](EditorDeltaTest& t) {
-             XUnmapWindow(t.x->display(), t.parent);
-             XSync(t.x->display(), False);
+             XUnmapWindow(t.x->GetDisplay(), t.parent);
+             XSync(t.x->GetDisplay(), False);
              t.x->Button(1, false);
              t.Tick();
-             XMapWindow(t.x->display(), t.parent);
-             XSync(t.x->display(), False);
+             XMapWindow(t.x->GetDisplay(), t.parent);
+             XSync(t.x->GetDisplay(), False);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XSetInputFocus(x->display(), parent, RevertToParent, CurrentTime);
+        XSetInputFocus(x->GetDisplay(), parent, RevertToParent, CurrentTime);
         const std::vector<uint32_t> up = DeltaPixels();
         PointerTo(kDeltaButton);
         x->Button(1, true);
@@ -779,12 +779,12 @@ TEST_F(EditorDeltaTest, AuditionEndsWhenTheUserNoLongerHoldsIt) {
 TEST_F(EditorWindowTest, ClosingAndReopeningKeepsSizeAndScale) {
     ASSERT_TRUE(Open());
     uint32_t w = 1000, h = 650;
-    ASSERT_TRUE(gui()->adjust_size(p(), &w, &h));
-    ASSERT_TRUE(gui()->set_size(p(), w, h));
+    ASSERT_TRUE(Gui()->adjust_size(P(), &w, &h));
+    ASSERT_TRUE(Gui()->set_size(P(), w, h));
     const Snapshot expected = RenderOffscreen(1000.0 / 1400.0);
     ASSERT_TRUE(Shows(expected));
     uint32_t recordedW = 0, recordedH = 0;
-    ASSERT_TRUE(gui()->get_size(p(), &recordedW, &recordedH));
+    ASSERT_TRUE(Gui()->get_size(P(), &recordedW, &recordedH));
 
     struct Step {
         const char* name;
@@ -793,13 +793,13 @@ TEST_F(EditorWindowTest, ClosingAndReopeningKeepsSizeAndScale) {
     const Step steps[] = {
         {"hide and show",
          [&] {
-             EXPECT_TRUE(gui()->hide(p()));
+             EXPECT_TRUE(Gui()->hide(P()));
              EXPECT_EQ(Child(), 0u) << "no window while hidden";
-             return gui()->show(p());
+             return Gui()->show(P());
          }},
         {"destroy and create",
          [&] {
-             gui()->destroy(p());
+             Gui()->destroy(P());
              EXPECT_EQ(Child(), 0u);
              return Open();
          }},
@@ -808,7 +808,7 @@ TEST_F(EditorWindowTest, ClosingAndReopeningKeepsSizeAndScale) {
         SCOPED_TRACE(s.name);
         ASSERT_TRUE(s.reopen());
         uint32_t reportedW = 0, reportedH = 0;
-        ASSERT_TRUE(gui()->get_size(p(), &reportedW, &reportedH));
+        ASSERT_TRUE(Gui()->get_size(P(), &reportedW, &reportedH));
         EXPECT_EQ(reportedW, recordedW);
         EXPECT_EQ(reportedH, recordedH);
         EXPECT_TRUE(Shows(expected));
@@ -820,45 +820,45 @@ TEST_F(EditorWindowTest, RepeatedOpeningAndClosingLeaksNothing) {
         ASSERT_TRUE(Open());
         Tick();
         if (i % 2) {
-            ASSERT_TRUE(gui()->hide(p()));
-            ASSERT_TRUE(gui()->show(p()));
+            ASSERT_TRUE(Gui()->hide(P()));
+            ASSERT_TRUE(Gui()->show(P()));
             Tick();
         }
-        gui()->destroy(p());
+        Gui()->destroy(P());
     };
     cycle(0);  // process-wide state made once is in the baseline
     const int descriptors = OpenDescriptors(), segments = SharedMemorySegments();
-    const int clients = ServerClients(x->display());
+    const int clients = ServerClients(x->GetDisplay());
     ASSERT_GT(clients, 0) << "the X-Resource extension is missing";
     for (int i = 0; i < 20; ++i) cycle(i);
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_EQ(SharedMemorySegments(), segments);
-    EXPECT_EQ(ServerClients(x->display()), clients);
+    EXPECT_EQ(ServerClients(x->GetDisplay()), clients);
     EXPECT_EQ(Timer(kFramePeriodMs), CLAP_INVALID_ID);
     EXPECT_EQ(WatchedFd(), -1);
-    EXPECT_EQ(rig->host.call_count("timer.register"), rig->host.call_count("timer.unregister") + 1)
+    EXPECT_EQ(rig->host.CallCount("timer.register"), rig->host.CallCount("timer.unregister") + 1)
         << "only the idle timer remains";
-    EXPECT_EQ(rig->host.call_count("posix_fd.register"), rig->host.call_count("posix_fd.unregister"));
+    EXPECT_EQ(rig->host.CallCount("posix_fd.register"), rig->host.CallCount("posix_fd.unregister"));
 }
 
 TEST_F(EditorWindowTest, WithoutHostTimersTheEditorRedrawsFromMainThreadCallbacks) {
-    rig = std::make_unique<Rig>(with([](hostkit::HostConfig& c) { c.timer_support = false; }));
+    rig = std::make_unique<Rig>(With([](hostkit::HostConfig& c) { c.timer_support = false; }));
     ASSERT_TRUE(Open());
-    EXPECT_EQ(rig->host.call_count("timer.register"), 0u);
+    EXPECT_EQ(rig->host.CallCount("timer.register"), 0u);
     ASSERT_TRUE(Shows(RenderOffscreen(1.0)));
-    const auto requests = rig->host.calls("host.request_callback");
+    const auto requests = rig->host.Calls("host.request_callback");
     ASSERT_FALSE(requests.empty());
     EXPECT_FALSE(requests.front().on_main_thread) << "asked from a thread of the plug-in";
 
     // A change made by the host shows once the host runs the main-thread callback.
-    rig->set(kRatio, host_value(kRatio, 4.5));
-    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.set(kRatio, host_value(kRatio, 4.5)); })));
+    rig->Set(kRatio, HostValue(kRatio, 4.5));
+    EXPECT_TRUE(Shows(RenderOffscreen(1.0, [](Rig& r) { r.Set(kRatio, HostValue(kRatio, 4.5)); })));
 
     // Closed, the thread stops asking.
-    gui()->destroy(p());
-    rig->host.clear_records();
+    Gui()->destroy(P());
+    rig->host.ClearRecords();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(rig->host.call_count("host.request_callback"), 0u);
+    EXPECT_EQ(rig->host.CallCount("host.request_callback"), 0u);
 }
 
 }  // namespace
