@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the format, then builds and runs every test: the Release suite, the
+# Checks the format and the names of what changed, then builds and runs every test: the Release suite, the
 # AddressSanitizer/UBSan suite, the ThreadSanitizer concurrency tests, the core's tests built for aarch64
 # under qemu-user and the Windows x64 build under wine. Installs its own dependencies.
 set -euo pipefail
@@ -8,6 +8,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
+# Names in what the last commit changed (ORVANE_NAMING_BASE: since another revision).
+bash "$root/scripts/check-naming.sh" --changed "${ORVANE_NAMING_BASE:-HEAD~1}"
 
 run_suite() {  # name, ctest arguments..., -- cmake arguments...
   local name="$1"; shift
