@@ -82,6 +82,10 @@ void IPlugLV2::Activate() {
     SetMessagesForEditor(true);
     active = true;
     firstRun = true;
+    // A host may first run the instance only when its transport starts, long after the editor
+    // wrote the switch: a value restored with a session is there at activation already.
+    editorSwitchFromActivate = editorSwitch != nullptr;
+    ReadEditorSwitch(false);
 }
 
 void IPlugLV2::Deactivate() {
@@ -154,8 +158,8 @@ void IPlugLV2::Run(uint32_t nFrames) {
         // The settings the host wrote before the first run are where the controls start, unglided.
         firstRun = false;
         ReadControlPorts(false);
-        ReadEditorSwitch(false);
         OnReset();
+        ReadEditorSwitch(editorSwitchFromActivate);
     } else {
         ReadControlPorts(true);
         ReadEditorSwitch(true);

@@ -80,6 +80,8 @@ private:
     LV2_Atom_Sequence* notify = nullptr;
     const float* editorSwitch = nullptr;
     float editorSwitchSeen = 0.f;
+    // Whether activate found the switch connected and took where it starts from there.
+    bool editorSwitchFromActivate = false;
 
     bool active = false;
     bool firstRun = false;

@@ -190,12 +190,8 @@ run_editor_case() {
             xdo windowsize "$top" 1400 910
             rig_wait_for 5 "the editor at 1400x910" editor_has_size "$top" 1400x910 || fail "editor: not back at 1400x910"
         fi
-        # Delta with the default settings, where the removed part is quieter than the sound. In
-        # Qtractor the LV2 editor shows Delta held, but the sound stays the processed one: left out
-        # there until that is found.
-        if [ "$session_plugin_type" = LV2 ]; then
-            rig_log "editor: Delta not checked with the LV2 bundle"
-        elif record_delta_take "$top" "$dir/delta.wav"; then
+        # Delta with the default settings, where the removed part is quieter than the sound.
+        if record_delta_take "$top" "$dir/delta.wav"; then
             "$tool" delta "$dir/delta.wav" "$clip" "$RIG_DIR/reference-default.wav" ||
                 { rig_screenshot "$dir/delta.png"; fail "editor: holding and releasing Delta (screenshot $dir/delta.png)"; }
         else

@@ -130,7 +130,8 @@ public:
     static constexpr uint32_t kFrames = 512;
     static constexpr uint32_t kNotifyCapacity = 8192;
 
-    explicit AudioInstance(UiHost& host) : host(host) {
+    // deltaAtActivation: the switch port's value a host restores with a session.
+    explicit AudioInstance(UiHost& host, float deltaAtActivation = 0.f) : host(host), delta(deltaAtActivation) {
         library = dlopen(ORVANE_LV2_PATH, RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             ADD_FAILURE() << dlerror();
@@ -194,7 +195,7 @@ public:
     LV2_Handle instance = nullptr;
     float in[2][kFrames] = {}, out[2][kFrames] = {};
     float controls[orvane_test::kNumParams] = {};
-    float latency = -1.f, delta = 0.f;
+    float latency = -1.f, delta;
     alignas(8) uint8_t notify[kNotifyCapacity] = {};
     uint64_t frame = 0;
 };
@@ -597,10 +598,9 @@ TEST(LV2PluginTest, NotifyCarriesMeterRecordsAndDeltaFollowsItsPort) {
     UiHost host;
     const LV2_URID messageType =
         host.Map((std::string(orvane::kLV2PluginUri) + iplug::kLV2EditorMessageSuffix).c_str());
-    // Held in a saved session: the first run takes it as where the port starts, not as a press.
-    AudioInstance audio(host), reference(host);
+    // Held in a saved session: where the port starts at activation, not a press.
+    AudioInstance audio(host, 1.f), reference(host);
     ASSERT_TRUE(audio.Ready() && reference.Ready());
-    audio.delta = 1.f;
     uint64_t lastIndex = 0;
     size_t records = 0;
     double largestReduction = 0.0;
@@ -639,6 +639,17 @@ TEST(LV2PluginTest, NotifyCarriesMeterRecordsAndDeltaFollowsItsPort) {
         reference.Run();
     }
     EXPECT_FALSE(sameOutput());
+
+    // Pressed after activation but before the first run (a host that runs only while its transport
+    // plays): the removed part plays from the first run.
+    AudioInstance early(host), earlyReference(host);
+    ASSERT_TRUE(early.Ready() && earlyReference.Ready());
+    early.delta = 1.f;
+    for (int run = 0; run < 4; ++run) {
+        early.Run();
+        earlyReference.Run();
+    }
+    EXPECT_FALSE(std::equal(std::begin(early.out[0]), std::end(early.out[0]), std::begin(earlyReference.out[0])));
 }
 
 TEST_F(LV2EditorTest, MeterEventsMoveTheNeedleAndTheHistory) {
