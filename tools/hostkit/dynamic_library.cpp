@@ -31,14 +31,14 @@ std::string last_error_text() {
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     if (text.empty()) return "Windows error " + std::to_string(code);
-    return utf8_text(std::filesystem::path(text));
+    return Utf8Text(std::filesystem::path(text));
 }
 
 }  // namespace
 
 void* open_library(const std::string& path, std::string& error) {
     // The altered search path finds the library's own dependencies beside it, as hosts load plug-ins.
-    HMODULE module = ::LoadLibraryExW(utf8_path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = ::LoadLibraryExW(Utf8Path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) error = last_error_text();
     return module;
 }
