@@ -72,7 +72,7 @@ public:
 private:
     void Set(const std::string& value) {
 #if defined(_WIN32)
-        _putenv_s(name_, value.c_str());
+        _putenv_s(this->name, value.c_str());
 #else
         if (value.empty())
             unsetenv(this->name);

@@ -21,7 +21,7 @@ std::string Utf8Text(const std::filesystem::path& path) {
 
 namespace {
 
-std::string last_error_text() {
+std::string LastErrorText() {
     const DWORD code = ::GetLastError();
     wchar_t* buffer = nullptr;
     const DWORD length =
@@ -36,19 +36,19 @@ std::string last_error_text() {
 
 }  // namespace
 
-void* open_library(const std::string& path, std::string& error) {
+void* OpenLibrary(const std::string& path, std::string& error) {
     // The altered search path finds the library's own dependencies beside it, as hosts load plug-ins.
     HMODULE module = ::LoadLibraryExW(Utf8Path(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) error = last_error_text();
+    if (!module) error = LastErrorText();
     return module;
 }
 
-void* library_symbol(void* handle, const char* name) {
+void* LibrarySymbol(void* handle, const char* name) {
     if (!handle || !name) return nullptr;
     return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), name));
 }
 
-void close_library(void* handle) {
+void CloseLibrary(void* handle) {
     if (handle) ::FreeLibrary(static_cast<HMODULE>(handle));
 }
 

@@ -17,10 +17,10 @@ namespace {
 
 #if defined(_WIN32)
 constexpr const char* kUserDataVariable = "APPDATA";
-void set_variable(const char* name, const std::string& value) {
+void SetVariable(const char* name, const std::string& value) {
     _putenv_s(name, value.c_str());
 }
-void clear_variable(const char* name) {
+void ClearVariable(const char* name) {
     _putenv_s(name, "");
 }
 #else
