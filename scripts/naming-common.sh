@@ -12,14 +12,16 @@ naming_configure() {
     -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_TESTS=ON -DORVANE_BUILD_BENCH=OFF \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 
-  # Our own C++ sources only: not the C files (they implement C interfaces), not generated ones.
+  # Our own C++ sources only: not the C files (they implement C interfaces), not generated ones. The
+  # Windows pass reads the Windows-only sources and the shared ones with Windows-only branches.
   local list='
 import json, os, sys
 root = os.path.realpath(sys.argv[1])
 skip = set(sys.argv[3:])
 for e in json.load(open(sys.argv[2])):
     f = os.path.realpath(os.path.join(e["directory"], e["file"]))
-    if f.startswith(root + "/") and not f.startswith(root + "/build/") and f.endswith(".cpp") and f not in skip:
+    if f.startswith(root + "/") and not f.startswith(root + "/build/") and f.endswith(".cpp") and (
+            f not in skip or "_WIN32" in open(f, encoding="utf-8").read()):
         print(f)'
   mapfile -t linux_tus < <(python3 -c "$list" "$root" "$root/build/naming/compile_commands.json" | sort -u)
   mapfile -t windows_tus < <(python3 -c "$list" "$root" "$root/build/naming-win/compile_commands.json" \
