@@ -1,12 +1,11 @@
 #pragma once
 // Control smoothing: how the core's smoothed controls follow their targets,
-// one step per sample frame. Written without branches on the values, so the
-// thirteen slots cost a handful of vector operations; the results are the
-// same as the plain if/else form, bit for bit.
-
-#include <cmath>
+// one step per sample frame. Written without branches on the values, once for
+// a double and for vectors of controls side by side; the results are the same
+// as the plain if/else form, bit for bit.
 
 #include "dsp/FiniteValue.h"
+#include "dsp/Lanewise.h"
 
 namespace orvane {
 
@@ -18,9 +17,10 @@ constexpr double kSnapDistance = 1e-10;
 // (target - smoothed) * smoothingCoeff; a value that lands within kSnapDistance
 // of its target snaps to it exactly. A target that is not finite leaves the smoothed
 // value unchanged.
-inline double SmoothExponential(double smoothed, double target, double smoothingCoeff) {
-    const double moved = smoothed + (target - smoothed) * smoothingCoeff;
-    const double snapped = std::fabs(moved - target) < kSnapDistance ? target : moved;
+template <class T>
+ORVANE_LANEWISE T SmoothExponential(T smoothed, Like<T> target, Like<T> smoothingCoeff) {
+    const T moved = smoothed + (target - smoothed) * smoothingCoeff;
+    const T snapped = Abs(moved - target) < Splat<T>(kSnapDistance) ? target : moved;
     return IsFiniteValue(target) ? snapped : smoothed;
 }
 
@@ -28,8 +28,9 @@ inline double SmoothExponential(double smoothed, double target, double smoothing
 // smoothed) clamped to -rampStep .. +rampStep and so ends on the target
 // exactly. A difference that is not a number (a NaN target) leaves the
 // smoothed value unchanged.
-inline double RampLinear(double smoothed, double target, double rampStep) {
-    double step = target - smoothed;
+template <class T>
+ORVANE_LANEWISE T RampLinear(T smoothed, Like<T> target, Like<T> rampStep) {
+    T step = target - smoothed;
     step = step < -rampStep ? -rampStep : step;
     step = step > rampStep ? rampStep : step;
     return step == step ? smoothed + step : smoothed;

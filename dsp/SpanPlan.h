@@ -2,29 +2,15 @@
 // The plan of a span of frames: control smoothing and coefficients (the first stages of each frame, before the signal).
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
-#include "dsp/ControlSmoothing.h"
 #include "dsp/Exponentials.h"
 
 namespace orvane {
 
 constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
-
-// One smoothing step of one control slot: Active and Delta ramp linearly, all other slots smooth
-// exponentially.
-inline double StepControl(const CompressorCore::State& state, int slot, double value) {
-    if (slot == CompressorCore::kCtlActive || slot == CompressorCore::kCtlDelta)
-        return RampLinear(value, state.target[slot], state.rampStep);
-    return SmoothExponential(value, state.target[slot], state.smoothingCoeff);
-}
-
-inline bool SameBits(double a, double b) {
-    return CoefficientCache::Bits(a) == CoefficientCache::Bits(b);
-}
 
 // What the frames of a span take from their smoothed controls: coefficients and control values. The
 // targets, the sample rate and the smoothing factors are constant within a span, and a smoothing step
@@ -128,55 +114,7 @@ struct SpanPlan {
 
     // Control smoothing and coefficients of count (1..kMax) frames; kernels: through the four-lane
     // kernels (the same bits as the scalar calls).
-    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels) {
-        // Frame 0's step of every slot tells which slots move.
-        unsigned movingSlots = 0;
-        double* sm = state.smoothed;
-        const double* target = state.target;
-        const double coeff = state.smoothingCoeff, ramp = state.rampStep;
-        double stepped[CompressorCore::kNumControls];
-        for (int i = 0; i < CompressorCore::kCtlActive; ++i) stepped[i] = SmoothExponential(sm[i], target[i], coeff);
-        stepped[CompressorCore::kCtlLevelMatch] =
-            SmoothExponential(sm[CompressorCore::kCtlLevelMatch], target[CompressorCore::kCtlLevelMatch], coeff);
-        stepped[CompressorCore::kCtlActive] =
-            RampLinear(sm[CompressorCore::kCtlActive], target[CompressorCore::kCtlActive], ramp);
-        stepped[CompressorCore::kCtlDelta] =
-            RampLinear(sm[CompressorCore::kCtlDelta], target[CompressorCore::kCtlDelta], ramp);
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) {
-            movingSlots |= static_cast<unsigned>(!SameBits(stepped[i], sm[i])) << i;
-            sm[i] = stepped[i];
-        }
-        moving = movingSlots != 0;
-        TakeCoefficients(state, coefficients, 0);
-        TakeControls(state, 0);
-        if (moving) {
-            double inputs[CompressorCore::kNumControls][kSpanPlanFrames];
-            for (int f = 1; f < count; ++f) {
-                for (unsigned m = movingSlots; m != 0; m &= m - 1) {
-                    const int i = std::countr_zero(m);
-                    inputs[i][f] = state.smoothed[i] = StepControl(state, i, state.smoothed[i]);
-                }
-                TakeControls(state, f);
-            }
-            // Frames 1 to count - 2 at once; the last one through the cache, which keeps it for the next span.
-            if (count > 2) RunCoefficients(state.sampleRate, movingSlots, inputs, 1, count - 2, kernels);
-            if (count > 1) TakeCoefficients(state, coefficients, count - 1);
-            // An odd count's last pair of frames is completed with a copy of the last frame.
-            if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
-        }
-        constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
-        if ((movingSlots & kKneeSlots) == 0) {
-            coefficients.UpdateKneeBounds(state.smoothed[CompressorCore::kCtlThreshold],
-                                          state.smoothed[CompressorCore::kCtlKnee]);
-            peakBelowKnee = coefficients.peakBelowKnee;
-            rmsBelowKnee = coefficients.rmsBelowKnee;
-        } else {
-            peakBelowKnee = rmsBelowKnee = 0.0;
-        }
-        rms = coefficients.rms;
-        slow = coefficients.slow;
-        gate = coefficients.gate;
-    }
+    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels);
 };
 
 }  // namespace orvane
