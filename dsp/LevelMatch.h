@@ -31,8 +31,11 @@ ORVANE_LANEWISE T PowerSumTerm(T sample, int numChannels) {
 // Correction target in dB: 10 log10(dry / wet) clamped to the correction range while the
 // gate is open and both means are above silence, else 0 dB.
 // Without branches: the three comparisons are cheap and the gate's state is not predictable.
-inline bool LevelMatchGateOpen(double dryPower, double wetPower, double gatePower) {
-    return (gatePower > kSilentDryPower) & (dryPower > kSilentDryPower) & (wetPower > kSilentWetPower);
+// Lane by lane for vectors (all bits set where open).
+template <class T>
+ORVANE_LANEWISE auto LevelMatchGateOpen(T dryPower, Like<T> wetPower, Like<T> gatePower) {
+    const T dryFloor = Splat<T>(kSilentDryPower), wetFloor = Splat<T>(kSilentWetPower);
+    return (gatePower > dryFloor) & (dryPower > dryFloor) & (wetPower > wetFloor);
 }
 
 inline double LevelMatchClamp(double correctionDb) {

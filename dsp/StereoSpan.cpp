@@ -283,16 +283,28 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     {
         alignas(32) double quotient[kMax + 3], ratio[kMax];
         for (int i = 0; i < count; i += 4) Store4(quotient + i, Load4(dryMean + i) / Load4(wetMean + i));
-        int open[kMax];
-        int openCount = 0;
-        for (int f = 0; f < count; ++f) {
-            target[f] = 0.0;
-            open[openCount] = f;
-            ratio[openCount] = quotient[f];
-            openCount += LevelMatchGateOpen(dryMean[f], wetMean[f], gateMean[f]);
+        // While the signal plays, every frame's gate is open and the logarithms are taken in place; the
+        // means past the last frame are closed-gate ones.
+        int closed = 0;
+        for (int i = 0; i < count; i += 4) {
+            const auto open = LevelMatchGateOpen(Load4(dryMean + i), Load4(wetMean + i), Load4(gateMean + i));
+            closed += (open[0] == 0) + (open[1] == 0) + (open[2] == 0) + (open[3] == 0);
         }
-        Logarithms<Kernel>(ratio, openCount);
-        for (int j = 0; j < openCount; ++j) target[open[j]] = LevelMatchClamp(10 * ratio[j]);
+        if (closed == (4 - count % 4) % 4) {
+            Logarithms<Kernel>(quotient, count);
+            for (int f = 0; f < count; ++f) target[f] = LevelMatchClamp(10 * quotient[f]);
+        } else {
+            int open[kMax];
+            int openCount = 0;
+            for (int f = 0; f < count; ++f) {
+                target[f] = 0.0;
+                open[openCount] = f;
+                ratio[openCount] = quotient[f];
+                openCount += LevelMatchGateOpen(dryMean[f], wetMean[f], gateMean[f]);
+            }
+            Logarithms<Kernel>(ratio, openCount);
+            for (int j = 0; j < openCount; ++j) target[open[j]] = LevelMatchClamp(10 * ratio[j]);
+        }
     }
     double matchDb[kMax];
     for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
