@@ -71,6 +71,13 @@ void MeterQueue::AddFrame(double inPeak, double outPeak, double grDb, double rat
     ClearPeriod();  // also after a drop: the consumer sees the gap in sampleIndex
 }
 
+bool MeterQueue::SkipClosedFrames(int count, double rate) {
+    const uint64_t s = editorStamp.load();
+    if ((s & 1u) != 0 || s != lastEditorStamp || rate != lastSampleRate) return false;
+    sampleCounter += static_cast<uint64_t>(count > 0 ? count : 0);
+    return true;
+}
+
 void MeterQueue::Restart() {
     BeginEpoch();
 }

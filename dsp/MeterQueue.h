@@ -43,6 +43,10 @@ public:
     // Producer, once per sample frame on the audio thread: never locks, never
     // waits, drops the snapshot when the ring is full.
     void AddFrame(double inPeak, double outPeak, double grDb, double rate);
+    // Producer, for a span of frames: where AddFrame would only count them (no editor listens, and
+    // neither the editor stamp nor the rate changed since the last frame), counts them at once and
+    // returns true; else counts nothing and returns false, and the frames go through AddFrame.
+    bool SkipClosedFrames(int count, double rate);
 
     // Begins a new epoch and clears the period; called with processing stopped.
     void Restart();

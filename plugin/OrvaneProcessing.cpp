@@ -83,9 +83,11 @@ void Orvane::ProcessBlock(double** inputs, double** outputs, int nFrames) {
         for (int c = 0; c < n; ++c)
             for (int f = 0; f < count; ++f) out[c][f] = std::clamp(out[c][f], -kLargestFloat, kLargestFloat);
         if (count > 0) lastReductionDb = meters[count - 1].gainReductionDb;
-        for (int f = 0; f < count; ++f) {
-            meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
-                                meters[f].gainReductionDb, hostRate);
+        if (!meterQueue.SkipClosedFrames(count, hostRate)) {
+            for (int f = 0; f < count; ++f) {
+                meterQueue.AddFrame(meters[f].inputPeak, std::min(meters[f].outputPeak, kLargestFloat),
+                                    meters[f].gainReductionDb, hostRate);
+            }
         }
         k = end;
     }

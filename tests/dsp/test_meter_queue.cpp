@@ -168,6 +168,32 @@ TEST(MeterQueue, ClosedEditorPushesNothingButCounts) {
     EXPECT_EQ(got[0].gainReductionDb, 3.0);
 }
 
+// Spans skipped while closed count as AddFrame's frames would; anything AddFrame must see is refused.
+TEST(MeterQueue, SkippingClosedFramesCountsThemAndRefusesWhatAddFrameMustSee) {
+    auto q = std::make_unique<MeterQueue>();
+    EXPECT_FALSE(q->SkipClosedFrames(64, 48000));  // the first rate begins an epoch
+    Feed(*q, 1);
+    EXPECT_TRUE(q->SkipClosedFrames(63, 48000));
+    EXPECT_TRUE(q->SkipClosedFrames(0, 48000));
+    EXPECT_FALSE(q->SkipClosedFrames(64, 44100));  // a rate change begins an epoch
+    EXPECT_FALSE(q->SkipClosedFrames(64, kNaN));
+    q->MarkEditorOpened();
+    EXPECT_FALSE(q->SkipClosedFrames(64, 48000));
+    Feed(*q, 480);
+    EXPECT_FALSE(q->SkipClosedFrames(64, 48000));  // open: every frame is folded
+    const auto got = Take(*q);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].sampleIndex, 64u + 480u);
+    q->MarkEditorClosed();
+    Feed(*q, 1);
+    EXPECT_TRUE(q->SkipClosedFrames(100, 48000));
+    q->MarkEditorOpened();
+    Feed(*q, 480);
+    const auto later = Take(*q);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].sampleIndex, 64u + 480u + 1u + 100u + 480u);
+}
+
 TEST(MeterQueue, OpeningMidStreamStartsANewEpochAndAFullPeriod) {
     auto q = std::make_unique<MeterQueue>();
     Feed(*q, 1000);
