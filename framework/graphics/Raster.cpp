@@ -73,7 +73,8 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-template <bool KTrack>
+// Without KClip the line lies inside the band (0 <= y <= h), so its rows need no clipping.
+template <bool KTrack, bool KClip>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -83,13 +84,21 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         dir = -1.f;
     }
     const float h = static_cast<float>(this->h);
-    if (y1 <= 0.f || y0 >= h) return;
+    if (KClip && (y1 <= 0.f || y0 >= h)) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const float ys = std::max(y0, 0.f);
-    const float ye = std::min(y1, h);
+    const float ys = KClip ? std::max(y0, 0.f) : y0;
+    const float ye = KClip ? std::min(y1, h) : y1;
     float x = x0 + (ys - y0) * dxdy;
-    const int yi0 = static_cast<int>(std::floor(ys));
-    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
+    int yi0, yi1;
+    if constexpr (KClip) {
+        yi0 = static_cast<int>(std::floor(ys));
+        yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
+    } else {
+        // Not negative: truncation is floor, and ceil is at most one step up from it.
+        yi0 = static_cast<int>(ys);
+        yi1 = static_cast<int>(ye);
+        if (static_cast<float>(yi1) < ye) ++yi1;
+    }
     const float wmax = static_cast<float>(this->w);
     // Locals: the byte stores below may alias any member, which would reload them every row.
     float* const acc = this->acc.data();
@@ -208,8 +217,51 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) 
 }
 
 void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink) {
-    const int start = 0;
-    FillWith(quad, 4, &start, 1, clip, sink);
+    // The narrow box of FillWith, with less around it: thick lines come by the thousand.
+    float minx = quad[0].x, maxx = quad[0].x, miny = quad[0].y, maxy = quad[0].y;
+    for (const Point& p : quad) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    minx = std::max(minx, -1.0e7f);
+    miny = std::max(miny, -1.0e7f);
+    maxx = std::min(maxx, 1.0e7f);
+    maxy = std::min(maxy, 1.0e7f);
+    const PixelRect whole{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
+                          static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
+    const PixelRect box{std::max(whole.x0, clip.x0), std::max(whole.y0, clip.y0), std::min(whole.x1, clip.x1),
+                        std::min(whole.y1, clip.y1)};
+    if (box.Empty()) return;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (w > kNarrowWidth || h > kBandArea / (w + 2)) {
+        const int start = 0;
+        FillWith(quad, 4, &start, 1, clip, sink);
+        return;
+    }
+    this->w = w;
+    this->h = h;
+    this->stride = w + 2;
+    if (this->acc.size() < static_cast<size_t>(this->stride) * h)
+        this->acc.assign(static_cast<size_t>(this->stride) * h, 0.f);
+    ox = static_cast<float>(box.x0);
+    oy = static_cast<float>(box.y0);
+    if (box == whole) {
+        // Every corner lies in the box: no edge needs splitting or clipping.
+        for (int i = 0; i < 4; ++i) {
+            const Point& p0 = quad[i];
+            const Point& p1 = quad[(i + 1) & 3];
+            AddLine<false, false>(p0.x - ox, p0.y - oy, p1.x - ox, p1.y - oy);
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) AddEdge<false>(quad[i], quad[(i + 1) & 3]);
+    }
+    if (const uint32_t* scaled = sink.OpaqueScaled())
+        SweepNarrowOpaque(box.y0, box.x0, sink, scaled);
+    else
+        SweepNarrow(box.y0, box.x0, sink);
 }
 
 // A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
@@ -246,6 +298,31 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
         while (lo < hi && cov[lo] == 0) ++lo;
         while (hi > lo && cov[hi - 1] == 0) --hi;
         if (hi > lo) EmitSpan(sink, by + y, bx + lo, hi - lo, cov + lo);
+    }
+}
+
+// SweepNarrow for an opaque colour: the blend without the general case's tests.
+void Rasterizer::SweepNarrowOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled) {
+    const int w = this->w, h = this->h;
+    const std::ptrdiff_t stride = this->stride;
+    float* const acc = this->acc.data();
+    const uint32_t opaque = scaled[255];
+    for (int y = 0; y < h; ++y) {
+        float* const row = acc + y * stride;
+        uint32_t* const px = sink.Pixels(by + y, bx);
+        float sum = 0.f;
+        for (int x = 0; x < w; ++x) {
+            sum += row[x];
+            row[x] = 0.f;
+            const float cv = std::min(std::fabs(sum), 1.f);
+            const uint32_t k = static_cast<uint8_t>(cv * 255.f + 0.5f);
+            if (k - 1u < 254u)
+                px[x] = scaled[k] + ScalePixel(px[x], 255u - k);
+            else if (k != 0u)
+                px[x] = opaque;
+        }
+        row[w] = 0.f;
+        row[w + 1] = 0.f;
     }
 }
 
