@@ -90,11 +90,11 @@ private:
                   Sink& sink);
     template <bool KTrack>
     void AddEdge(Point p0, Point p1);
-    template <bool KTrack, bool KClip = true>
+    template <bool KTrack, bool KClip = true, bool KColumns = false>
     void AddLine(float x0, float y0, float x1, float y1);
     template <class Sink>
     void SweepNarrow(int by, int bx, Sink& sink);
-    void SweepNarrowOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
+    void SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
 
     std::vector<float> acc;
     std::vector<int> rowMin, rowMax;
@@ -104,6 +104,7 @@ private:
     std::vector<uint8_t> touched;
     int blocks = 0;
     int w = 0, h = 0, stride = 0;
+    int columnStride = 0;  // cells between columns when stored by columns (rows padded to four lanes)
     float ox = 0.f, oy = 0.f;
 };
 
