@@ -73,7 +73,9 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-template <bool KTrack>
+// Without KClip the line lies inside the band (0 <= y <= h), so its rows need no clipping. With
+// KColumns the cells are stored column by column (columnStride apart), the rows side by side.
+template <bool KTrack, bool KClip, bool KColumns>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -83,13 +85,21 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         dir = -1.f;
     }
     const float h = static_cast<float>(this->h);
-    if (y1 <= 0.f || y0 >= h) return;
+    if (KClip && (y1 <= 0.f || y0 >= h)) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const float ys = std::max(y0, 0.f);
-    const float ye = std::min(y1, h);
+    const float ys = KClip ? std::max(y0, 0.f) : y0;
+    const float ye = KClip ? std::min(y1, h) : y1;
     float x = x0 + (ys - y0) * dxdy;
-    const int yi0 = static_cast<int>(std::floor(ys));
-    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
+    int yi0, yi1;
+    if constexpr (KClip) {
+        yi0 = static_cast<int>(std::floor(ys));
+        yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
+    } else {
+        // Not negative: truncation is floor, and ceil is at most one step up from it.
+        yi0 = static_cast<int>(ys);
+        yi1 = static_cast<int>(ye);
+        if (static_cast<float>(yi1) < ye) ++yi1;
+    }
     const float wmax = static_cast<float>(this->w);
     // Locals: the byte stores below may alias any member, which would reload them every row.
     float* const acc = this->acc.data();
@@ -97,11 +107,13 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
     int* const rowMax = this->rowMax.data();
     uint8_t* const touchedRows = this->touched.data();
     const std::ptrdiff_t stride = this->stride, blocks = this->blocks;
+    const std::ptrdiff_t rowStep = KColumns ? 1 : stride, cellStep = KColumns ? this->columnStride : 1;
     // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
     const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-        float* row = acc + static_cast<std::ptrdiff_t>(y) * stride;
+        float* const row = acc + static_cast<std::ptrdiff_t>(y) * rowStep;
+        const auto cell = [row, cellStep](int i) -> float& { return row[i * cellStep]; };
         // xa and xb are not negative: truncation is floor, and ceil is one step up from it.
         const int xai = static_cast<int>(xa);
         const float xaf = static_cast<float>(xai);
@@ -112,8 +124,8 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         if (xbi <= xai + 1) {
             // The edge stays within one pixel column in this row.
             const float xmf = 0.5f * (xa + xb) - xaf;
-            row[xai] += d - d * xmf;
-            row[xai + 1] += d * xmf;
+            cell(xai) += d - d * xmf;
+            cell(xai + 1) += d * xmf;
             lastIdx = xai + 1;
         } else {
             const float s = 1.f / (xb - xa);
@@ -121,17 +133,17 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             const float a0 = 0.5f * s * (1.f - xaFrac) * (1.f - xaFrac);
             const float xbFrac = xb - xbc + 1.f;
             const float am = 0.5f * s * xbFrac * xbFrac;
-            row[xai] += d * a0;
+            cell(xai) += d * a0;
             if (xbi == xai + 2) {
-                row[xai + 1] += d * (1.f - a0 - am);
+                cell(xai + 1) += d * (1.f - a0 - am);
             } else {
                 const float a1 = s * (1.5f - xaFrac);
-                row[xai + 1] += d * (a1 - a0);
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
+                cell(xai + 1) += d * (a1 - a0);
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) cell(xi) += d * s;
                 const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
-                row[xbi - 1] += d * (1.f - a2 - am);
+                cell(xbi - 1) += d * (1.f - a2 - am);
             }
-            row[xbi] += d * am;
+            cell(xbi) += d * am;
             lastIdx = xbi;
         }
         if constexpr (KTrack) {
@@ -208,8 +220,53 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) 
 }
 
 void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink) {
-    const int start = 0;
-    FillWith(quad, 4, &start, 1, clip, sink);
+    // The narrow box of FillWith, with less around it: thick lines come by the thousand.
+    float minx = quad[0].x, maxx = quad[0].x, miny = quad[0].y, maxy = quad[0].y;
+    for (const Point& p : quad) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    minx = std::max(minx, -1.0e7f);
+    miny = std::max(miny, -1.0e7f);
+    maxx = std::min(maxx, 1.0e7f);
+    maxy = std::min(maxy, 1.0e7f);
+    const PixelRect whole{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
+                          static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
+    const PixelRect box{std::max(whole.x0, clip.x0), std::max(whole.y0, clip.y0), std::min(whole.x1, clip.x1),
+                        std::min(whole.y1, clip.y1)};
+    if (box.Empty()) return;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    if (w > kNarrowWidth || h > kBandArea / (w + 2)) {
+        const int start = 0;
+        FillWith(quad, 4, &start, 1, clip, sink);
+        return;
+    }
+    this->w = w;
+    this->h = h;
+    this->stride = w + 2;
+    // Room for the cells stored by rows or by columns of rows padded to four.
+    this->columnStride = (h + 3) & ~3;
+    if (this->acc.size() < static_cast<size_t>(this->stride) * this->columnStride)
+        this->acc.assign(static_cast<size_t>(this->stride) * this->columnStride, 0.f);
+    ox = static_cast<float>(box.x0);
+    oy = static_cast<float>(box.y0);
+    const uint32_t* scaled = sink.OpaqueScaled();
+    if (box == whole && scaled) {
+        // Every corner lies in the box: no edge needs splitting or clipping. The cells go by
+        // columns, so that the sweep sums four rows at once.
+        for (int i = 0; i < 4; ++i) {
+            const Point& p0 = quad[i];
+            const Point& p1 = quad[(i + 1) & 3];
+            AddLine<false, false, true>(p0.x - ox, p0.y - oy, p1.x - ox, p1.y - oy);
+        }
+        SweepColumnsOpaque(box.y0, box.x0, sink, scaled);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) AddEdge<false>(quad[i], quad[(i + 1) & 3]);
+    SweepNarrow(box.y0, box.x0, sink);
 }
 
 // A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
@@ -246,6 +303,51 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
         while (lo < hi && cov[lo] == 0) ++lo;
         while (hi > lo && cov[hi - 1] == 0) --hi;
         if (hi > lo) EmitSpan(sink, by + y, bx + lo, hi - lo, cov + lo);
+    }
+}
+
+// SweepNarrow for an opaque colour over cells stored by columns: four rows are summed at once,
+// each lane with the very operations of the row-by-row sweep, and blended without its tests.
+void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled) {
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    const int w = this->w, h = this->h;
+    const std::ptrdiff_t columnStride = this->columnStride;
+    float* const acc = this->acc.data();
+    const uint32_t opaque = scaled[255];
+    const Floats one = {1.f, 1.f, 1.f, 1.f}, full = {255.f, 255.f, 255.f, 255.f}, half = {.5f, .5f, .5f, .5f};
+    const Ints magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+    const auto blend = [ scaled, opaque ](uint32_t & px, uint32_t k) __attribute__((always_inline)) {
+        if (k - 1u < 254u)
+            px = scaled[k] + ScalePixel(px, 255u - k);
+        else if (k != 0u)
+            px = opaque;
+    };
+    for (int y0 = 0; y0 < h; y0 += 4) {
+        const int lanes = std::min(4, h - y0);
+        uint32_t* px[4];
+        for (int i = 0; i < 4; ++i) px[i] = sink.Pixels(by + y0 + std::min(i, lanes - 1), bx);
+        Floats sum = {0.f, 0.f, 0.f, 0.f};
+        float* column = acc + y0;
+        for (int x = 0; x < w; ++x, column += columnStride) {
+            Floats cells;
+            __builtin_memcpy(&cells, column, sizeof cells);
+            sum += cells;
+            __builtin_memset(column, 0, sizeof cells);
+            const Floats magnitudeOfSum = reinterpret_cast<Floats>(reinterpret_cast<Ints>(sum) & magnitude);
+            const Floats cv = one < magnitudeOfSum ? one : magnitudeOfSum;
+            const Ints k = __builtin_convertvector(cv * full + half, Ints);
+            blend(px[0][x], static_cast<uint8_t>(k[0]));
+            if (lanes == 4) {
+                blend(px[1][x], static_cast<uint8_t>(k[1]));
+                blend(px[2][x], static_cast<uint8_t>(k[2]));
+                blend(px[3][x], static_cast<uint8_t>(k[3]));
+            } else {
+                for (int i = 1; i < lanes; ++i) blend(px[i][x], static_cast<uint8_t>(k[i]));
+            }
+        }
+        __builtin_memset(column, 0, 4 * sizeof(float));
+        __builtin_memset(column + columnStride, 0, 4 * sizeof(float));
     }
 }
 

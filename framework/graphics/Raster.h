@@ -90,10 +90,11 @@ private:
                   Sink& sink);
     template <bool KTrack>
     void AddEdge(Point p0, Point p1);
-    template <bool KTrack>
+    template <bool KTrack, bool KClip = true, bool KColumns = false>
     void AddLine(float x0, float y0, float x1, float y1);
     template <class Sink>
     void SweepNarrow(int by, int bx, Sink& sink);
+    void SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
 
     std::vector<float> acc;
     std::vector<int> rowMin, rowMax;
@@ -103,6 +104,7 @@ private:
     std::vector<uint8_t> touched;
     int blocks = 0;
     int w = 0, h = 0, stride = 0;
+    int columnStride = 0;  // cells between columns when stored by columns (rows padded to four lanes)
     float ox = 0.f, oy = 0.f;
 };
 
@@ -152,6 +154,11 @@ public:
             px = BlendOver(px, this->table ? this->table->scaled[k] : ScalePixel(this->color, k));
     }
     uint32_t* Pixels(int y, int x) const { return this->canvas.Row(y) + x; }
+    /// The scaled values of an opaque colour, where a pixel of coverage k becomes scaled[k] plus
+    /// itself scaled by 255 - k (for k = 255 that is the colour); null otherwise.
+    const uint32_t* OpaqueScaled() const {
+        return (this->color >> 24) == 255u && this->table ? this->table->scaled : nullptr;
+    }
 
 private:
     Canvas canvas;

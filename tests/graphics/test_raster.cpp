@@ -385,6 +385,50 @@ TEST(Raster, LargeFillsAreBandedAndComplete) {
         for (int x = 0; x < g.PixelWidth(); x += 101) ASSERT_EQ(Alpha(g.GetPixel(x, y)), 255);
 }
 
+// Thick lines take a shorter way through the rasteriser than paths: it must give the same pixels.
+TEST(Raster, QuadFillEqualsPathFill) {
+    namespace r = iplug::igraphics::raster;
+    constexpr int kW = 120, kH = 90;
+    std::vector<uint32_t> viaQuad(kW * kH), viaPath(kW * kH);
+    for (size_t i = 0; i < viaQuad.size(); ++i)
+        viaQuad[i] = viaPath[i] = r::PremultiplyColor(255, 20 + i % 200, i % 97, 60);
+    const r::Canvas quadCanvas{viaQuad.data(), kW, kH, kW}, pathCanvas{viaPath.data(), kW, kH, kW};
+    const r::CoverageColors opaqueTable(r::PremultiplyColor(255, 237, 226, 207));
+    const r::CoverageColors translucentTable(r::PremultiplyColor(160, 255, 181, 41));
+    struct Paint {
+        uint32_t color;
+        const r::CoverageColors* table;
+    };
+    const Paint paints[] = {{r::PremultiplyColor(255, 237, 226, 207), &opaqueTable},
+                            {r::PremultiplyColor(255, 159, 189, 172), nullptr},
+                            {r::PremultiplyColor(160, 255, 181, 41), &translucentTable}};
+    // Inside the clip, across each of its sides, wider than a narrow box, and without area.
+    const r::PixelRect clips[] = {{0, 0, kW, kH}, {13, 9, 101, 77}};
+    r::Rasterizer quadRaster, pathRaster;
+    r::Path path;
+    uint32_t seed = 12345u;
+    const auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const Paint& paint = paints[i % 3];
+        const r::PixelRect& clip = clips[(i / 3) % 2];
+        const float x0 = next(130.f) - 5.f, y0 = next(100.f) - 5.f;
+        const float reach = (i % 10 == 0) ? 60.f : 6.f;
+        const float x1 = x0 + next(2.f * reach) - reach, y1 = (i % 17 == 0) ? y0 : y0 + next(2.f * reach) - reach;
+        r::Point quad[4];
+        if (!r::StrokeLineQuad(r::Affine{}, x0, y0, x1, y1, 0.5f + next(8.f), quad)) continue;
+        r::SolidSink quadSink(quadCanvas, paint.color, paint.table), pathSink(pathCanvas, paint.color, paint.table);
+        quadRaster.FillQuad(quad, clip, quadSink);
+        path.Clear();
+        path.MoveTo(quad[0]);
+        for (int k = 1; k < 4; ++k) path.LineTo(quad[k]);
+        pathRaster.Fill(path, clip, pathSink);
+        ASSERT_EQ(viaQuad, viaPath) << "line " << i << " from " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+}
+
 TEST(Raster, DegenerateInputDrawsNothing) {
     IGraphics g(20, 20);
     g.DrawLine(kColorWhite, 5.f, 5.f, 5.f, 5.f, 3.f);
