@@ -22,7 +22,7 @@ public:
     void InitBool(const char* name, bool defaultVal, const char* label = "", const char* offText = "off",
                   const char* onText = "on");
 
-    double Value() const { return this->value.load(std::memory_order_relaxed); }
+    double Value() const { return value.load(std::memory_order_relaxed); }
     // Stores the constrained value; a NaN carries no value and is ignored.
     void Set(double value);
     void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
@@ -42,17 +42,15 @@ public:
     const char* GetDisplayText(double value) const;  // null when no display text matches exactly
     bool MapDisplayText(const char* text, double* value) const;
 
-    const char* GetName() const { return this->name; }
-    const char* GetLabel() const { return this->label; }
-    EParamType Type() const { return this->type; }
-    double GetMin() const { return this->min; }
-    double GetMax() const { return this->max; }
-    double GetStep() const { return this->step; }
-    double GetDefault(bool normalized = false) const {
-        return normalized ? ToNormalized(this->defaultValue) : this->defaultValue;
-    }
-    int GetDisplayPrecision() const { return this->displayPrecision; }
-    bool GetStepped() const { return this->stepped; }
+    const char* GetName() const { return name; }
+    const char* GetLabel() const { return label; }
+    EParamType Type() const { return type; }
+    double GetMin() const { return min; }
+    double GetMax() const { return max; }
+    double GetStep() const { return step; }
+    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(defaultValue) : defaultValue; }
+    int GetDisplayPrecision() const { return displayPrecision; }
+    bool GetStepped() const { return stepped; }
 
 private:
     struct DisplayText {
