@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace iplug::igraphics {
 
@@ -25,37 +26,14 @@ platform::ECursor PlatformCursor(ECursor cursor) {
 }
 
 IKeyPress KeyPressOf(const platform::KeyEvent& e) {
+    using platform::EKey;
+    static constexpr std::pair<EKey, EVirtualKey> kKeys[] = {
+        {EKey::Backspace, kVkBack}, {EKey::Delete, kVkDelete}, {EKey::Left, kVkLeft},    {EKey::Right, kVkRight},
+        {EKey::Home, kVkHome},      {EKey::End, kVkEnd},       {EKey::Enter, kVkReturn}, {EKey::Escape, kVkEscape}};
     IKeyPress k;
-    switch (e.key) {
-        case platform::EKey::Backspace:
-            k.vk = kVkBack;
-            break;
-        case platform::EKey::Delete:
-            k.vk = kVkDelete;
-            break;
-        case platform::EKey::Left:
-            k.vk = kVkLeft;
-            break;
-        case platform::EKey::Right:
-            k.vk = kVkRight;
-            break;
-        case platform::EKey::Home:
-            k.vk = kVkHome;
-            break;
-        case platform::EKey::End:
-            k.vk = kVkEnd;
-            break;
-        case platform::EKey::Enter:
-            k.vk = kVkReturn;
-            break;
-        case platform::EKey::Escape:
-            k.vk = kVkEscape;
-            break;
-        default:
-            k.vk = kVkNone;
-            break;
-    }
-    if (e.key == platform::EKey::Character) {
+    for (const auto& [key, vk] : kKeys)
+        if (e.key == key) k.vk = vk;
+    if (e.key == EKey::Character) {
         const std::size_t n = std::min(std::strlen(e.utf8), sizeof k.utf8 - 1);
         std::memcpy(k.utf8, e.utf8, n);
         k.utf8[n] = '\0';

@@ -418,8 +418,7 @@ bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
 
 bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     if (!fontID || !fileNameOrResID) return false;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle))
-        return LoadFont(fontID, res.data, res.size);
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) return LoadFont(fontID, res.data, res.size);
     std::vector<uint8_t> bytes;
     if (!ReadFile(fileNameOrResID, bytes)) return false;
     auto face = FontFace::FromBytes(std::move(bytes));
@@ -439,7 +438,7 @@ IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool fra
         }
     }
     std::shared_ptr<const APIBitmap> image;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle)) {
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) {
         image = DecodeToBitmap(res.data, res.size);
     } else {
         std::vector<uint8_t> bytes;

@@ -40,8 +40,6 @@ public:
     int Width() const { return width; }
     int Height() const { return height; }
     float GetDrawScale() const { return drawScale; }
-    /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
-    float GetScreenScale() const { return screenScale; }
     float GetTotalScale() const { return drawScale * screenScale; }
     /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
     int PixelWidth() const { return canvas.width; }
@@ -65,9 +63,6 @@ public:
     void SetScaleRequestHandler(std::function<void(float)> handler) { scaleRequest = std::move(handler); }
     /// Called whenever the pixel buffer changed size (a window follows it).
     void SetBufferResizedListener(std::function<void()> listener) { bufferResized = std::move(listener); }
-
-    /// Module handle of the library (HINSTANCE on Windows) used to find resources.
-    void SetWinModuleHandle(void* handle) { moduleHandle = handle; }
 
     // ---- Pixel buffer ---------------------------------------------------------------------------
 
@@ -264,7 +259,6 @@ private:
     // An exact buffer size from ResizePixels; 0 while the buffer follows the scales.
     int fixedPixelWidth = 0, fixedPixelHeight = 0;
     std::function<void(float)> scaleRequest;
-    void* moduleHandle = nullptr;
 
     std::vector<uint32_t> pixels;
     raster::Canvas canvas;
