@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace iplug::igraphics {
 
@@ -25,37 +26,14 @@ platform::ECursor PlatformCursor(ECursor cursor) {
 }
 
 IKeyPress KeyPressOf(const platform::KeyEvent& e) {
+    using platform::EKey;
+    static constexpr std::pair<EKey, EVirtualKey> kKeys[] = {
+        {EKey::Backspace, kVkBack}, {EKey::Delete, kVkDelete}, {EKey::Left, kVkLeft},    {EKey::Right, kVkRight},
+        {EKey::Home, kVkHome},      {EKey::End, kVkEnd},       {EKey::Enter, kVkReturn}, {EKey::Escape, kVkEscape}};
     IKeyPress k;
-    switch (e.key) {
-        case platform::EKey::Backspace:
-            k.vk = kVkBack;
-            break;
-        case platform::EKey::Delete:
-            k.vk = kVkDelete;
-            break;
-        case platform::EKey::Left:
-            k.vk = kVkLeft;
-            break;
-        case platform::EKey::Right:
-            k.vk = kVkRight;
-            break;
-        case platform::EKey::Home:
-            k.vk = kVkHome;
-            break;
-        case platform::EKey::End:
-            k.vk = kVkEnd;
-            break;
-        case platform::EKey::Enter:
-            k.vk = kVkReturn;
-            break;
-        case platform::EKey::Escape:
-            k.vk = kVkEscape;
-            break;
-        default:
-            k.vk = kVkNone;
-            break;
-    }
-    if (e.key == platform::EKey::Character) {
+    for (const auto& [key, vk] : kKeys)
+        if (e.key == key) k.vk = vk;
+    if (e.key == EKey::Character) {
         const std::size_t n = std::min(std::strlen(e.utf8), sizeof k.utf8 - 1);
         std::memcpy(k.utf8, e.utf8, n);
         k.utf8[n] = '\0';
@@ -67,9 +45,9 @@ IKeyPress KeyPressOf(const platform::KeyEvent& e) {
 }  // namespace
 
 EditorWindow::EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock)
-    : makeGraphics(std::move(makeGraphics)), layout(std::move(layout)), clock(std::move(clock)) {
-    if (!this->clock) this->clock = SteadySeconds;
-}
+    : makeGraphics(std::move(makeGraphics)),
+      layout(std::move(layout)),
+      clock(clock ? std::move(clock) : Clock(SteadySeconds)) {}
 
 EditorWindow::~EditorWindow() {
     Close();
@@ -87,24 +65,23 @@ float EditorWindow::SystemScreenScale() {
     return platform::SystemScreenScale();
 }
 
-void EditorWindow::SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
+void EditorWindow::SetSurfaceSize(int newPixelWidth, int newPixelHeight, float newDrawScale, float newScreenScale) {
     hasSize = true;
-    this->pixelWidth = pixelWidth, this->pixelHeight = pixelHeight;
-    this->drawScale = drawScale, this->screenScale = screenScale;
-    if (this->graphics)
-        this->graphics->ResizePixels(this->pixelWidth, this->pixelHeight, this->drawScale, this->screenScale);
+    pixelWidth = newPixelWidth, pixelHeight = newPixelHeight;
+    drawScale = newDrawScale, screenScale = newScreenScale;
+    if (graphics) graphics->ResizePixels(pixelWidth, pixelHeight, drawScale, screenScale);
 }
 
 float EditorWindow::WindowScreenScale() const {
-    return this->window ? this->window->ScreenScale() : 0.f;
+    return window ? window->ScreenScale() : 0.f;
 }
 
 IGraphics* EditorWindow::Make() {
     Close();
-    this->graphics.reset(this->makeGraphics ? this->makeGraphics() : nullptr);
-    if (!this->graphics) return nullptr;
-    if (hasSize) this->graphics->ResizePixels(this->pixelWidth, this->pixelHeight, this->drawScale, this->screenScale);
-    return this->graphics.get();
+    graphics.reset(makeGraphics ? makeGraphics() : nullptr);
+    if (!graphics) return nullptr;
+    if (hasSize) graphics->ResizePixels(pixelWidth, pixelHeight, drawScale, screenScale);
+    return graphics.get();
 }
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
@@ -113,76 +90,75 @@ IGraphics* EditorWindow::Open(uintptr_t parent) {
         error = "the editor surface could not be made";
         return nullptr;
     }
-    this->window =
-        platform::OpenChildWindow(parent, this->graphics->PixelWidth(), this->graphics->PixelHeight(), *this, error);
-    if (!this->window) {
-        this->graphics.reset();
+    window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this, error);
+    if (!window) {
+        graphics.reset();
         return nullptr;
     }
-    queries = platform::MakeWindowQueries(*this->window);
-    this->graphics->SetBufferResizedListener([this] { FollowBuffer(); });
-    if (this->layout) this->layout(this->graphics.get());
+    queries = platform::MakeWindowQueries(*window);
+    graphics->SetBufferResizedListener([this] { FollowBuffer(); });
+    if (layout) layout(graphics.get());
     FollowBuffer();
-    this->graphics->DrawAll();
+    graphics->DrawAll();
     PresentDrawn();
-    this->window->Show(true);
-    return this->graphics.get();
+    window->Show(true);
+    return graphics.get();
 }
 
 IGraphics* EditorWindow::OpenOffscreen() {
     error.clear();
     if (!Make()) return nullptr;
-    if (this->layout) this->layout(this->graphics.get());
-    this->graphics->DrawAll();
-    this->graphics->TakeDrawnRegion();
-    return this->graphics.get();
+    if (layout) layout(graphics.get());
+    graphics->DrawAll();
+    graphics->TakeDrawnRegion();
+    return graphics.get();
 }
 
 void EditorWindow::Close() {
-    if (this->graphics) {
-        this->graphics->EndParamGestures();
-        this->graphics->SetBufferResizedListener(nullptr);
+    if (graphics) {
+        graphics->EndParamGestures();
+        graphics->SetBufferResizedListener(nullptr);
     }
     queries.reset();
-    this->window.reset();
+    window.reset();
     // Controls go before the surface; nothing of them may outlive it.
-    this->graphics.reset();
+    graphics.reset();
     buttonDown = pointerInside = keyboardTaken = false;
-    this->cursor = platform::ECursor::Arrow;
+    cursor = platform::ECursor::Arrow;
 }
 
 void EditorWindow::Pump() {
-    if (!this->graphics) return;
-    if (this->window && !this->window->DispatchEvents()) {
+    if (!graphics) return;
+    if (window && !window->DispatchEvents()) {
         // The connection to the window system is gone: nothing can be shown any more.
         queries.reset();
-        this->window.reset();
+        window.reset();
     }
-    if (!this->graphics) return;
-    this->graphics->OnIdle();
-    if (this->graphics->TooltipsEnabled() && pointerInside && !buttonDown && !this->graphics->IsTooltipShown() &&
-        this->clock() - lastMoveTime >= kTooltipDelaySeconds)
-        this->graphics->ShowTooltip(this->graphics->GetTooltip(), lastX, lastY);
-    if (this->graphics->IsDirty()) this->graphics->Draw();
+    if (!graphics) return;
+    graphics->OnIdle();
+    if (graphics->TooltipsEnabled() && pointerInside && !buttonDown && !graphics->IsTooltipShown() &&
+        clock() - lastMoveTime >= kTooltipDelaySeconds)
+        graphics->ShowTooltip(graphics->GetTooltip(), lastX, lastY);
+    if (graphics->IsDirty()) graphics->Draw();
     PresentDrawn();
 }
 
 void EditorWindow::PresentDrawn() {
-    const std::vector<raster::PixelRect> rects = this->graphics->TakeDrawnRegions();
-    if (!this->window) return;
-    const raster::Canvas& canvas = this->graphics->GetCanvas();
+    const std::vector<raster::PixelRect> rects = graphics->TakeDrawnRegions();
+    if (!window) return;
+    const raster::Canvas& canvas = graphics->GetCanvas();
     for (const raster::PixelRect& r : rects)
         if (!r.Empty())
-            this->window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0,
-                                  r.y1 - r.y0);
+            window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, r.x0, r.y0, r.x1 - r.x0,
+                            r.y1 - r.y0);
 }
 
 void EditorWindow::FollowBuffer() {
-    if (this->window) this->window->SetSize(this->graphics->PixelWidth(), this->graphics->PixelHeight());
+    if (window) window->SetSize(graphics->PixelWidth(), graphics->PixelHeight());
 }
 
 float EditorWindow::ToDesign(float pixels) const {
-    return pixels / this->graphics->GetTotalScale();
+    return pixels / graphics->GetTotalScale();
 }
 
 IMouseMod EditorWindow::ModsOf(const platform::PointerEvent& e) const {
@@ -194,99 +170,99 @@ IMouseMod EditorWindow::ModsOf(const platform::PointerEvent& e) const {
 // After every event: the keyboard goes to the window only while a value is typed, and the cursor
 // follows what the surface asks for.
 void EditorWindow::AfterEvent() {
-    if (!this->graphics || !this->window) return;
-    const bool typing = this->graphics->GetTextEntry() != nullptr;
+    if (!graphics || !window) return;
+    const bool typing = graphics->GetTextEntry() != nullptr;
     if (typing != keyboardTaken) {
-        this->window->TakeKeyboardFocus(typing);
+        window->TakeKeyboardFocus(typing);
         keyboardTaken = typing;
     }
-    const platform::ECursor cursor = PlatformCursor(this->graphics->GetMouseCursor());
-    if (cursor != this->cursor) {
-        this->window->SetCursor(cursor);
-        this->cursor = cursor;
+    const platform::ECursor wanted = PlatformCursor(graphics->GetMouseCursor());
+    if (wanted != cursor) {
+        window->SetCursor(wanted);
+        cursor = wanted;
     }
 }
 
 void EditorWindow::OnPointerDown(const platform::PointerEvent& e) {
-    if (!this->graphics) return;
+    if (!graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
-    this->graphics->HideTooltip();
+    graphics->HideTooltip();
     lastX = x, lastY = y;
-    lastMoveTime = this->clock();
+    lastMoveTime = clock();
     buttonDown = true;
-    if (this->window) this->window->CapturePointer(true);
+    if (window) window->CapturePointer(true);
     if (e.clicks >= 2 && e.left)
-        this->graphics->OnMouseDblClick(x, y, ModsOf(e));
+        graphics->OnMouseDblClick(x, y, ModsOf(e));
     else
-        this->graphics->OnMouseDown(x, y, ModsOf(e));
+        graphics->OnMouseDown(x, y, ModsOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnPointerUp(const platform::PointerEvent& e) {
-    if (!this->graphics) return;
+    if (!graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
     buttonDown = e.left || e.right || e.middle;
-    if (!buttonDown && this->window) this->window->CapturePointer(false);
-    this->graphics->OnMouseUp(x, y, ModsOf(e));
+    if (!buttonDown && window) window->CapturePointer(false);
+    graphics->OnMouseUp(x, y, ModsOf(e));
     lastX = x, lastY = y;
-    lastMoveTime = this->clock();
+    lastMoveTime = clock();
     AfterEvent();
 }
 
 void EditorWindow::OnPointerMove(const platform::PointerEvent& e) {
-    if (!this->graphics) return;
+    if (!graphics) return;
     const float x = ToDesign(e.x), y = ToDesign(e.y);
     pointerInside = true;
     if (std::fabs(x - lastX) > 0.f || std::fabs(y - lastY) > 0.f) {
-        this->graphics->HideTooltip();
-        lastMoveTime = this->clock();
+        graphics->HideTooltip();
+        lastMoveTime = clock();
     }
     const float dX = x - lastX, dY = y - lastY;
     lastX = x, lastY = y;
     if (buttonDown)
-        this->graphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
+        graphics->OnMouseDrag(x, y, dX, dY, ModsOf(e));
     else
-        this->graphics->OnMouseOver(x, y, ModsOf(e));
+        graphics->OnMouseOver(x, y, ModsOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnPointerWheel(const platform::PointerEvent& e) {
-    if (!this->graphics) return;
-    this->graphics->HideTooltip();
-    this->graphics->OnMouseWheel(ToDesign(e.x), ToDesign(e.y), ModsOf(e), e.wheel);
+    if (!graphics) return;
+    graphics->HideTooltip();
+    graphics->OnMouseWheel(ToDesign(e.x), ToDesign(e.y), ModsOf(e), e.wheel);
     AfterEvent();
 }
 
 void EditorWindow::OnPointerLeave() {
-    if (!this->graphics) return;
+    if (!graphics) return;
     pointerInside = false;
-    this->graphics->HideTooltip();
-    if (!buttonDown) this->graphics->OnMouseOut();
+    graphics->HideTooltip();
+    if (!buttonDown) graphics->OnMouseOut();
     AfterEvent();
 }
 
 void EditorWindow::OnKey(const platform::KeyEvent& e) {
-    if (!this->graphics) return;
-    this->graphics->OnKeyDown(KeyPressOf(e));
+    if (!graphics) return;
+    graphics->OnKeyDown(KeyPressOf(e));
     AfterEvent();
 }
 
 void EditorWindow::OnFocusLost() {
-    if (!this->graphics) return;
+    if (!graphics) return;
     // A value being typed is abandoned when the user works elsewhere; a drag whose grab was taken
     // away ends where it is, so its edit reaches the host complete.
-    this->graphics->CancelTextEntry();
+    graphics->CancelTextEntry();
     if (buttonDown) {
         buttonDown = false;
-        this->graphics->OnMouseUp(lastX, lastY, IMouseMod{});
+        graphics->OnMouseUp(lastX, lastY, IMouseMod{});
     }
     AfterEvent();
 }
 
 void EditorWindow::OnExpose(int x, int y, int w, int h) {
-    if (!this->graphics || !this->window) return;
-    const raster::Canvas& canvas = this->graphics->GetCanvas();
-    this->window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, x, y, w, h);
+    if (!graphics || !window) return;
+    const raster::Canvas& canvas = graphics->GetCanvas();
+    window->Present({canvas.pixels, canvas.width, canvas.height, canvas.stride}, x, y, w, h);
 }
 
 void EditorWindow::OnScreenScaleChanged(float scale) {

@@ -38,7 +38,7 @@ public:
     void SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
     // The open window's own screen scale (0 without a window), and a listener for its changes.
     float WindowScreenScale() const;
-    void SetScreenScaleListener(std::function<void(float)> listener) { this->screenScaleChanged = std::move(listener); }
+    void SetScreenScaleListener(std::function<void(float)> listener) { screenScaleChanged = std::move(listener); }
 
     // Makes and lays out the surface inside a child window of the host's window; null (with the
     // reason in LastError) if the window cannot open.
@@ -51,12 +51,12 @@ public:
     // Main thread: handles the window's events, ends idle gestures, shows or hides the tooltip,
     // redraws what changed and presents it.
     void Pump();
-    int EventFd() const { return this->window ? this->window->EventFileDescriptor() : -1; }
+    int EventFd() const { return window ? window->EventFileDescriptor() : -1; }
 
-    IGraphics* GetUI() const { return this->graphics.get(); }
-    uintptr_t GetWindowHandle() const { return this->window ? this->window->Handle() : 0; }
-    const platform::WindowQueries* GetWindowQueries() const { return this->queries.get(); }
-    const std::string& LastError() const { return this->error; }
+    IGraphics* GetUI() const { return graphics.get(); }
+    uintptr_t GetWindowHandle() const { return window ? window->Handle() : 0; }
+    const platform::WindowQueries* GetWindowQueries() const { return queries.get(); }
+    const std::string& LastError() const { return error; }
 
     // How long the pointer must rest over a control before its tooltip shows.
     static constexpr double kTooltipDelaySeconds = 0.5;

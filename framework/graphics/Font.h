@@ -31,9 +31,9 @@ public:
     /// Scale from font units to pixels for a text size (ascender to descender) in pixels.
     float ScaleForSize(float size) const;
     /// Ascender and descender in font units (descender negative).
-    int Ascent() const { return this->ascent; }
-    int Descent() const { return this->descent; }
-    int UnitsPerEm() const { return this->unitsPerEm; }
+    int Ascent() const { return ascent; }
+    int Descent() const { return descent; }
+    int UnitsPerEm() const { return unitsPerEm; }
 
     int GlyphIndex(uint32_t codepoint) const;
     /// Advance width of a glyph in font units.

@@ -5,12 +5,12 @@
 
 namespace iplug::igraphics {
 
-GraphicsEditor::GraphicsEditor(IPlugAPIBase& plug, const FixedAspectSize& policy)
-    : plug(plug),
-      policy(policy),
-      window([this] { return this->plug.MakeEditorGraphics(); }, [this](IGraphics* g) { this->plug.LayoutEditor(g); },
+GraphicsEditor::GraphicsEditor(IPlugAPIBase& owner, const FixedAspectSize& sizePolicy)
+    : plug(owner),
+      policy(sizePolicy),
+      window([this] { return plug.MakeEditorGraphics(); }, [this](IGraphics* g) { plug.LayoutEditor(g); },
              [this] { return Seconds(); }) {
-    SetSize(this->policy.designWidth, this->policy.designHeight);
+    SetSize(policy.designWidth, policy.designHeight);
 }
 
 double GraphicsEditor::Seconds() const {
@@ -25,47 +25,47 @@ bool GraphicsEditor::SupportsApi(const char* api) const {
 bool GraphicsEditor::Open(uintptr_t parent) {
     if (GetUI()) return false;
     ApplySurface();
-    IGraphics* ui = this->window.Open(parent);
+    IGraphics* ui = window.Open(parent);
     if (!ui) return false;
-    ui->SetScaleRequestHandler([this](float drawScale) { RequestScale(drawScale); });
-    this->window.SetScreenScaleListener([this](float scale) { OnWindowScreenScale(scale); });
-    this->plug.OnUIOpen();
+    ui->SetScaleRequestHandler([this](float scale) { RequestScale(scale); });
+    window.SetScreenScaleListener([this](float scale) { OnWindowScreenScale(scale); });
+    plug.OnUIOpen();
     // The window's own screen may differ from the one the size was decided for (Win32 monitors).
-    OnWindowScreenScale(this->window.WindowScreenScale());
+    OnWindowScreenScale(window.WindowScreenScale());
     return true;
 }
 
 void GraphicsEditor::Close() {
     if (!GetUI()) return;
-    this->plug.OnUIClose();
-    this->window.Close();
+    plug.OnUIClose();
+    window.Close();
     offscreenSeconds = -1.0;
 }
 
-void GraphicsEditor::OnHostResize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
-    this->policy.AdjustSize(w, h, screenScale);
+void GraphicsEditor::OnHostResize(int newWidth, int newHeight) {
+    if (newWidth <= 0 || newHeight <= 0) return;
+    uint32_t w = static_cast<uint32_t>(newWidth), h = static_cast<uint32_t>(newHeight);
+    policy.AdjustSize(w, h, screenScale);
     SetSize(static_cast<int>(w), static_cast<int>(h));
-    this->drawScale = this->policy.ScaleForWidth(w, screenScale);
+    drawScale = policy.ScaleForWidth(w, screenScale);
     ApplySurface();
 }
 
 void GraphicsEditor::ApplySurface() {
     const auto w = static_cast<uint32_t>(Width());
-    this->window.SetSurfaceSize(Width(), Height(), this->policy.ScaleForWidth(w, screenScale),
-                                FixedAspectSize::SaneScreenScale(screenScale));
+    window.SetSurfaceSize(Width(), Height(), policy.ScaleForWidth(w, screenScale),
+                          FixedAspectSize::SaneScreenScale(screenScale));
 }
 
 // Keeps the draw scale on a new screen scale: the window's size in pixels changes, through the host
 // while a window is open.
 void GraphicsEditor::Rescale() {
-    const uint32_t w = this->policy.WidthForScale(this->drawScale, screenScale);
-    const uint32_t h = this->policy.HeightForWidth(w);
+    const uint32_t w = policy.WidthForScale(drawScale, screenScale);
+    const uint32_t h = policy.HeightForWidth(w);
     if (GetUI()) {
-        const float keep = this->drawScale;
+        const float keep = drawScale;
         AskHostForSize(static_cast<int>(w), static_cast<int>(h));
-        this->drawScale = keep;
+        drawScale = keep;
     } else {
         SetSize(static_cast<int>(w), static_cast<int>(h));
     }
@@ -74,16 +74,16 @@ void GraphicsEditor::Rescale() {
 
 // The width of a scale outside the limits is the limit's width: the one place a scale the user asks
 // for is fitted and rounded.
-void GraphicsEditor::RequestScale(float drawScale) {
-    const uint32_t w = this->policy.WidthForScale(drawScale, screenScale);
-    AskHostForSize(static_cast<int>(w), static_cast<int>(this->policy.HeightForWidth(w)));
+void GraphicsEditor::RequestScale(float scale) {
+    const uint32_t w = policy.WidthForScale(scale, screenScale);
+    AskHostForSize(static_cast<int>(w), static_cast<int>(policy.HeightForWidth(w)));
 }
 
-void GraphicsEditor::AskHostForSize(int width, int height) {
+void GraphicsEditor::AskHostForSize(int newWidth, int newHeight) {
     if (ResizeRequestHandler())
-        ResizeRequestHandler()(width, height);
+        ResizeRequestHandler()(newWidth, newHeight);
     else
-        this->plug.EditorResizeFromUI(width, height);
+        plug.EditorResizeFromUI(newWidth, newHeight);
 }
 
 void GraphicsEditor::OnWindowScreenScale(float scale) {
@@ -113,46 +113,46 @@ EditorResizeHints GraphicsEditor::ResizeHints() const {
     hints.canResizeHorizontally = true;
     hints.canResizeVertically = true;
     hints.preserveAspectRatio = true;
-    hints.aspectRatioWidth = static_cast<uint32_t>(this->policy.designWidth);
-    hints.aspectRatioHeight = static_cast<uint32_t>(this->policy.designHeight);
+    hints.aspectRatioWidth = static_cast<uint32_t>(policy.designWidth);
+    hints.aspectRatioHeight = static_cast<uint32_t>(policy.designHeight);
     return hints;
 }
 
-void GraphicsEditor::AdjustSize(uint32_t& width, uint32_t& height) const {
-    this->policy.AdjustSize(width, height, screenScale);
+void GraphicsEditor::AdjustSize(uint32_t& hostWidth, uint32_t& hostHeight) const {
+    policy.AdjustSize(hostWidth, hostHeight, screenScale);
 }
 
-bool GraphicsEditor::OpenOffscreen(double drawScale) {
+bool GraphicsEditor::OpenOffscreen(double scale) {
     if (GetUI()) return false;
     offscreenSeconds = 0.0;
-    const uint32_t w = this->policy.WidthForScale(static_cast<float>(drawScale), 1.f);
-    this->window.SetSurfaceSize(static_cast<int>(w), static_cast<int>(this->policy.HeightForWidth(w)),
-                                this->policy.ScaleForWidth(w, 1.f), 1.f);
-    if (!this->window.OpenOffscreen()) {
+    const uint32_t w = policy.WidthForScale(static_cast<float>(scale), 1.f);
+    window.SetSurfaceSize(static_cast<int>(w), static_cast<int>(policy.HeightForWidth(w)), policy.ScaleForWidth(w, 1.f),
+                          1.f);
+    if (!window.OpenOffscreen()) {
         offscreenSeconds = -1.0;
         return false;
     }
-    this->plug.OnUIOpen();
+    plug.OnUIOpen();
     return true;
 }
 
 void GraphicsEditor::AdvanceOffscreen(double seconds) {
     if (offscreenSeconds < 0.0 || !(seconds >= 0.0)) return;
     offscreenSeconds += seconds;
-    this->plug.OnIdle();
+    plug.OnIdle();
     if (!GetUI()) return;
-    this->plug.SendCurrentParamValuesFromDelegate();
+    plug.SendCurrentParamValuesFromDelegate();
     GetUI()->OnIdle();
 }
 
-bool GraphicsEditor::RenderOffscreen(uint32_t* pixels, uint32_t capacity, uint32_t* width, uint32_t* height) {
+bool GraphicsEditor::RenderOffscreen(uint32_t* pixels, uint32_t capacity, uint32_t* outWidth, uint32_t* outHeight) {
     IGraphics* ui = GetUI();
     if (!ui || offscreenSeconds < 0.0) return false;
     if (ui->IsDirty()) ui->Draw();
     ui->TakeDrawnRegion();
     const auto& canvas = ui->GetCanvas();
-    if (width) *width = static_cast<uint32_t>(canvas.width);
-    if (height) *height = static_cast<uint32_t>(canvas.height);
+    if (outWidth) *outWidth = static_cast<uint32_t>(canvas.width);
+    if (outHeight) *outHeight = static_cast<uint32_t>(canvas.height);
     const uint64_t needed = static_cast<uint64_t>(canvas.width) * static_cast<uint64_t>(canvas.height);
     if (!pixels || capacity < needed) return false;
     for (int y = 0; y < canvas.height; ++y)

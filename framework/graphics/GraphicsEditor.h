@@ -17,20 +17,20 @@ public:
     GraphicsEditor(IPlugAPIBase& plug, const FixedAspectSize& policy);
 
     // IEditor
-    IGraphics* GetUI() const override { return this->window.GetUI(); }
+    IGraphics* GetUI() const override { return window.GetUI(); }
     bool SupportsApi(const char* api) const override;
     bool Open(uintptr_t parent) override;
     void Close() override;
-    void Pump() override { this->window.Pump(); }
-    int EventFd() const override { return this->window.EventFd(); }
-    uintptr_t NativeWindow() const override { return this->window.GetWindowHandle(); }
+    void Pump() override { window.Pump(); }
+    int EventFd() const override { return window.EventFd(); }
+    uintptr_t NativeWindow() const override { return window.GetWindowHandle(); }
     void OnCreate() override;
     bool SetHostScale(double scale) override;
     EditorResizeHints ResizeHints() const override;
     void AdjustSize(uint32_t& width, uint32_t& height) const override;
     void OnHostResize(int width, int height) override;
 
-    const EditorWindow& Window() const { return this->window; }
+    const EditorWindow& Window() const { return window; }
     // Seconds on the editor's clock: the steady clock, or the offscreen editor's own clock while one
     // is open.
     double Seconds() const;

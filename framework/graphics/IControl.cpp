@@ -65,8 +65,8 @@ int IControl::GetParamIdx(int valIdx) const {
 
 const IParam* IControl::GetParam(int valIdx) const {
     const int idx = GetParamIdx(valIdx);
-    if (idx == kNoParameter || !this->graphics) return nullptr;
-    return this->graphics->GetParamFromDelegate(idx);
+    if (idx == kNoParameter || !graphics) return nullptr;
+    return graphics->GetParamFromDelegate(idx);
 }
 
 void IControl::SetValueToDefault(int valIdx) {
@@ -80,19 +80,19 @@ void IControl::SetValueToDefault(int valIdx) {
 void IControl::SetDirty(bool triggerAction, int valIdx) {
     dirty = true;
     if (!triggerAction) return;
-    if (this->graphics)
+    if (graphics)
         for (int i = 0; i < NVals(); ++i)
             if ((valIdx == kNoValIdx || i == valIdx) && GetParamIdx(i) != kNoParameter)
-                this->graphics->SendControlValueToParam(*this, i);
+                graphics->SendControlValueToParam(*this, i);
 }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {
-    if (disablePrompt || !this->graphics) return;
+    if (disablePrompt || !graphics) return;
     const IParam* p = GetParam(valIdx);
     if (!p) return;
-    char text[IParam::kMaxTextLen];
-    if (p->GetDisplay(p->Value(), text, sizeof text) < 0) text[0] = '\0';
-    this->graphics->CreateTextEntry(*this, this->text, bounds, text, valIdx);
+    char shown[IParam::kMaxTextLen];
+    if (p->GetDisplay(p->Value(), shown, sizeof shown) < 0) shown[0] = '\0';
+    graphics->CreateTextEntry(*this, text, bounds, shown, valIdx);
 }
 
 void IControl::OnTextEntryCompletion(const char* str, int valIdx) {

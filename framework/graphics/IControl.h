@@ -69,7 +69,7 @@ public:
     virtual bool HasStaticLayer() const { return false; }
     /// Where DrawDynamic draws, inside the control's rectangle: all that a redraw of the control
     /// over its kept layer touches and presents.
-    virtual IRECT GetDynamicRECT() const { return this->rect; }
+    virtual IRECT GetDynamicRECT() const { return rect; }
     virtual void DrawStatic(IGraphics& g) { (void)g; }
     virtual void DrawDynamic(IGraphics& g) { (void)g; }
     /// A control whose pixels follow only from the pixels under it and from a state it can write
@@ -81,10 +81,10 @@ public:
         (void)key;
         return false;
     }
-    virtual IRECT GetDrawnRECT() const { return this->rect; }
+    virtual IRECT GetDrawnRECT() const { return rect; }
 
     // ---- Values: normalised 0..1, one per linked parameter (or unlinked).
-    int NVals() const { return static_cast<int>(this->vals.size()); }
+    int NVals() const { return static_cast<int>(vals.size()); }
     double GetValue(int valIdx = 0) const;
     /// Stores a value (clamped to 0..1); neither redraws nor informs anything.
     void SetValue(double value, int valIdx = 0);
@@ -93,32 +93,32 @@ public:
     /// Marks the control for redrawing. With triggerAction the value(s) also go to the linked
     /// parameter(s) and the host.
     void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
-    bool IsDirty() const { return this->dirty; }
-    void ClearDirty() { this->dirty = false; }
+    bool IsDirty() const { return dirty; }
+    void ClearDirty() { dirty = false; }
 
     int GetParamIdx(int valIdx = 0) const;
     /// The parameter linked to a value, or null (no link, or no plug-in behind the surface).
     const IParam* GetParam(int valIdx = 0) const;
 
     // ---- Geometry and flags.
-    const IRECT& GetRECT() const { return this->rect; }
-    void SetRECT(const IRECT& r) { this->rect = r; }
-    bool GetMouseIsOver() const { return this->mouseIsOver; }
-    void SetIgnoreMouse(bool ignore) { this->ignoreMouse = ignore; }
-    bool GetIgnoreMouse() const { return this->ignoreMouse; }
-    void SetTooltip(const char* text) { this->tooltip = text ? text : ""; }
-    const char* GetTooltip() const { return this->tooltip.c_str(); }
-    int GetTag() const { return this->tag; }
-    void SetTag(int tag) { this->tag = tag; }
-    void DisablePrompt(bool disable) { this->disablePrompt = disable; }
+    const IRECT& GetRECT() const { return rect; }
+    void SetRECT(const IRECT& r) { rect = r; }
+    bool GetMouseIsOver() const { return mouseIsOver; }
+    void SetIgnoreMouse(bool ignore) { ignoreMouse = ignore; }
+    bool GetIgnoreMouse() const { return ignoreMouse; }
+    void SetTooltip(const char* tip) { tooltip = tip ? tip : ""; }
+    const char* GetTooltip() const { return tooltip.c_str(); }
+    int GetTag() const { return tag; }
+    void SetTag(int newTag) { tag = newTag; }
+    void DisablePrompt(bool disable) { disablePrompt = disable; }
 
     /// Opens the surface's text entry over bounds for a value, pre-filled with the parameter's
     /// display text (without unit). Nothing happens when prompts are disabled or no parameter is
     /// linked.
     void PromptUserInput(const IRECT& bounds, int valIdx = 0);
 
-    IGraphics* GetUI() const { return this->graphics; }
-    void SetUI(IGraphics* g) { this->graphics = g; }
+    IGraphics* GetUI() const { return graphics; }
+    void SetUI(IGraphics* g) { graphics = g; }
 
 protected:
     struct Val {

@@ -15,42 +15,42 @@ ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float 
       dragColor(dragColor) {}
 
 void ICornerResizerControl::Draw(IGraphics& g) {
-    const IColor& c = g.IsResizing() ? this->dragColor : mouseIsOver ? this->mouseOverColor : this->color;
+    const IColor& c = g.IsResizing() ? dragColor : mouseIsOver ? mouseOverColor : color;
     g.FillTriangle(c, rect.L, rect.B, rect.R, rect.T, rect.R, rect.B);
 }
 
 void ICornerResizerControl::OnRescale() {
-    if (!this->graphics) return;
-    const float w = static_cast<float>(this->graphics->Width());
-    const float h = static_cast<float>(this->graphics->Height());
-    const float s = this->graphics->GetDrawScale();
-    rect = IRECT(w - this->size / s, h - this->size / s, w, h);
+    if (!graphics) return;
+    const float w = static_cast<float>(graphics->Width());
+    const float h = static_cast<float>(graphics->Height());
+    const float s = graphics->GetDrawScale();
+    rect = IRECT(w - size / s, h - size / s, w, h);
     // The pointer-over state starts afresh at the new size; the cursor it set is given back so that
     // the next pointer-over does not remember the diagonal cursor as the one to restore.
-    if (mouseIsOver) this->graphics->SetMouseCursor(prevCursor);
+    if (mouseIsOver) graphics->SetMouseCursor(prevCursor);
     mouseIsOver = false;
 }
 
 void ICornerResizerControl::OnMouseDown(float, float, const IMouseMod&) {
-    if (this->graphics) this->graphics->StartResizeGesture();
+    if (graphics) graphics->StartResizeGesture();
 }
 
 void ICornerResizerControl::OnMouseDblClick(float, float, const IMouseMod&) {
-    if (this->graphics)
-        this->graphics->ResizeFromUI(static_cast<int>(initialGraphicsBounds.W()),
-                                     static_cast<int>(initialGraphicsBounds.H()), 1.f);
+    if (graphics)
+        graphics->ResizeFromUI(static_cast<int>(initialGraphicsBounds.W()), static_cast<int>(initialGraphicsBounds.H()),
+                               1.f);
 }
 
 void ICornerResizerControl::OnMouseOver(float, float, const IMouseMod&) {
     if (mouseIsOver) return;
-    if (this->graphics) prevCursor = this->graphics->SetMouseCursor(ECursor::SIZENWSE);
+    if (graphics) prevCursor = graphics->SetMouseCursor(ECursor::SIZENWSE);
     mouseIsOver = true;
     SetDirty(false);
 }
 
 void ICornerResizerControl::OnMouseOut() {
     if (!mouseIsOver) return;
-    if (this->graphics) this->graphics->SetMouseCursor(prevCursor);
+    if (graphics) graphics->SetMouseCursor(prevCursor);
     mouseIsOver = false;
     SetDirty(false);
 }

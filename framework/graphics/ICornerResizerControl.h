@@ -21,7 +21,7 @@ public:
     void OnMouseOver(float x, float y, const IMouseMod& mod) override;
     void OnMouseOut() override;
 
-    float GetSize() const { return this->size; }
+    float GetSize() const { return size; }
 
 protected:
     IRECT initialGraphicsBounds;

@@ -18,14 +18,14 @@ using raster::PixelRect;
 // ---------------------------------------------------------------------------------------------
 // IBitmap
 
-IBitmap::IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name)
-    : image(std::move(image)),
+IBitmap::IBitmap(std::shared_ptr<const APIBitmap> decoded, int nStates, bool framesAreHorizontal, std::string name)
+    : image(std::move(decoded)),
       n(std::max(nStates, 1)),
       framesAreHorizontal(framesAreHorizontal),
       name(std::move(name)) {
-    if (this->image) {
-        this->w = this->image->Width();
-        this->h = this->image->Height();
+    if (image) {
+        w = image->Width();
+        h = image->Height();
     }
 }
 
@@ -77,14 +77,12 @@ IGraphics::~IGraphics() = default;
 
 void IGraphics::AllocateBuffer() {
     // Single precision, rounded half away from zero: 910 x 0.65 gives 592 like the editor's size policy.
-    int pw = std::max(
-        1, static_cast<int>(std::lround(static_cast<float>(this->width) * this->drawScale * this->screenScale)));
-    int ph = std::max(
-        1, static_cast<int>(std::lround(static_cast<float>(this->height) * this->drawScale * this->screenScale)));
+    int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * drawScale * screenScale)));
+    int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * drawScale * screenScale)));
     if (fixedPixelWidth > 0 && fixedPixelHeight > 0) pw = fixedPixelWidth, ph = fixedPixelHeight;
-    this->pixels.assign(static_cast<size_t>(pw) * ph, 0u);
-    canvas = raster::Canvas{this->pixels.data(), pw, ph, pw};
-    this->clip = PixelRect{0, 0, pw, ph};
+    pixels.assign(static_cast<size_t>(pw) * ph, 0u);
+    canvas = raster::Canvas{pixels.data(), pw, ph, pw};
+    clip = PixelRect{0, 0, pw, ph};
     OnBufferResized();
     if (bufferResized) bufferResized();
 }
@@ -94,34 +92,34 @@ void IGraphics::SetScaleConstraints(float lo, float hi) {
     maxScale = std::max(lo, hi);
 }
 
-void IGraphics::Resize(int width, int height, float drawScale, bool /*needsPlatformResize*/) {
-    drawScale = std::clamp(drawScale, minScale, maxScale);
-    if (width == this->width && height == this->height && drawScale == this->drawScale && !fixedPixelWidth) return;
+void IGraphics::Resize(int newWidth, int newHeight, float newDrawScale, bool /*needsPlatformResize*/) {
+    newDrawScale = std::clamp(newDrawScale, minScale, maxScale);
+    if (newWidth == width && newHeight == height && newDrawScale == drawScale && !fixedPixelWidth) return;
     fixedPixelWidth = fixedPixelHeight = 0;
-    this->width = std::max(width, 1);
-    this->height = std::max(height, 1);
-    this->drawScale = drawScale;
+    width = std::max(newWidth, 1);
+    height = std::max(newHeight, 1);
+    drawScale = newDrawScale;
     AllocateBuffer();
     OnScaleChanged();
 }
 
 void IGraphics::SetScreenScale(float scale) {
-    if (!(scale > 0.f) || (scale == this->screenScale && !fixedPixelWidth)) return;
+    if (!(scale > 0.f) || (scale == screenScale && !fixedPixelWidth)) return;
     fixedPixelWidth = fixedPixelHeight = 0;
-    this->screenScale = scale;
+    screenScale = scale;
     AllocateBuffer();
     OnScaleChanged();
 }
 
-void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale) {
-    drawScale = std::clamp(drawScale, minScale, maxScale);
-    if (!(screenScale > 0.f)) screenScale = this->screenScale;
+void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float newDrawScale, float newScreenScale) {
+    newDrawScale = std::clamp(newDrawScale, minScale, maxScale);
+    if (!(newScreenScale > 0.f)) newScreenScale = screenScale;
     pixelWidth = std::max(pixelWidth, 1), pixelHeight = std::max(pixelHeight, 1);
-    if (pixelWidth == fixedPixelWidth && pixelHeight == fixedPixelHeight && drawScale == this->drawScale &&
-        screenScale == this->screenScale)
+    if (pixelWidth == fixedPixelWidth && pixelHeight == fixedPixelHeight && newDrawScale == drawScale &&
+        newScreenScale == screenScale)
         return;
     fixedPixelWidth = pixelWidth, fixedPixelHeight = pixelHeight;
-    this->drawScale = drawScale, this->screenScale = screenScale;
+    drawScale = newDrawScale, screenScale = newScreenScale;
     AllocateBuffer();
     OnScaleChanged();
 }
@@ -129,13 +127,13 @@ void IGraphics::ResizePixels(int pixelWidth, int pixelHeight, float drawScale, f
 Affine IGraphics::DeviceTransform() const {
     const float s = GetTotalScale();
     const Affine base{s, 0.f, 0.f, s, 0.f, 0.f};
-    return base.Compose(this->transform);
+    return base.Compose(transform);
 }
 
 // ---- Clipping and transforms ------------------------------------------------------------------
 
 void IGraphics::PathClipRegion(const IRECT& r) {
-    this->clip = r.Empty() ? PixelRect{0, 0, canvas.width, canvas.height} : ToPixelRect(r);
+    clip = r.Empty() ? PixelRect{0, 0, canvas.width, canvas.height} : ToPixelRect(r);
 }
 
 PixelRect IGraphics::ToPixelRect(const IRECT& r) const {
@@ -159,41 +157,40 @@ PixelRect IGraphics::ToPixelRect(const IRECT& r) const {
 
 void IGraphics::Clear(const IColor& color) {
     const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
-    for (int y = this->clip.y0; y < this->clip.y1; ++y)
-        std::fill(canvas.Row(y) + this->clip.x0, canvas.Row(y) + this->clip.x1, c);
+    for (int y = clip.y0; y < clip.y1; ++y) std::fill(canvas.Row(y) + clip.x0, canvas.Row(y) + clip.x1, c);
 }
 
 void IGraphics::PathTransformSave() {
-    transformStack.push_back(this->transform);
+    transformStack.push_back(transform);
 }
 
 void IGraphics::PathTransformRestore() {
     if (transformStack.empty()) {
-        this->transform = Affine{};
+        transform = Affine{};
         return;
     }
-    this->transform = transformStack.back();
+    transform = transformStack.back();
     transformStack.pop_back();
 }
 
 void IGraphics::PathTransformTranslate(float x, float y) {
-    this->transform = this->transform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
+    transform = transform.Compose(Affine{1.f, 0.f, 0.f, 1.f, x, y});
 }
 
 void IGraphics::PathTransformScale(float x, float y) {
-    this->transform = this->transform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
+    transform = transform.Compose(Affine{x, 0.f, 0.f, y, 0.f, 0.f});
 }
 
 // ---- Vector drawing ---------------------------------------------------------------------------
 
 void IGraphics::FillPath(const IColor& color) {
-    if (this->path.IsEmpty()) return;
+    if (path.IsEmpty()) return;
     const uint32_t c = raster::PremultiplyColor(color.A, color.R, color.G, color.B);
     if (c != 0u) {
         raster::SolidSink sink(canvas, c);
-        rasterizer.Fill(this->path, this->clip, sink);
+        rasterizer.Fill(path, clip, sink);
     }
-    this->path.Clear();
+    path.Clear();
 }
 
 float IGraphics::ArcSweep(float a1, float a2) const {
@@ -205,8 +202,8 @@ float IGraphics::ArcSweep(float a1, float a2) const {
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& b) {
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).Rect(b.L, b.T, b.R, b.B);
     FillPath(color);
 }
 
@@ -215,16 +212,16 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
 }
 
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
     FillPath(color);
 }
 
 void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerRadius, float thickness) {
     if (!(thickness > 0.f) || b.Empty()) return;
     const float h = 0.5f * thickness;
-    this->path.Clear();
-    PathBuilder pb(this->path, DeviceTransform());
+    path.Clear();
+    PathBuilder pb(path, DeviceTransform());
     pb.RoundRect(b.L - h, b.T - h, b.R + h, b.B + h, cornerRadius > 0.f ? cornerRadius + h : 0.f);
     if (b.W() > thickness && b.H() > thickness)
         pb.RoundRect(b.L + h, b.T + h, b.R - h, b.B - h, std::max(cornerRadius - h, 0.f), true);
@@ -232,14 +229,14 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& b, float cornerR
 }
 
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r) {
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).Circle(cx, cy, r);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).Circle(cx, cy, r);
     FillPath(color);
 }
 
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, float thickness) {
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).StrokeLine(x1, y1, x2, y2, thickness);
     FillPath(color);
 }
 
@@ -256,19 +253,19 @@ void IGraphics::DrawLines(const IColor& color, const float* coords, int nLines, 
     raster::Point quad[4];
     for (int i = 0; i < nLines; ++i, coords += 4)
         if (raster::StrokeLineQuad(xf, coords[0], coords[1], coords[2], coords[3], thickness, quad))
-            rasterizer.FillQuad(quad, this->clip, sink);
+            rasterizer.FillQuad(quad, clip, sink);
 }
 
 void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, float thickness) {
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).StrokeArc(cx, cy, r, a1, ArcSweep(a1, a2), thickness);
     FillPath(color);
 }
 
 void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3) {
     const raster::Point pts[3] = {{x1, y1}, {x2, y2}, {x3, y3}};
-    this->path.Clear();
-    PathBuilder(this->path, DeviceTransform()).Polygon(pts, 3);
+    path.Clear();
+    PathBuilder(path, DeviceTransform()).Polygon(pts, 3);
     FillPath(color);
 }
 
@@ -328,7 +325,6 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     const int baseY = static_cast<int>(std::lround(origin.y));
     float pen = origin.x;
     int prev = -1;
-    const PixelRect clip = this->clip;
     for (const char* s = str; *s;) {
         const int g = font->GlyphIndex(FontFace::NextCodepoint(s));
         if (prev >= 0) pen += static_cast<float>(font->Kern(prev, g)) * advScale;
@@ -402,12 +398,12 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
     if (!(t.a > 0.f) || !(t.d > 0.f)) return;
     const raster::Point p0 = t.Apply(dest.L, dest.T), p1 = t.Apply(dest.R, dest.B);
     // Skip the resampling of anything that cannot reach the clip region.
-    if (p1.x <= static_cast<float>(this->clip.x0) || p0.x >= static_cast<float>(this->clip.x1) ||
-        p1.y <= static_cast<float>(this->clip.y0) || p0.y >= static_cast<float>(this->clip.y1))
+    if (p1.x <= static_cast<float>(clip.x0) || p0.x >= static_cast<float>(clip.x1) ||
+        p1.y <= static_cast<float>(clip.y0) || p0.y >= static_cast<float>(clip.y1))
         return;
     auto tile = image.GetTile(sx0, sy0, sx1, sy1, p0.x, p0.y, p1.x, p1.y);
     if (!tile) return;
-    BlitTile(canvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), this->clip, 1.f);
+    BlitTile(canvas, *tile, static_cast<int>(std::floor(p0.x)), static_cast<int>(std::floor(p0.y)), clip, 1.f);
 }
 
 // ---- Resources --------------------------------------------------------------------------------
@@ -422,8 +418,7 @@ bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
 
 bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     if (!fontID || !fileNameOrResID) return false;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle))
-        return LoadFont(fontID, res.data, res.size);
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) return LoadFont(fontID, res.data, res.size);
     std::vector<uint8_t> bytes;
     if (!ReadFile(fileNameOrResID, bytes)) return false;
     auto face = FontFace::FromBytes(std::move(bytes));
@@ -443,7 +438,7 @@ IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool fra
         }
     }
     std::shared_ptr<const APIBitmap> image;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID, moduleHandle)) {
+    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) {
         image = DecodeToBitmap(res.data, res.size);
     } else {
         std::vector<uint8_t> bytes;

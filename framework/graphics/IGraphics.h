@@ -37,20 +37,18 @@ public:
     // ---- Size and scale -------------------------------------------------------------------------
 
     /// Logical (design) size in units.
-    int Width() const { return this->width; }
-    int Height() const { return this->height; }
-    float GetDrawScale() const { return this->drawScale; }
-    /// Scale of the monitor (1 for 96 dpi, 2 for a doubled display).
-    float GetScreenScale() const { return this->screenScale; }
-    float GetTotalScale() const { return this->drawScale * this->screenScale; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    float GetDrawScale() const { return drawScale; }
+    float GetTotalScale() const { return drawScale * screenScale; }
     /// Size of the pixel buffer: logical size x draw scale x screen scale, rounded.
-    int PixelWidth() const { return this->canvas.width; }
-    int PixelHeight() const { return this->canvas.height; }
+    int PixelWidth() const { return canvas.width; }
+    int PixelHeight() const { return canvas.height; }
 
     /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
     void SetScaleConstraints(float lo, float hi);
-    float GetMinScale() const { return this->minScale; }
-    float GetMaxScale() const { return this->maxScale; }
+    float GetMinScale() const { return minScale; }
+    float GetMaxScale() const { return maxScale; }
     /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
     /// pixel buffer. needsPlatformResize tells a window whether it must resize itself.
     virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
@@ -62,18 +60,15 @@ public:
     /// Who decides a scale the editor asks for itself (its corner resizer): while set, the surface
     /// does not change its own size but hands the wanted draw scale on; the size comes back later
     /// (a host that accepts it), or never. The handler fits the scale to its size limits.
-    void SetScaleRequestHandler(std::function<void(float)> handler) { this->scaleRequest = std::move(handler); }
+    void SetScaleRequestHandler(std::function<void(float)> handler) { scaleRequest = std::move(handler); }
     /// Called whenever the pixel buffer changed size (a window follows it).
-    void SetBufferResizedListener(std::function<void()> listener) { this->bufferResized = std::move(listener); }
-
-    /// Module handle of the library (HINSTANCE on Windows) used to find resources.
-    void SetWinModuleHandle(void* handle) { this->moduleHandle = handle; }
+    void SetBufferResizedListener(std::function<void()> listener) { bufferResized = std::move(listener); }
 
     // ---- Pixel buffer ---------------------------------------------------------------------------
 
     /// The premultiplied 0xAARRGGBB buffer, PixelWidth x PixelHeight.
-    const raster::Canvas& GetCanvas() const { return this->canvas; }
-    uint32_t GetPixel(int x, int y) const { return this->canvas.Row(y)[x]; }
+    const raster::Canvas& GetCanvas() const { return canvas; }
+    uint32_t GetPixel(int x, int y) const { return canvas.Row(y)[x]; }
 
     // ---- Clipping and transforms ----------------------------------------------------------------
 
@@ -137,7 +132,7 @@ public:
     // ---- The plug-in behind the surface ------------------------------------------------------------
 
     /// The plug-in whose parameters the controls edit; null draws and edits without one.
-    void SetDelegate(iplug::IPlugAPIBase* delegate) { this->delegate = delegate; }
+    void SetDelegate(iplug::IPlugAPIBase* plug) { delegate = plug; }
     const iplug::IParam* GetParamFromDelegate(int paramIdx) const;
 
     // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
@@ -146,15 +141,15 @@ public:
     IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
     /// Takes ownership of the corner resizer, which is hit-tested before every control.
     void AttachCornerResizer(ICornerResizerControl* control);
-    int NControls() const { return static_cast<int>(this->controls.size()); }
+    int NControls() const { return static_cast<int>(controls.size()); }
     IControl* GetControl(int idx) const;
     /// The control attached with a tag, or null.
     IControl* GetControlWithTag(int tag) const;
-    ICornerResizerControl* GetCornerResizer() const { return this->cornerResizer.get(); }
+    ICornerResizerControl* GetCornerResizer() const { return cornerResizer.get(); }
 
-    void EnableMouseOver(bool enable) { this->mouseOverEnabled = enable; }
-    void EnableTooltips(bool enable) { this->tooltipsEnabled = enable; }
-    bool TooltipsEnabled() const { return this->tooltipsEnabled; }
+    void EnableMouseOver(bool enable) { mouseOverEnabled = enable; }
+    void EnableTooltips(bool enable) { tooltipsEnabled = enable; }
+    bool TooltipsEnabled() const { return tooltipsEnabled; }
     /// The tooltip of the control under the pointer ("" when none or tooltips are off).
     const char* GetTooltip() const;
     /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
@@ -188,21 +183,21 @@ public:
     void OnIdle();
     static constexpr double kWheelGestureQuietSeconds = 0.25;
     /// The monotonic clock in seconds that times wheel bursts (replaceable for tests).
-    void SetClock(std::function<double()> clock) { this->clock = std::move(clock); }
+    void SetClock(std::function<double()> now) { clock = std::move(now); }
 
     // ---- Cursor and resize gesture ------------------------------------------------------------------
 
     /// Sets the cursor the window shows over the surface; returns the previous one.
     ECursor SetMouseCursor(ECursor cursor);
-    ECursor GetMouseCursor() const { return this->cursor; }
-    void HideMouseCursor(bool hide) { this->cursorHidden = hide; }
-    bool IsCursorHidden() const { return this->cursorHidden; }
+    ECursor GetMouseCursor() const { return cursor; }
+    void HideMouseCursor(bool hide) { cursorHidden = hide; }
+    bool IsCursorHidden() const { return cursorHidden; }
     /// From now until the button is released, dragging scales the interface.
     void StartResizeGesture();
     /// A resize the editor asks for itself (its corner resizer): goes to the scale request handler if
     /// there is one; otherwise resizes and tells the plug-in the rounded window size in pixels.
     void ResizeFromUI(int width, int height, float drawScale);
-    bool IsResizing() const { return this->resizing; }
+    bool IsResizing() const { return resizing; }
 
     // ---- Tooltip ------------------------------------------------------------------------------------
 
@@ -210,7 +205,7 @@ public:
     /// text keeps one on-screen size at every draw scale. An empty text or no font hides it.
     void ShowTooltip(const char* text, float x, float y);
     void HideTooltip();
-    bool IsTooltipShown() const { return !this->tooltipText.empty(); }
+    bool IsTooltipShown() const { return !tooltipText.empty(); }
     /// On-screen text size of tooltips, in pixels at screen scale 1.
     static constexpr float kTooltipTextSize = 13.f;
 
@@ -218,7 +213,7 @@ public:
 
     void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
                          int maxLength = ITextEntry::kMaxLength);
-    ITextEntry* GetTextEntry() const { return this->textEntry.get(); }
+    ITextEntry* GetTextEntry() const { return textEntry.get(); }
     /// Closes the text entry without changing anything.
     void CancelTextEntry();
 
@@ -264,7 +259,6 @@ private:
     // An exact buffer size from ResizePixels; 0 while the buffer follows the scales.
     int fixedPixelWidth = 0, fixedPixelHeight = 0;
     std::function<void(float)> scaleRequest;
-    void* moduleHandle = nullptr;
 
     std::vector<uint32_t> pixels;
     raster::Canvas canvas;

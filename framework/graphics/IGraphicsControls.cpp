@@ -64,7 +64,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*gro
     if (!control) return nullptr;
     control->SetUI(this);
     control->SetTag(tag);
-    this->controls.emplace_back(control);
+    controls.emplace_back(control);
     control->OnAttached();
     control->SetDirty(false);
     return control;
@@ -80,12 +80,12 @@ void IGraphics::AttachCornerResizer(ICornerResizerControl* control) {
 }
 
 IControl* IGraphics::GetControl(int idx) const {
-    return idx >= 0 && idx < NControls() ? this->controls[static_cast<size_t>(idx)].get() : nullptr;
+    return idx >= 0 && idx < NControls() ? controls[static_cast<size_t>(idx)].get() : nullptr;
 }
 
 IControl* IGraphics::GetControlWithTag(int tag) const {
     if (tag == kNoTag) return nullptr;
-    for (const auto& c : this->controls)
+    for (const auto& c : controls)
         if (c->GetTag() == tag) return c.get();
     return nullptr;
 }
@@ -97,7 +97,7 @@ const char* IGraphics::GetTooltip() const {
 
 IControl* IGraphics::GetMouseControl(float x, float y) const {
     if (cornerResizer && cornerResizer->GetRECT().Contains(x, y)) return cornerResizer.get();
-    for (auto it = this->controls.rbegin(); it != this->controls.rend(); ++it)
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
         if (!(*it)->GetIgnoreMouse() && (*it)->GetRECT().Contains(x, y)) return it->get();
     return nullptr;
 }
@@ -107,7 +107,7 @@ void IGraphics::OnScaleChanged() {
     tooltipText.clear();
     tooltipRect = IRECT();
     tooltipDirty = false;
-    for (auto& c : this->controls) c->OnRescale();
+    for (auto& c : controls) c->OnRescale();
     if (cornerResizer) cornerResizer->OnRescale();
     InvalidateLayers();
     allDirty = true;
@@ -119,7 +119,7 @@ void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
     const int paramIdx = control.GetParamIdx(valIdx);
     if (paramIdx == kNoParameter) return;
     const double value = control.GetValue(valIdx);
-    for (auto& c : this->controls) {
+    for (auto& c : controls) {
         if (c.get() == &control) continue;
         for (int i = 0; i < c->NVals(); ++i)
             if (c->GetParamIdx(i) == paramIdx) {
@@ -138,7 +138,7 @@ void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
 }
 
 void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue) {
-    for (auto& c : this->controls)
+    for (auto& c : controls)
         for (int i = 0; i < c->NVals(); ++i)
             if (c->GetParamIdx(i) == paramIdx) {
                 c->SetValue(normalizedValue, i);
@@ -187,7 +187,7 @@ IControl* IGraphics::BeginPress(float x, float y) {
 }
 
 void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
-    this->resizing = false;
+    resizing = false;
     IControl* c = mouseCapture;
     mouseCapture = nullptr;
     if (c) c->OnMouseUp(x, y, mod);
@@ -196,7 +196,7 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod) {
 }
 
 void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) {
-    if (this->resizing) {
+    if (resizing) {
         UpdateResize(x, y);
         return;
     }
@@ -256,34 +256,34 @@ bool IGraphics::OnKeyDown(const IKeyPress& key) {
 
 // ---- Cursor and resizing ---------------------------------------------------------------------------
 
-ECursor IGraphics::SetMouseCursor(ECursor cursor) {
-    const ECursor previous = this->cursor;
-    this->cursor = cursor;
+ECursor IGraphics::SetMouseCursor(ECursor newCursor) {
+    const ECursor previous = cursor;
+    cursor = newCursor;
     return previous;
 }
 
 void IGraphics::StartResizeGesture() {
-    this->resizing = true;
+    resizing = true;
     // Pointer and scale at the press, in unscaled window units, so the drag scales relative to them.
-    resizeStartScale = this->drawScale;
-    resizeStartX = lastDownX * this->drawScale;
-    resizeStartY = lastDownY * this->drawScale;
+    resizeStartScale = drawScale;
+    resizeStartX = lastDownX * drawScale;
+    resizeStartY = lastDownY * drawScale;
 }
 
 void IGraphics::UpdateResize(float x, float y) {
-    const float w = static_cast<float>(this->width), h = static_cast<float>(this->height);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
     // The axis that moved further, relative to the size, decides, with its sign: a drag straight
     // left or up shrinks as a drag right or down grows.
-    const float byX = (x * this->drawScale - resizeStartX) / w, byY = (y * this->drawScale - resizeStartY) / h;
-    ResizeFromUI(this->width, this->height, resizeStartScale + (std::fabs(byX) >= std::fabs(byY) ? byX : byY));
+    const float byX = (x * drawScale - resizeStartX) / w, byY = (y * drawScale - resizeStartY) / h;
+    ResizeFromUI(width, height, resizeStartScale + (std::fabs(byX) >= std::fabs(byY) ? byX : byY));
 }
 
-void IGraphics::ResizeFromUI(int width, int height, float drawScale) {
-    if (scaleRequest && width == this->width && height == this->height) {
-        scaleRequest(drawScale);
+void IGraphics::ResizeFromUI(int newWidth, int newHeight, float newDrawScale) {
+    if (scaleRequest && newWidth == width && newHeight == height) {
+        scaleRequest(newDrawScale);
         return;
     }
-    Resize(width, height, drawScale, true);
+    Resize(newWidth, newHeight, newDrawScale, true);
     if (!delegate) return;
     delegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
 }
@@ -301,7 +301,7 @@ void IGraphics::CancelTextEntry() {
     const IRECT r = textEntry->GetRECT();
     textEntry.reset();
     // What the field covered is drawn again.
-    for (auto& c : this->controls)
+    for (auto& c : controls)
         if (!c->GetRECT().Intersect(r).Empty()) c->SetDirty(false);
 }
 
@@ -323,19 +323,19 @@ void IGraphics::CommitTextEntry() {
 bool IGraphics::IsDirty() const {
     if (allDirty || textEntryDirty || tooltipDirty) return true;
     if (cornerResizer && cornerResizer->IsDirty()) return true;
-    return std::any_of(this->controls.begin(), this->controls.end(), [](const auto& c) { return c->IsDirty(); });
+    return std::any_of(controls.begin(), controls.end(), [](const auto& c) { return c->IsDirty(); });
 }
 
 void IGraphics::DrawControls() {
-    const raster::PixelRect full = this->clip;
-    for (auto& c : this->controls) {
+    const raster::PixelRect full = clip;
+    for (auto& c : controls) {
         if (c->HasStaticLayer()) {
             // The control's own rectangle only, as a redraw of it alone clips; the rest of the
             // surface is drawn anyway.
             PathClipRegion(c->GetRECT());
             DrawStaticPart(*c, true);
             c->DrawDynamic(*this);
-            this->clip = full;
+            clip = full;
         } else {
             DrawControl(*c);
         }
@@ -359,31 +359,31 @@ IGraphics::StaticLayer* IGraphics::LayerOf(const IControl* control) {
 }
 
 void IGraphics::KeepLayer(StaticLayer& layer) {
-    layer.rect = this->clip.Empty() ? raster::PixelRect{} : this->clip;
-    CopyOut(this->canvas, layer.rect, layer.pixels);
-    layer.valid = !this->clip.Empty();
+    layer.rect = clip.Empty() ? raster::PixelRect{} : clip;
+    CopyOut(canvas, layer.rect, layer.pixels);
+    layer.valid = !clip.Empty();
 }
 
 void IGraphics::DrawStaticPart(IControl& c, bool keep) {
     StaticLayer* layer = LayerOf(&c);
-    if (!layer || !keep || this->clip.Empty()) {
+    if (!layer || !keep || clip.Empty()) {
         if (layer) layer->valid = false;
         c.DrawStatic(*this);
         return;
     }
     // The static part is drawn over what lies under it and nothing else: over the same pixels it
     // comes out as kept.
-    if (layer->valid && layer->rect == this->clip && SameAsKept(this->canvas, layer->under, this->clip, this->clip)) {
-        RestoreLayer(*layer, this->clip);
+    if (layer->valid && layer->rect == clip && SameAsKept(canvas, layer->under, clip, clip)) {
+        RestoreLayer(*layer, clip);
         return;
     }
-    CopyOut(this->canvas, this->clip, layer->under);
+    CopyOut(canvas, clip, layer->under);
     c.DrawStatic(*this);
     KeepLayer(*layer);
 }
 
 void IGraphics::RestoreLayer(const StaticLayer& layer, const raster::PixelRect& part) {
-    CopyIn(this->canvas, layer.pixels, layer.rect, part);
+    CopyIn(canvas, layer.pixels, layer.rect, part);
 }
 
 void IGraphics::InvalidateLayers() {
@@ -405,21 +405,21 @@ void IGraphics::DrawControl(IControl& c) {
         return;
     }
     const raster::PixelRect whole = ToPixelRect(c.GetDrawnRECT());
-    const raster::PixelRect part = whole.Intersect(this->clip);
+    const raster::PixelRect part = whole.Intersect(clip);
     if (part.Empty()) return;  // all it would draw lies outside the clip
     KeptDrawing& k = KeptDrawingOf(&c);
     // Drawing is a function of the state and of each pixel under it: the same inputs give the same
     // pixels, in any part of the rectangle.
-    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(this->canvas, k.under, whole, part)) {
-        CopyIn(this->canvas, k.drawn, whole, part);
+    if (k.valid && k.rect == whole && k.key == drawKey && SameAsKept(canvas, k.under, whole, part)) {
+        CopyIn(canvas, k.drawn, whole, part);
         return;
     }
     // Kept only from a whole drawing, which nothing clipped.
     const bool keep = part == whole;
-    if (keep) CopyOut(this->canvas, whole, k.under);
+    if (keep) CopyOut(canvas, whole, k.under);
     c.Draw(*this);
     if (!keep) return;
-    CopyOut(this->canvas, whole, k.drawn);
+    CopyOut(canvas, whole, k.drawn);
     k.rect = whole;
     k.key = drawKey;
     k.valid = true;
@@ -427,15 +427,15 @@ void IGraphics::DrawControl(IControl& c) {
 
 void IGraphics::DrawControlsIn(const IRECT& area) {
     PathClipRegion(area);
-    AddDrawnRegion(this->clip);
+    AddDrawnRegion(clip);
     // A control with a kept layer redrawn alone: its layer stands for everything up to its static part.
     size_t first = 0;
-    for (size_t i = 0; i < this->controls.size(); ++i) {
-        IControl& c = *this->controls[i];
+    for (size_t i = 0; i < controls.size(); ++i) {
+        IControl& c = *controls[i];
         if (!c.HasStaticLayer() || !(c.GetDynamicRECT() == area)) continue;
         StaticLayer* layer = LayerOf(&c);
-        if (layer && layer->valid && layer->rect.Intersect(this->clip) == this->clip) {
-            RestoreLayer(*layer, this->clip);
+        if (layer && layer->valid && layer->rect.Intersect(clip) == clip) {
+            RestoreLayer(*layer, clip);
             c.DrawDynamic(*this);
             first = i + 1;
         }
@@ -444,8 +444,8 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
     // From blank, as a whole render starts: pixels the controls cover only in part (the last row at
     // a fractional scale) then come out the same. A restored layer has already set every pixel.
     if (first == 0) Clear(IColor(0, 0, 0, 0));
-    for (size_t i = first; i < this->controls.size(); ++i) {
-        IControl& c = *this->controls[i];
+    for (size_t i = first; i < controls.size(); ++i) {
+        IControl& c = *controls[i];
         if (c.GetRECT().Intersect(area).Empty()) continue;
         if (c.HasStaticLayer()) {
             // Kept only when the whole rectangle was drawn; a part drawn over something else that
@@ -458,13 +458,13 @@ void IGraphics::DrawControlsIn(const IRECT& area) {
     }
     if (cornerResizer && !cornerResizer->GetRECT().Intersect(area).Empty()) cornerResizer->Draw(*this);
     if (textEntry && !textEntry->GetRECT().Intersect(area).Empty()) textEntry->Draw(*this);
-    if (IsTooltipShown() && !TooltipBounds(tooltipRect, this->drawScale).Intersect(area).Empty()) DrawTooltip();
+    if (IsTooltipShown() && !TooltipBounds(tooltipRect, drawScale).Intersect(area).Empty()) DrawTooltip();
     PathClipRegion();
 }
 
 void IGraphics::DrawAll() {
     PathClipRegion();
-    AddDrawnRegion(this->clip);
+    AddDrawnRegion(clip);
     DrawControls();
     allDirty = false;
     tooltipDirty = false;
@@ -488,17 +488,16 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
         }
     }
     drawnRects.push_back(merged);
-    if (this->drawn.Empty()) {
-        this->drawn = r;
+    if (drawn.Empty()) {
+        drawn = r;
         return;
     }
-    this->drawn = {std::min(this->drawn.x0, r.x0), std::min(this->drawn.y0, r.y0), std::max(this->drawn.x1, r.x1),
-                   std::max(this->drawn.y1, r.y1)};
+    drawn = {std::min(drawn.x0, r.x0), std::min(drawn.y0, r.y0), std::max(drawn.x1, r.x1), std::max(drawn.y1, r.y1)};
 }
 
 raster::PixelRect IGraphics::TakeDrawnRegion() {
-    const raster::PixelRect r = this->drawn;
-    this->drawn = {};
+    const raster::PixelRect r = drawn;
+    drawn = {};
     drawnRects.clear();
     return r;
 }
@@ -506,7 +505,7 @@ raster::PixelRect IGraphics::TakeDrawnRegion() {
 std::vector<raster::PixelRect> IGraphics::TakeDrawnRegions() {
     std::vector<raster::PixelRect> rects;
     rects.swap(drawnRects);
-    this->drawn = {};
+    drawn = {};
     return rects;
 }
 
@@ -520,15 +519,15 @@ void IGraphics::ShowTooltip(const char* text, float x, float y) {
     if (IsTooltipShown() && tooltipText == text) return;
     HideTooltip();
     // One on-screen size at every draw scale: the design size shrinks as the scale grows.
-    const float unit = 1.f / std::max(this->drawScale, 0.01f);
+    const float unit = 1.f / std::max(drawScale, 0.01f);
     const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
     IRECT measured;
     const float textWidth = MeasureText(style, text, measured);
     const float w = textWidth + 12.f * unit, h = (kTooltipTextSize + 8.f) * unit;
     // Below and to the right of the pointer, moved inside the surface where it would not fit.
     float l = x + 12.f * unit, t = y + 18.f * unit;
-    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(this->width) - w));
-    if (t + h > static_cast<float>(this->height)) t = std::max(0.f, y - 8.f * unit - h);
+    l = std::clamp(l, 0.f, std::max(0.f, static_cast<float>(width) - w));
+    if (t + h > static_cast<float>(height)) t = std::max(0.f, y - 8.f * unit - h);
     tooltipText = text;
     tooltipRect = IRECT(l, t, l + w, t + h);
     tooltipDirty = true;
@@ -536,7 +535,7 @@ void IGraphics::ShowTooltip(const char* text, float x, float y) {
 
 void IGraphics::HideTooltip() {
     if (!IsTooltipShown()) return;
-    const IRECT covered = TooltipBounds(tooltipRect, this->drawScale);
+    const IRECT covered = TooltipBounds(tooltipRect, drawScale);
     tooltipText.clear();
     tooltipRect = IRECT();
     tooltipDirty = false;
@@ -546,7 +545,7 @@ void IGraphics::HideTooltip() {
 
 void IGraphics::DrawTooltip() {
     if (!IsTooltipShown()) return;
-    const float unit = 1.f / std::max(this->drawScale, 0.01f);
+    const float unit = 1.f / std::max(drawScale, 0.01f);
     FillRect(IColor(255, 255, 255, 225), tooltipRect);
     DrawRect(IColor(255, 60, 60, 60), tooltipRect, unit);
     const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
@@ -560,7 +559,7 @@ void IGraphics::Draw() {
         return;
     }
     std::vector<IRECT> areas;
-    for (auto& c : this->controls) {
+    for (auto& c : controls) {
         if (!c->IsDirty()) continue;
         // Over a kept layer only the moving part is drawn again.
         const StaticLayer* layer = c->HasStaticLayer() ? LayerOf(c.get()) : nullptr;
@@ -568,10 +567,10 @@ void IGraphics::Draw() {
     }
     if (cornerResizer && cornerResizer->IsDirty()) areas.push_back(cornerResizer->GetRECT());
     if (textEntryDirty && textEntry) areas.push_back(textEntry->GetRECT());
-    if (tooltipDirty) areas.push_back(TooltipBounds(tooltipRect, this->drawScale));
+    if (tooltipDirty) areas.push_back(TooltipBounds(tooltipRect, drawScale));
     for (const IRECT& a : areas) DrawControlsIn(a);
     tooltipDirty = false;
-    for (auto& c : this->controls) c->ClearDirty();
+    for (auto& c : controls) c->ClearDirty();
     if (cornerResizer) cornerResizer->ClearDirty();
     textEntryDirty = false;
 }

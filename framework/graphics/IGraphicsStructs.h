@@ -97,14 +97,14 @@ public:
     IBitmap() = default;
     IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name);
 
-    bool IsValid() const { return static_cast<bool>(this->image); }
+    bool IsValid() const { return static_cast<bool>(image); }
     /// Width and height of the whole image in pixels.
-    int W() const { return this->w; }
-    int H() const { return this->h; }
+    int W() const { return w; }
+    int H() const { return h; }
     /// Size of one frame in pixels.
-    int N() const { return this->n; }
-    const std::string& GetResourceName() const { return this->name; }
-    const APIBitmap* GetAPIBitmap() const { return this->image.get(); }
+    int N() const { return n; }
+    const std::string& GetResourceName() const { return name; }
+    const APIBitmap* GetAPIBitmap() const { return image.get(); }
 
 private:
     std::shared_ptr<const APIBitmap> image;

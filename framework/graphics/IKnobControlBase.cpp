@@ -20,11 +20,11 @@ double IKnobControlBase::Quantize(double value) const {
 void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
     mouseDown = true;
     mouseDragValue = GetValue();
-    if (hideCursorOnDrag && this->graphics) this->graphics->HideMouseCursor(true);
+    if (hideCursorOnDrag && graphics) graphics->HideMouseCursor(true);
 }
 
 void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
-    if (hideCursorOnDrag && this->graphics) this->graphics->HideMouseCursor(false);
+    if (hideCursorOnDrag && graphics) graphics->HideMouseCursor(false);
     mouseDown = false;
     SetDirty(false);
 }
@@ -32,10 +32,10 @@ void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
 void IKnobControlBase::OnMouseDrag(float, float, float, float dY, const IMouseMod& mod) {
     // A press the control did not take as the start of a drag (e.g. one that opened a prompt).
     if (!mouseDown) return;
-    const double gearing = (mod.S || mod.C) ? this->gearing * 10.0 : this->gearing;
+    const double perPixel = (mod.S || mod.C) ? gearing * 10.0 : gearing;
     const IRECT b = GetKnobDragBounds();
     if (!(b.H() > 0.f)) return;
-    mouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / gearing;
+    mouseDragValue += static_cast<double>(dY) / static_cast<double>(b.T - b.B) / perPixel;
     mouseDragValue = std::clamp(mouseDragValue, 0.0, 1.0);
     SetValue(Quantize(mouseDragValue));
     SetDirty(true);
@@ -48,8 +48,8 @@ void IKnobControlBase::OnMouseWheel(float, float, const IMouseMod& mod, float d)
         // One step of the parameter per notch.
         v = p->ToNormalized(p->Constrain(p->Value() + p->GetStep() * std::round(d)));
     } else {
-        const double gearing = (mod.S || mod.C) ? 0.001 : 0.01;
-        v = GetValue() + gearing * static_cast<double>(d);
+        const double perNotch = (mod.S || mod.C) ? 0.001 : 0.01;
+        v = GetValue() + perNotch * static_cast<double>(d);
     }
     SetValue(std::clamp(v, 0.0, 1.0));
     SetDirty(true);

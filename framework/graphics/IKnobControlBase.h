@@ -17,7 +17,7 @@ public:
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
 
     /// The rectangle whose height a drag of the gearing's travel crosses for a full sweep.
-    virtual IRECT GetKnobDragBounds() { return this->rect; }
+    virtual IRECT GetKnobDragBounds() { return rect; }
 
 protected:
     /// Snaps a normalised value to the step grid of a stepped parameter.

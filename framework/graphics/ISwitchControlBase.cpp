@@ -15,15 +15,15 @@ ISwitchControlBase::ISwitchControlBase(const IRECT& bounds, int paramIdx, int nu
 void ISwitchControlBase::OnAttached() {
     if (const IParam* p = GetParam()) {
         const double range = p->GetMax() - p->GetMin();
-        if (range >= 1.0 && range < 1e6) this->numStates = static_cast<int>(std::lround(range)) + 1;
+        if (range >= 1.0 && range < 1e6) numStates = static_cast<int>(std::lround(range)) + 1;
     }
 }
 
 void ISwitchControlBase::OnMouseDown(float, float, const IMouseMod&) {
-    if (this->numStates == 2) {
+    if (numStates == 2) {
         SetValue(GetValue() == 0.0 ? 1.0 : 0.0);
     } else {
-        const double step = 1.0 / static_cast<double>(this->numStates - 1);
+        const double step = 1.0 / static_cast<double>(numStates - 1);
         const double next = GetValue() + step;
         SetValue(next > 1.0 + 0.5 * step ? 0.0 : std::min(next, 1.0));
     }

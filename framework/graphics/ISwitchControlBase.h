@@ -15,7 +15,7 @@ public:
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;
 
-    int GetNumStates() const { return this->numStates; }
+    int GetNumStates() const { return numStates; }
 
 protected:
     int numStates;

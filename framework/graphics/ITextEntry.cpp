@@ -6,43 +6,42 @@
 
 namespace iplug::igraphics {
 
-ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
-                       int maxLength)
+ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* initial, int valIdx,
+                       int maxChars)
     : control(&control),
       style(style),
       rect(bounds),
-      text(text ? text : ""),
+      text(initial ? initial : ""),
       valIdx(valIdx),
-      maxLength(std::max(maxLength, 1)) {
-    if (this->text.size() > static_cast<size_t>(this->maxLength))
-        this->text.resize(static_cast<size_t>(this->maxLength));
-    this->caret = static_cast<int>(this->text.size());
+      maxLength(std::max(maxChars, 1)) {
+    if (text.size() > static_cast<size_t>(maxLength)) text.resize(static_cast<size_t>(maxLength));
+    caret = static_cast<int>(text.size());
 }
 
 ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
-    const int n = static_cast<int>(this->text.size());
+    const int n = static_cast<int>(text.size());
     switch (key.vk) {
         case kVkReturn:
             return EResult::Commit;
         case kVkEscape:
             return EResult::Cancel;
         case kVkBack:
-            if (this->caret > 0) this->text.erase(static_cast<size_t>(--this->caret), 1);
+            if (caret > 0) text.erase(static_cast<size_t>(--caret), 1);
             return EResult::Handled;
         case kVkDelete:
-            if (this->caret < n) this->text.erase(static_cast<size_t>(this->caret), 1);
+            if (caret < n) text.erase(static_cast<size_t>(caret), 1);
             return EResult::Handled;
         case kVkLeft:
-            this->caret = std::max(this->caret - 1, 0);
+            caret = std::max(caret - 1, 0);
             return EResult::Handled;
         case kVkRight:
-            this->caret = std::min(this->caret + 1, n);
+            caret = std::min(caret + 1, n);
             return EResult::Handled;
         case kVkHome:
-            this->caret = 0;
+            caret = 0;
             return EResult::Handled;
         case kVkEnd:
-            this->caret = n;
+            caret = n;
             return EResult::Handled;
         default:
             break;
@@ -50,24 +49,24 @@ ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
     // Only single printable ASCII characters: every value text of the plug-in is ASCII.
     const char c = key.utf8[0];
     if (key.C || key.A || c < 0x20 || c > 0x7E || key.utf8[1] != '\0') return EResult::Ignored;
-    if (n >= this->maxLength) return EResult::Handled;
-    this->text.insert(static_cast<size_t>(this->caret++), 1, c);
+    if (n >= maxLength) return EResult::Handled;
+    text.insert(static_cast<size_t>(caret++), 1, c);
     return EResult::Handled;
 }
 
 void ITextEntry::Draw(IGraphics& g) const {
-    g.FillRect(this->style.textEntryBGColor, rect);
-    IText style = this->style;
-    style.fgColor = this->style.textEntryFGColor;
-    g.DrawText(style, this->text.c_str(), rect);
+    g.FillRect(style.textEntryBGColor, rect);
+    IText shown = style;
+    shown.fgColor = style.textEntryFGColor;
+    g.DrawText(shown, text.c_str(), rect);
     // The caret sits after the measured width of the text before it, within the aligned text box.
     IRECT box = rect;
-    g.MeasureText(style, this->text.c_str(), box);
+    g.MeasureText(shown, text.c_str(), box);
     IRECT head = rect;
-    const std::string before = this->text.substr(0, static_cast<size_t>(this->caret));
-    const float x = box.L + g.MeasureText(style, before.c_str(), head);
-    const float half = 0.5f * style.size;
-    g.DrawLine(style.fgColor, x, rect.MH() - half, x, rect.MH() + half, 1.f);
+    const std::string before = text.substr(0, static_cast<size_t>(caret));
+    const float x = box.L + g.MeasureText(shown, before.c_str(), head);
+    const float half = 0.5f * shown.size;
+    g.DrawLine(shown.fgColor, x, rect.MH() - half, x, rect.MH() + half, 1.f);
 }
 
 }  // namespace iplug::igraphics

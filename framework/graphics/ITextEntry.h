@@ -48,11 +48,11 @@ public:
     EResult OnKeyDown(const IKeyPress& key);
     void Draw(IGraphics& g) const;
 
-    const std::string& GetString() const { return this->text; }
-    int GetCaret() const { return this->caret; }
-    const IRECT& GetRECT() const { return this->rect; }
-    IControl& GetControl() const { return *this->control; }
-    int GetValIdx() const { return this->valIdx; }
+    const std::string& GetString() const { return text; }
+    int GetCaret() const { return caret; }
+    const IRECT& GetRECT() const { return rect; }
+    IControl& GetControl() const { return *control; }
+    int GetValIdx() const { return valIdx; }
 
 private:
     IControl* control;

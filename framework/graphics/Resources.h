@@ -24,10 +24,9 @@ std::string ResourceTypeForFileName(const char* fileName);
 /// Resource name for a file name: the whole name in upper case.
 std::string ResourceNameForFileName(const char* fileName);
 
-/// Finds a resource of the library by file name. moduleHandle is the library's module (HINSTANCE)
-/// on Windows, null for the module that holds this code, and ignored elsewhere. The returned bytes
-/// stay valid for the life of the process (of the module, on Windows).
-ResourceData FindResourceByFileName(const char* fileName, void* moduleHandle = nullptr);
+/// Finds a resource of the library (on Windows, of the module that holds this code) by file name.
+/// The returned bytes stay valid for the life of the process (of the module, on Windows).
+ResourceData FindResourceByFileName(const char* fileName);
 
 /// Adds a resource to the embedded table; type and name may be given in any case. The bytes must
 /// outlive the process's use of them (static data). Registering a name again replaces it.

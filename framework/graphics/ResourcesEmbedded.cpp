@@ -50,7 +50,7 @@ ResourceData FindEmbeddedResource(const char* fileName) {
 }
 
 #if !defined(_WIN32)
-ResourceData FindResourceByFileName(const char* fileName, void* /*moduleHandle*/) {
+ResourceData FindResourceByFileName(const char* fileName) {
     return FindEmbeddedResource(fileName);
 }
 #endif

@@ -8,12 +8,12 @@
 
 namespace iplug::igraphics {
 
-ResourceData FindResourceByFileName(const char* fileName, void* moduleHandle) {
+ResourceData FindResourceByFileName(const char* fileName) {
     if (!fileName || !*fileName) return {};
     const std::string type = ResourceTypeForFileName(fileName);
     const std::string name = ResourceNameForFileName(fileName);
     if (type.empty()) return {};
-    HMODULE module = moduleHandle ? static_cast<HMODULE>(moduleHandle) : platform::ThisModule();
+    HMODULE module = platform::ThisModule();
     HRSRC res = ::FindResourceExA(module, type.c_str(), name.c_str(), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!res) res = ::FindResourceA(module, name.c_str(), type.c_str());
     if (!res) return FindEmbeddedResource(fileName);

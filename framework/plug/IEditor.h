@@ -53,9 +53,9 @@ public:
 
     // The size reported to the host, in physical pixels; a binding records a size it asks the host
     // for while the host decides.
-    int Width() const { return this->width; }
-    int Height() const { return this->height; }
-    void SetSize(int width, int height) { this->width = width, this->height = height; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    void SetSize(int newWidth, int newHeight) { width = newWidth, height = newHeight; }
 
     // Where the editor's own size requests go when a binding apart from the plug-in's hosts it (an
     // LV2 UI, whose plug-in object only models the editor); unset, they go to the plug-in's binding.

@@ -15,9 +15,9 @@ class IGraphics;
 class IGEditorDelegate : public IEditorDelegate {
 public:
     // The open editor's surface, or null while no editor is open.
-    igraphics::IGraphics* GetUI() const { return this->editor ? this->editor->GetUI() : nullptr; }
+    igraphics::IGraphics* GetUI() const { return editor ? editor->GetUI() : nullptr; }
     // The plug-in's editor, or null for a plug-in without one.
-    IEditor* GetEditor() const { return this->editor; }
+    IEditor* GetEditor() const { return editor; }
 
     // The drawing surface of a new editor, owned by the editor from then on.
     virtual igraphics::IGraphics* MakeEditorGraphics() { return nullptr; }
@@ -26,7 +26,7 @@ public:
 
 protected:
     // The editor outlives every call of the binding: a member of the plug-in, set in its constructor.
-    void SetEditor(IEditor* editor) { this->editor = editor; }
+    void SetEditor(IEditor* newEditor) { editor = newEditor; }
 
 private:
     IEditor* editor = nullptr;

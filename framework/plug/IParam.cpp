@@ -67,30 +67,30 @@ double LeadingNumber(const char* text) {
 
 IParam::IParam() = default;
 
-void IParam::Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
-                  const char* label, bool stepped) {
-    this->type = type;
-    CopyText(this->name, name);
-    CopyText(this->label, label);
-    this->min = std::min(minVal, maxVal);
-    this->max = std::max(minVal, maxVal);
-    this->step = step;
-    this->stepped = stepped;
-    displayPrecision = PrecisionOfStep(step);
+void IParam::Init(EParamType kind, const char* paramName, double defaultVal, double minVal, double maxVal,
+                  double stepSize, const char* unit, bool isStepped) {
+    type = kind;
+    CopyText(name, paramName);
+    CopyText(label, unit);
+    min = std::min(minVal, maxVal);
+    max = std::max(minVal, maxVal);
+    step = stepSize;
+    stepped = isStepped;
+    displayPrecision = PrecisionOfStep(stepSize);
     displayTexts.clear();
-    defaultValue = this->min;  // so Constrain below sees a valid range before the default exists
+    defaultValue = min;  // so Constrain below sees a valid range before the default exists
     defaultValue = Constrain(defaultVal);
-    this->value.store(defaultValue);
+    value.store(defaultValue);
 }
 
-void IParam::InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                        const char* label) {
-    Init(kTypeDouble, name, defaultVal, minVal, maxVal, step, label, false);
+void IParam::InitDouble(const char* paramName, double defaultVal, double minVal, double maxVal, double stepSize,
+                        const char* unit) {
+    Init(kTypeDouble, paramName, defaultVal, minVal, maxVal, stepSize, unit, false);
 }
 
-void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts) {
+void IParam::InitEnum(const char* paramName, int defaultVal, std::initializer_list<const char*> texts) {
     const double maxVal = texts.size() ? static_cast<double>(texts.size() - 1) : 0.0;
-    Init(kTypeEnum, name, defaultVal, 0.0, maxVal, 1.0, "", true);
+    Init(kTypeEnum, paramName, defaultVal, 0.0, maxVal, 1.0, "", true);
     int index = 0;
     for (const char* text : texts) {
         DisplayText entry{static_cast<double>(index++), {}};
@@ -99,8 +99,9 @@ void IParam::InitEnum(const char* name, int defaultVal, std::initializer_list<co
     }
 }
 
-void IParam::InitBool(const char* name, bool defaultVal, const char* label, const char* offText, const char* onText) {
-    Init(kTypeBool, name, defaultVal ? 1.0 : 0.0, 0.0, 1.0, 1.0, label, true);
+void IParam::InitBool(const char* paramName, bool defaultVal, const char* unit, const char* offText,
+                      const char* onText) {
+    Init(kTypeBool, paramName, defaultVal ? 1.0 : 0.0, 0.0, 1.0, 1.0, unit, true);
     DisplayText off{0.0, {}}, on{1.0, {}};
     CopyText(off.text, offText);
     CopyText(on.text, onText);
@@ -108,56 +109,56 @@ void IParam::InitBool(const char* name, bool defaultVal, const char* label, cons
     displayTexts.push_back(on);
 }
 
-void IParam::Set(double value) {
-    if (std::isnan(value)) return;
-    this->value.store(Constrain(value), std::memory_order_relaxed);
+void IParam::Set(double plain) {
+    if (std::isnan(plain)) return;
+    value.store(Constrain(plain), std::memory_order_relaxed);
 }
 
-double IParam::Constrain(double value) const {
-    if (std::isnan(value)) return defaultValue;
-    if (this->stepped && std::isfinite(value) && this->step > 0.0) value = this->step * std::round(value / this->step);
-    return std::clamp(value, this->min, this->max);
+double IParam::Constrain(double plain) const {
+    if (std::isnan(plain)) return defaultValue;
+    if (stepped && std::isfinite(plain) && step > 0.0) plain = step * std::round(plain / step);
+    return std::clamp(plain, min, max);
 }
 
 double IParam::ToNormalized(double plain) const {
-    if (this->max <= this->min) return 0.0;
-    return std::clamp((Constrain(plain) - this->min) / (this->max - this->min), 0.0, 1.0);
+    if (max <= min) return 0.0;
+    return std::clamp((Constrain(plain) - min) / (max - min), 0.0, 1.0);
 }
 
 double IParam::FromNormalized(double normalized) const {
-    return this->min + normalized * (this->max - this->min);
+    return min + normalized * (max - min);
 }
 
-const char* IParam::GetDisplayText(double value) const {
+const char* IParam::GetDisplayText(double plain) const {
     for (const DisplayText& entry : displayTexts)
-        if (entry.value == value) return entry.text;
+        if (entry.value == plain) return entry.text;
     return nullptr;
 }
 
-bool IParam::MapDisplayText(const char* text, double* value) const {
+bool IParam::MapDisplayText(const char* text, double* plain) const {
     for (const DisplayText& entry : displayTexts) {
         if (std::strcmp(entry.text, text) == 0) {
-            *value = entry.value;
+            *plain = entry.value;
             return true;
         }
     }
     return false;
 }
 
-int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
-    if (const char* text = GetDisplayText(value)) return Emit(text, std::strlen(text), out, capacity);
-    if (value == 0.0) value = 0.0;  // prints "0.0", never "-0.0"
+int IParam::GetDisplay(double plain, char* out, std::size_t capacity) const {
+    if (const char* text = GetDisplayText(plain)) return Emit(text, std::strlen(text), out, capacity);
+    if (plain == 0.0) plain = 0.0;  // prints "0.0", never "-0.0"
     char buffer[400];
     std::to_chars_result result;
     if (displayPrecision == 0) {
-        const double rounded = std::round(value);
+        const double rounded = std::round(plain);
         if (std::fabs(rounded) < 2147483648.0) {
             result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(rounded));
         } else {
             result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, 0);
         }
     } else {
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, displayPrecision);
+        result = std::to_chars(buffer, buffer + sizeof buffer, plain, std::chars_format::fixed, displayPrecision);
     }
     if (result.ec != std::errc()) return -1;
     const char* text = buffer;
@@ -166,15 +167,15 @@ int IParam::GetDisplay(double value, char* out, std::size_t capacity) const {
     return Emit(text, static_cast<std::size_t>(result.ptr - text), out, capacity);
 }
 
-int IParam::GetDisplayWithLabel(double value, char* out, std::size_t capacity) const {
+int IParam::GetDisplayWithLabel(double plain, char* out, std::size_t capacity) const {
     char text[400];
-    int length = GetDisplay(value, text, sizeof text);
+    int length = GetDisplay(plain, text, sizeof text);
     if (length < 0) return -1;
-    if (this->label[0]) {
-        const std::size_t labelLength = std::strlen(this->label);
+    if (label[0]) {
+        const std::size_t labelLength = std::strlen(label);
         if (static_cast<std::size_t>(length) + 1 + labelLength + 1 > sizeof text) return -1;
         text[length++] = ' ';
-        std::memcpy(text + length, this->label, labelLength + 1);
+        std::memcpy(text + length, label, labelLength + 1);
         length += static_cast<int>(labelLength);
     }
     return Emit(text, static_cast<std::size_t>(length), out, capacity);
@@ -182,9 +183,9 @@ int IParam::GetDisplayWithLabel(double value, char* out, std::size_t capacity) c
 
 double IParam::StringToValue(const char* text) const {
     if (!text) text = "";
-    double value = 0.0;
-    if (MapDisplayText(text, &value)) return value;
-    if (this->type == kTypeEnum || this->type == kTypeBool) return Constrain(0.0);
+    double mapped = 0.0;
+    if (MapDisplayText(text, &mapped)) return mapped;
+    if (type == kTypeEnum || type == kTypeBool) return Constrain(0.0);
     return Constrain(LeadingNumber(text));
 }
 

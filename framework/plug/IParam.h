@@ -16,43 +16,41 @@ public:
     IParam(const IParam&) = delete;
     IParam& operator=(const IParam&) = delete;
 
-    void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
-                    const char* label = "");
-    void InitEnum(const char* name, int defaultVal, std::initializer_list<const char*> texts);
-    void InitBool(const char* name, bool defaultVal, const char* label = "", const char* offText = "off",
+    void InitDouble(const char* paramName, double defaultVal, double minVal, double maxVal, double stepSize,
+                    const char* unit = "");
+    void InitEnum(const char* paramName, int defaultVal, std::initializer_list<const char*> texts);
+    void InitBool(const char* paramName, bool defaultVal, const char* unit = "", const char* offText = "off",
                   const char* onText = "on");
 
-    double Value() const { return this->value.load(std::memory_order_relaxed); }
+    double Value() const { return value.load(std::memory_order_relaxed); }
     // Stores the constrained value; a NaN carries no value and is ignored.
-    void Set(double value);
+    void Set(double plain);
     void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
 
-    double Constrain(double value) const;
+    double Constrain(double plain) const;
     double ToNormalized(double plain) const;
     double FromNormalized(double normalized) const;
     double GetNormalized() const { return ToNormalized(Value()); }
 
     // The display text of a value (no label). Returns the text length, or -1 if it does not fit.
-    int GetDisplay(double value, char* out, std::size_t capacity) const;
+    int GetDisplay(double plain, char* out, std::size_t capacity) const;
     // The display text followed by a space and the label, when there is a label.
-    int GetDisplayWithLabel(double value, char* out, std::size_t capacity) const;
+    int GetDisplayWithLabel(double plain, char* out, std::size_t capacity) const;
     // Parses a text typed by a user or sent by a host into a constrained value in the parameter's units.
     double StringToValue(const char* text) const;
 
-    const char* GetDisplayText(double value) const;  // null when no display text matches exactly
-    bool MapDisplayText(const char* text, double* value) const;
+    const char* GetDisplayText(double plain) const;  // null when no display text matches exactly
+    bool MapDisplayText(const char* text, double* plain) const;
 
-    const char* GetName() const { return this->name; }
-    const char* GetLabel() const { return this->label; }
-    EParamType Type() const { return this->type; }
-    double GetMin() const { return this->min; }
-    double GetMax() const { return this->max; }
-    double GetStep() const { return this->step; }
-    double GetDefault(bool normalized = false) const {
-        return normalized ? ToNormalized(this->defaultValue) : this->defaultValue;
-    }
-    int GetDisplayPrecision() const { return this->displayPrecision; }
-    bool GetStepped() const { return this->stepped; }
+    const char* GetName() const { return name; }
+    const char* GetLabel() const { return label; }
+    EParamType Type() const { return type; }
+    double GetMin() const { return min; }
+    double GetMax() const { return max; }
+    double GetStep() const { return step; }
+    double GetDefault(bool normalized = false) const { return normalized ? ToNormalized(defaultValue) : defaultValue; }
+    int GetDisplayPrecision() const { return displayPrecision; }
+    bool GetStepped() const { return stepped; }
 
 private:
     struct DisplayText {
@@ -60,8 +58,8 @@ private:
         char text[kMaxTextLen];
     };
 
-    void Init(EParamType type, const char* name, double defaultVal, double minVal, double maxVal, double step,
-              const char* label, bool stepped);
+    void Init(EParamType kind, const char* paramName, double defaultVal, double minVal, double maxVal, double stepSize,
+              const char* unit, bool isStepped);
 
     std::atomic<double> value{0.0};
     EParamType type = kTypeNone;

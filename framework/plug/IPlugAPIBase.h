@@ -29,7 +29,7 @@ public:
 
     // The oldest editor change not yet delivered, for a binding that delivers them apart from the
     // audio binding (an LV2 UI); false when none is waiting.
-    bool PopParamChangeToHost(ParamChangeToHost& change) { return this->paramChangesToHost.Pop(change); }
+    bool PopParamChangeToHost(ParamChangeToHost& change) { return paramChangesToHost.Pop(change); }
 
 protected:
     // Asks the host for a chance to deliver the queued changes while it is not processing.

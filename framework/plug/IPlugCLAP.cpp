@@ -221,7 +221,7 @@ bool IPlugCLAP::activate(double sampleRate, uint32_t minFrames, uint32_t maxFram
     const int blockSize = static_cast<int>(std::min<uint32_t>(maxFrames, kMaxBlockSize));
     try {
         scratchFrames = std::max(blockSize, 1);
-        this->scratch.assign(static_cast<std::size_t>(scratchFrames) * (2 * kMaxChannels + 1), 0.0);
+        scratch.assign(static_cast<std::size_t>(scratchFrames) * (2 * kMaxChannels + 1), 0.0);
         SetBlockSize(blockSize);
         SetSampleRate(sampleRate);
         OnActivate(true);
@@ -453,7 +453,7 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
     else
         use64 = false;
 
-    double* scratchIn = this->scratch.data();
+    double* scratchIn = scratch.data();
     double* scratchOut = scratchIn + static_cast<std::size_t>(kMaxChannels) * scratchFrames;
     double* silence = scratchOut + static_cast<std::size_t>(kMaxChannels) * scratchFrames;
 
@@ -471,13 +471,13 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
         for (uint32_t b = 0; b < inputCount; ++b) {
             const clap_audio_buffer_t& buffer = process->audio_inputs[b];
             for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
-                double* scratch = scratchIn + static_cast<std::size_t>(c) * scratchFrames;
+                double* spare = scratchIn + static_cast<std::size_t>(c) * scratchFrames;
                 if (use64 && buffer.data64 && buffer.data64[ch]) {
                     inputs[c] = buffer.data64[ch] + start;
                 } else if (!use64 && buffer.data32 && buffer.data32[ch]) {
                     const float* src = buffer.data32[ch] + start;
-                    for (int k = 0; k < frames; ++k) scratch[k] = src[k];
-                    inputs[c] = scratch;
+                    for (int k = 0; k < frames; ++k) spare[k] = src[k];
+                    inputs[c] = spare;
                 } else {
                     inputs[c] = silence;
                 }
@@ -488,11 +488,11 @@ void IPlugCLAP::ProcessAudio(const clap_process_t* process) {
         for (uint32_t b = 0; b < outputCount; ++b) {
             const clap_audio_buffer_t& buffer = process->audio_outputs[b];
             for (uint32_t ch = 0; ch < buffer.channel_count && c < kMaxChannels; ++ch, ++c) {
-                double* scratch = scratchOut + static_cast<std::size_t>(c) * scratchFrames;
+                double* spare = scratchOut + static_cast<std::size_t>(c) * scratchFrames;
                 if (use64 && buffer.data64 && buffer.data64[ch]) {
                     outputs[c] = buffer.data64[ch] + start;
                 } else {
-                    outputs[c] = scratch;
+                    outputs[c] = spare;
                     if (buffer.data32 && buffer.data32[ch])
                         outputs32[c] = buffer.data32[ch] + start;
                     else if (buffer.data64 && buffer.data64[ch])

@@ -8,10 +8,6 @@ enum EParamSource {
     kHost = 1,
     kPresetRecall = 2,
     kUI = 3,
-    kDelegate = 4,
-    kRecompile = 5,
-    kUnknown = 6,
-    kNumParamSources
 };
 
 enum ERoute { kInput = 0, kOutput = 1 };

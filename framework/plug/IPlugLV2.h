@@ -48,11 +48,8 @@ protected:
     // The editor's momentary switch moved (its port changed since the last run); audio thread.
     virtual void OnEditorSwitch(bool on) { (void)on; }
 
-    // The atom output while a run writes it (empty unless the plug-in adds to it), and the URIDs the
-    // binding mapped.
-    LV2_Atom_Sequence* NotifyPort() const { return notify; }
+    // The host's URID map the binding took.
     LV2_URID_Map* UridMap() const { return uridMap; }
-    LV2_URID SequenceUrid() const { return atomSequence; }
 
 private:
     // Takes each control port whose value moved since it was last taken; as host events, or, before

@@ -49,7 +49,6 @@ public:
     // Writes a control port of the plug-in's own beyond its parameters.
     void WriteControl(uint32_t port, float value);
 
-    IPlugAPIBase& Plug() { return *plug; }
     // Runs at the end of each idle call and once after the editor closes: a plug-in's own ports
     // beyond its parameters.
     void SetIdleHook(std::function<void(IPlugLV2UI&)> hook) { idleHook = std::move(hook); }

@@ -30,27 +30,25 @@ public:
         return 0;
     }
 
-    double GetSampleRate() const { return this->sampleRate; }
-    int GetBlockSize() const { return this->blockSize; }
-    bool GetRenderingOffline() const { return this->renderingOffline.load(std::memory_order_relaxed); }
-    int NChannelsConnected(ERoute direction) const {
-        return direction == kInput ? this->inputsConnected : this->outputsConnected;
-    }
+    double GetSampleRate() const { return sampleRate; }
+    int GetBlockSize() const { return blockSize; }
+    bool GetRenderingOffline() const { return renderingOffline.load(std::memory_order_relaxed); }
+    int NChannelsConnected(ERoute direction) const { return direction == kInput ? inputsConnected : outputsConnected; }
 
-    virtual void SetLatency(int samples) { this->latency = samples; }
-    int GetLatency() const { return this->latency; }
-    virtual void SetTailSize(int samples) { this->tailSize = samples; }
-    int GetTailSize() const { return this->tailSize; }
+    virtual void SetLatency(int samples) { latency = samples; }
+    int GetLatency() const { return latency; }
+    virtual void SetTailSize(int samples) { tailSize = samples; }
+    int GetTailSize() const { return tailSize; }
 
-    const std::vector<IOConfig>& IOConfigs() const { return this->ioConfigs; }
+    const std::vector<IOConfig>& IOConfigs() const { return ioConfigs; }
 
 protected:
-    void SetSampleRate(double sampleRate) { this->sampleRate = sampleRate; }
-    void SetBlockSize(int blockSize) { this->blockSize = blockSize; }
-    void SetRenderingOffline(bool offline) { this->renderingOffline.store(offline, std::memory_order_relaxed); }
+    void SetSampleRate(double rate) { sampleRate = rate; }
+    void SetBlockSize(int frames) { blockSize = frames; }
+    void SetRenderingOffline(bool offline) { renderingOffline.store(offline, std::memory_order_relaxed); }
     void SetChannelConnections(int inputs, int outputs) {
-        this->inputsConnected = inputs;
-        this->outputsConnected = outputs;
+        inputsConnected = inputs;
+        outputsConnected = outputs;
     }
 
 private:

@@ -13,9 +13,9 @@ class IPluginBase : public IGEditorDelegate {
 public:
     explicit IPluginBase(const Config& config);
 
-    int NParams() const { return this->nParams; }
-    IParam* GetParam(int idx) { return idx >= 0 && idx < this->nParams ? &this->params[idx] : nullptr; }
-    const IParam* GetParam(int idx) const { return idx >= 0 && idx < this->nParams ? &this->params[idx] : nullptr; }
+    int NParams() const { return nParams; }
+    IParam* GetParam(int idx) { return idx >= 0 && idx < nParams ? &params[idx] : nullptr; }
+    const IParam* GetParam(int idx) const { return idx >= 0 && idx < nParams ? &params[idx] : nullptr; }
 
     // Appends every parameter's value, in index order; false only if the chunk cannot grow.
     bool SerializeParams(IByteChunk& chunk) const;
@@ -27,7 +27,7 @@ public:
     virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
     // The most bytes of a stored state that UnserializeState reads; a longer state's further bytes
     // (written by a later version) are left unread.
-    virtual int StateBytesUsed() const { return 8 * this->nParams; }
+    virtual int StateBytesUsed() const { return 8 * nParams; }
 
     // Sends every parameter's normalised value to the editor, in index order.
     void SendCurrentParamValuesFromDelegate();

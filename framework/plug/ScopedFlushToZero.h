@@ -12,10 +12,10 @@ class ScopedFlushToZero {
 public:
 #ifdef IPLUG_HAS_MXCSR
     ScopedFlushToZero() : saved(_mm_getcsr()) {
-        _mm_setcsr(this->saved | 0x8040u);
+        _mm_setcsr(saved | 0x8040u);
     }
     ~ScopedFlushToZero() {
-        _mm_setcsr(this->saved);
+        _mm_setcsr(saved);
     }
 
 private:

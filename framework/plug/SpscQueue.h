@@ -13,32 +13,30 @@ class SpscQueue {
 
 public:
     bool Push(const T& item) {
-        const uint64_t w = this->write.load(std::memory_order_relaxed);
-        if (w - this->read.load(std::memory_order_acquire) >= Capacity) return false;
-        this->items[w & (Capacity - 1)] = item;
-        this->write.store(w + 1, std::memory_order_release);
+        const uint64_t w = write.load(std::memory_order_relaxed);
+        if (w - read.load(std::memory_order_acquire) >= Capacity) return false;
+        items[w & (Capacity - 1)] = item;
+        write.store(w + 1, std::memory_order_release);
         return true;
     }
 
     bool Pop(T& item) {
-        const uint64_t r = this->read.load(std::memory_order_relaxed);
-        if (r == this->write.load(std::memory_order_acquire)) return false;
-        item = this->items[r & (Capacity - 1)];
-        this->read.store(r + 1, std::memory_order_release);
+        const uint64_t r = read.load(std::memory_order_relaxed);
+        if (r == write.load(std::memory_order_acquire)) return false;
+        item = items[r & (Capacity - 1)];
+        read.store(r + 1, std::memory_order_release);
         return true;
     }
 
     // Peeks without consuming, so a consumer can stop when its output is full and keep the item.
     bool Front(T& item) const {
-        const uint64_t r = this->read.load(std::memory_order_relaxed);
-        if (r == this->write.load(std::memory_order_acquire)) return false;
-        item = this->items[r & (Capacity - 1)];
+        const uint64_t r = read.load(std::memory_order_relaxed);
+        if (r == write.load(std::memory_order_acquire)) return false;
+        item = items[r & (Capacity - 1)];
         return true;
     }
 
-    bool Empty() const {
-        return this->read.load(std::memory_order_acquire) == this->write.load(std::memory_order_acquire);
-    }
+    bool Empty() const { return read.load(std::memory_order_acquire) == write.load(std::memory_order_acquire); }
 
 private:
     std::array<T, Capacity> items{};

@@ -4,17 +4,17 @@
 
 namespace iplug::igraphics::platform {
 
-int ClickCounter::Press(uint32_t timeMs, int x, int y) {
-    const bool isDouble = armed && static_cast<uint32_t>(timeMs - this->timeMs) <= kMaxIntervalMs &&
-                          std::abs(x - this->x) <= kMaxDistance && std::abs(y - this->y) <= kMaxDistance;
+int ClickCounter::Press(uint32_t nowMs, int pressX, int pressY) {
+    const bool isDouble = armed && static_cast<uint32_t>(nowMs - timeMs) <= kMaxIntervalMs &&
+                          std::abs(pressX - x) <= kMaxDistance && std::abs(pressY - y) <= kMaxDistance;
     if (isDouble) {
         armed = false;
         return 2;
     }
     armed = true;
-    this->timeMs = timeMs;
-    this->x = x;
-    this->y = y;
+    timeMs = nowMs;
+    x = pressX;
+    y = pressY;
     return 1;
 }
 

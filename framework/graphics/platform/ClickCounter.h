@@ -15,7 +15,7 @@ public:
     // Returns 1 for a single press, 2 for the second press of a double click.
     int Press(uint32_t timeMs, int x, int y);
     // Another button or a lost pointer ends the pending click.
-    void Reset() { this->armed = false; }
+    void Reset() { armed = false; }
 
 private:
     bool armed = false;

@@ -96,14 +96,14 @@ public:
                                              std::string& error);
     ~Win32Window() override;
 
-    uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(this->hwnd); }
+    uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(hwnd); }
     void Show(bool visible) override;
     void SetSize(int width, int height) override;
     void Present(const PixelsView& pixels, int x, int y, int w, int h) override;
     void SetCursor(ECursor cursor) override;
     void TakeKeyboardFocus(bool take) override;
     void CapturePointer(bool capture) override;
-    float ScreenScale() const override { return static_cast<float>(WindowDpi(this->hwnd)) / 96.f; }
+    float ScreenScale() const override { return static_cast<float>(WindowDpi(hwnd)) / 96.f; }
     bool DispatchEvents() override;
     int EventFileDescriptor() const override { return -1; }
 
@@ -184,13 +184,13 @@ std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int heigh
 }
 
 Win32Window::~Win32Window() {
-    if (this->hwnd && !this->destroyed) {
-        if (capturing && ::GetCapture() == this->hwnd) ::ReleaseCapture();
+    if (hwnd && !destroyed) {
+        if (capturing && ::GetCapture() == hwnd) ::ReleaseCapture();
         // Destroying the window moves the focus away by itself; the host's window is the natural heir.
-        HWND parent = ::GetParent(this->hwnd);
-        const bool hadFocus = ::GetFocus() == this->hwnd;
-        ::SetWindowLongPtrW(this->hwnd, GWLP_USERDATA, 0);
-        ::DestroyWindow(this->hwnd);
+        HWND parent = ::GetParent(hwnd);
+        const bool hadFocus = ::GetFocus() == hwnd;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd);
         if (hadFocus && parent && ::IsWindow(parent)) ::SetFocus(parent);
     }
     FreeSurface();
@@ -203,15 +203,15 @@ void Win32Window::FreeSurface() {
         ::SelectObject(surfaceDc, surfaceDefault);
         ::DeleteDC(surfaceDc);
     }
-    if (this->surface) ::DeleteObject(this->surface);
+    if (surface) ::DeleteObject(surface);
     surfaceDc = nullptr;
-    this->surface = nullptr;
+    surface = nullptr;
     surfaceBits = nullptr;
     surfaceWidth = surfaceHeight = 0;
 }
 
 bool Win32Window::ResizeSurface(int width, int height) {
-    if (width == surfaceWidth && height == surfaceHeight && this->surface) return true;
+    if (width == surfaceWidth && height == surfaceHeight && surface) return true;
     FreeSurface();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -221,13 +221,13 @@ bool Win32Window::ResizeSurface(int width, int height) {
     info.bmiHeader.biBitCount = 32;  // 0x00RRGGBB in memory order B, G, R, x: the renderer's layout
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    this->surface = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    surface = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     surfaceDc = ::CreateCompatibleDC(nullptr);
-    if (!this->surface || !surfaceDc || !bits) {
+    if (!surface || !surfaceDc || !bits) {
         FreeSurface();
         return false;
     }
-    surfaceDefault = ::SelectObject(surfaceDc, this->surface);
+    surfaceDefault = ::SelectObject(surfaceDc, surface);
     surfaceBits = static_cast<uint32_t*>(bits);
     surfaceWidth = width;
     surfaceHeight = height;
@@ -236,24 +236,24 @@ bool Win32Window::ResizeSurface(int width, int height) {
 }
 
 void Win32Window::Show(bool visible) {
-    if (this->destroyed) return;
+    if (destroyed) return;
     if (!visible) {
         if (capturing) CapturePointer(false);
-        if (this->focused) TakeKeyboardFocus(false);
+        if (focused) TakeKeyboardFocus(false);
     }
-    ::ShowWindow(this->hwnd, visible ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void Win32Window::SetSize(int width, int height) {
-    if (this->destroyed) return;
+    if (destroyed) return;
     width = std::max(width, 1);
     height = std::max(height, 1);
     ResizeSurface(width, height);
-    ::SetWindowPos(this->hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
-    if (this->destroyed || !surfaceBits || !pixels.pixels) return;
+    if (destroyed || !surfaceBits || !pixels.pixels) return;
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min({x + w, pixels.width, surfaceWidth});
     const int y1 = std::min({y + h, pixels.height, surfaceHeight});
@@ -262,33 +262,32 @@ void Win32Window::Present(const PixelsView& pixels, int x, int y, int w, int h) 
         std::memcpy(surfaceBits + static_cast<size_t>(row) * surfaceWidth + x0,
                     pixels.pixels + static_cast<size_t>(row) * pixels.stride + x0, static_cast<size_t>(x1 - x0) * 4);
     ::GdiFlush();
-    if (HDC dc = ::GetDC(this->hwnd)) {
+    if (HDC dc = ::GetDC(hwnd)) {
         ::BitBlt(dc, x0, y0, x1 - x0, y1 - y0, surfaceDc, x0, y0, SRCCOPY);
-        ::ReleaseDC(this->hwnd, dc);
+        ::ReleaseDC(hwnd, dc);
     }
 }
 
-void Win32Window::SetCursor(ECursor cursor) {
-    this->cursor = cursor;
+void Win32Window::SetCursor(ECursor newCursor) {
+    cursor = newCursor;
     // Shown now if the pointer is over the window; WM_SETCURSOR keeps it there.
     POINT p{};
-    if (!this->destroyed && ::GetCursorPos(&p) && ::WindowFromPoint(p) == this->hwnd)
-        ::SendMessageW(this->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(this->hwnd),
-                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (!destroyed && ::GetCursorPos(&p) && ::WindowFromPoint(p) == hwnd)
+        ::SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 void Win32Window::TakeKeyboardFocus(bool take) {
-    if (this->destroyed || take == this->focused) return;
-    this->focused = take;
-    if (take) ::SetFocus(this->hwnd);
+    if (destroyed || take == focused) return;
+    focused = take;
+    if (take) ::SetFocus(hwnd);
 }
 
 void Win32Window::CapturePointer(bool capture) {
-    if (this->destroyed || capture == capturing) return;
+    if (destroyed || capture == capturing) return;
     capturing = capture;
     if (capture) {
-        ::SetCapture(this->hwnd);
-    } else if (::GetCapture() == this->hwnd) {
+        ::SetCapture(hwnd);
+    } else if (::GetCapture() == hwnd) {
         ::ReleaseCapture();
     }
 }
@@ -297,11 +296,11 @@ bool Win32Window::DispatchEvents() {
     // The host's message loop normally delivers the window's messages; this serves callers that
     // have none (tools, tests) and reports a window the host has destroyed.
     MSG msg;
-    while (!this->destroyed && ::PeekMessageW(&msg, this->hwnd, 0, 0, PM_REMOVE)) {
+    while (!destroyed && ::PeekMessageW(&msg, hwnd, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    return !this->destroyed && ::IsWindow(this->hwnd);
+    return !destroyed && ::IsWindow(hwnd);
 }
 
 PointerEvent Win32Window::PointerAt(LPARAM position, WPARAM keys) const {
@@ -327,7 +326,7 @@ void Win32Window::OnButton(UINT message, WPARAM keys, LPARAM position) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP:
-            this->listener.OnPointerUp(e);
+            listener.OnPointerUp(e);
             return;
         case WM_LBUTTONDBLCLK:
             e.clicks = 2;
@@ -337,8 +336,8 @@ void Win32Window::OnButton(UINT message, WPARAM keys, LPARAM position) {
     }
     // A click in the editor gives it the keyboard, as in any window: keys it does not use go on to
     // the host (see WM_KEYDOWN), and the delta watchdog sees the editor focused while it is held.
-    if (::GetFocus() != this->hwnd) ::SetFocus(this->hwnd);
-    this->listener.OnPointerDown(e);
+    if (::GetFocus() != hwnd) ::SetFocus(hwnd);
+    listener.OnPointerDown(e);
 }
 
 void Win32Window::OnCharacter(wchar_t unit) {
@@ -359,7 +358,7 @@ void Win32Window::OnCharacter(wchar_t unit) {
     e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
     e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
     e.alt = AltHeld();
-    this->listener.OnKey(e);
+    listener.OnKey(e);
 }
 
 LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -393,84 +392,84 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSEMOVE:
             if (!trackingLeave) {
-                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, this->hwnd, 0};
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
                 trackingLeave = ::TrackMouseEvent(&track) != FALSE;
             }
-            this->listener.OnPointerMove(PointerAt(lParam, wParam));
+            listener.OnPointerMove(PointerAt(lParam, wParam));
             return 0;
         case WM_MOUSELEAVE:
             trackingLeave = false;
             // While captured the drag goes on outside; the release ends it.
-            if (!capturing) this->listener.OnPointerLeave();
+            if (!capturing) listener.OnPointerLeave();
             return 0;
         case WM_MOUSEWHEEL: {
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};  // screen coordinates
-            ::ScreenToClient(this->hwnd, &p);
+            ::ScreenToClient(hwnd, &p);
             PointerEvent e = PointerAt(MAKELPARAM(p.x, p.y), GET_KEYSTATE_WPARAM(wParam));
             e.wheel = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-            this->listener.OnPointerWheel(e);
+            listener.OnPointerWheel(e);
             return 0;
         }
         case WM_CAPTURECHANGED:
             // Another window (or the system, for a menu or a task switch) took the pointer mid-drag.
-            if (capturing && reinterpret_cast<HWND>(lParam) != this->hwnd) {
+            if (capturing && reinterpret_cast<HWND>(lParam) != hwnd) {
                 capturing = false;
-                this->listener.OnFocusLost();
+                listener.OnFocusLost();
             }
             return 0;
         case WM_KILLFOCUS:
-            if (this->focused) {
-                this->focused = false;
-                this->listener.OnFocusLost();
+            if (focused) {
+                focused = false;
+                listener.OnFocusLost();
             }
             return 0;
         case WM_GETDLGCODE:
             // Hosts that run the editor inside a dialog must still hand it Tab, Enter and the arrows.
-            return this->focused ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
+            return focused ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
             const EKey key = KeyFromVirtualKey(wParam);
-            if (!this->focused) break;  // to the parent, below
+            if (!focused) break;  // to the parent, below
             if (key != EKey::Other) {
                 KeyEvent e;
                 e.key = key;
                 e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
                 e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
                 e.alt = AltHeld();
-                this->listener.OnKey(e);
+                listener.OnKey(e);
             }
             return 0;
         }
         case WM_CHAR:
-            if (!this->focused) break;
+            if (!focused) break;
             OnCharacter(static_cast<wchar_t>(wParam));
             return 0;
         case WM_KEYUP:
         case WM_SYSKEYUP:
         case WM_SYSCHAR:
-            if (this->focused) return 0;
+            if (focused) return 0;
             break;
         case WM_SETCURSOR:
             if (LOWORD(lParam) == HTCLIENT) {
                 static const LPCWSTR kShapes[] = {IDC_ARROW, IDC_SIZENWSE, IDC_IBEAM};
-                ::SetCursor(::LoadCursorW(nullptr, kShapes[static_cast<size_t>(this->cursor)]));
+                ::SetCursor(::LoadCursorW(nullptr, kShapes[static_cast<size_t>(cursor)]));
                 return TRUE;
             }
             break;
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(this->hwnd, &ps);
+            HDC dc = ::BeginPaint(hwnd, &ps);
             const RECT& r = ps.rcPaint;
             if (dc && surfaceDc)
                 ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, surfaceDc, r.left, r.top, SRCCOPY);
-            ::EndPaint(this->hwnd, &ps);
+            ::EndPaint(hwnd, &ps);
             if (r.right > r.left && r.bottom > r.top)
-                this->listener.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
+                listener.OnExpose(r.left, r.top, r.right - r.left, r.bottom - r.top);
             return 0;
         }
         case kDpiChanged:
         case kDpiChangedAfterParent:
-            this->listener.OnScreenScaleChanged(static_cast<float>(WindowDpi(this->hwnd)) / 96.f);
+            listener.OnScreenScaleChanged(static_cast<float>(WindowDpi(hwnd)) / 96.f);
             return 0;
         case WM_ERASEBKGND:
             return 1;  // the surface covers everything: no flash of the class background
@@ -478,18 +477,18 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ResizeSurface(std::max<int>(LOWORD(lParam), 1), std::max<int>(HIWORD(lParam), 1));
             return 0;
         case WM_DESTROY:
-            this->destroyed = true;
+            destroyed = true;
             capturing = false;
-            this->focused = false;
+            focused = false;
             return 0;
         default:
             break;
     }
     // Keys the editor does not take belong to the host (transport, shortcuts).
     if (message >= WM_KEYFIRST && message <= WM_KEYLAST) {
-        if (HWND parent = ::GetParent(this->hwnd)) return ::SendMessageW(parent, message, wParam, lParam);
+        if (HWND parent = ::GetParent(hwnd)) return ::SendMessageW(parent, message, wParam, lParam);
     }
-    return ::DefWindowProcW(this->hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace

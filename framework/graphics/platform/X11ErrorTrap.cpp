@@ -23,7 +23,7 @@ X11ErrorTrap::~X11ErrorTrap() {
 bool X11ErrorTrap::Sync() {
     // A round trip only while requests are outstanding: it would also pull pending events into
     // Xlib's queue, where the connection's descriptor no longer announces them.
-    if (LastKnownRequestProcessed(this->display) != NextRequest(this->display) - 1) XSync(this->display, False);
+    if (LastKnownRequestProcessed(display) != NextRequest(display) - 1) XSync(display, False);
     return errorCode != 0;
 }
 

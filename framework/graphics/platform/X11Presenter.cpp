@@ -27,21 +27,21 @@ void X11Presenter::Present(Drawable drawable, GC gc, const PixelsView& pixels, i
     if (!Reserve(pixels.width, pixels.height)) return;
     Copy(pixels, x0, y0, x1 - x0, y1 - y0);
     if (shared) {
-        XShmPutImage(this->display, drawable, gc, this->image, x0, y0, x0, y0, x1 - x0, y1 - y0, False);
+        XShmPutImage(display, drawable, gc, image, x0, y0, x0, y0, x1 - x0, y1 - y0, False);
         // The server reads the segment after the request; the next copy must not overtake it.
-        XSync(this->display, False);
+        XSync(display, False);
     } else {
-        XPutImage(this->display, drawable, gc, this->image, x0, y0, x0, y0, x1 - x0, y1 - y0);
-        XFlush(this->display);
+        XPutImage(display, drawable, gc, image, x0, y0, x0, y0, x1 - x0, y1 - y0);
+        XFlush(display);
     }
 }
 
 bool X11Presenter::Reserve(int width, int height) {
-    if (this->image && this->image->width >= width && this->image->height >= height) return true;
+    if (image && image->width >= width && image->height >= height) return true;
     // Grow in steps so that a window dragged larger does not reallocate on every frame.
-    if (this->image) {
-        width = std::max(width, this->image->width + this->image->width / 4);
-        height = std::max(height, this->image->height + this->image->height / 4);
+    if (image) {
+        width = std::max(width, image->width + image->width / 4);
+        height = std::max(height, image->height + image->height / 4);
     }
     Release();
     if (sharedAllowed && CreateSharedImage(width, height)) return true;
@@ -49,82 +49,78 @@ bool X11Presenter::Reserve(int width, int height) {
 }
 
 bool X11Presenter::CreateSharedImage(int width, int height) {
-    this->segment = {};
-    this->segment.shmid = -1;
-    XImage* image =
-        XShmCreateImage(this->display, this->visual, this->depth, ZPixmap, nullptr, &this->segment, width, height);
-    if (!image) return false;
-    this->segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
-    if (this->segment.shmid < 0) {
-        XDestroyImage(image);
+    segment = {};
+    segment.shmid = -1;
+    XImage* created = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment, width, height);
+    if (!created) return false;
+    segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(created->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(created);
         sharedAllowed = false;
         return false;
     }
-    this->segment.shmaddr = static_cast<char*>(shmat(this->segment.shmid, nullptr, 0));
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     bool attached = false;
-    if (this->segment.shmaddr != reinterpret_cast<char*>(-1)) {
-        image->data = this->segment.shmaddr;
-        this->segment.readOnly = False;
+    if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+        created->data = segment.shmaddr;
+        segment.readOnly = False;
         // A server on another machine or in another IPC namespace refuses the segment.
-        X11ErrorTrap trap(this->display);
-        attached = XShmAttach(this->display, &this->segment) && !trap.Sync();
+        X11ErrorTrap trap(display);
+        attached = XShmAttach(display, &segment) && !trap.Sync();
     }
     // Marked for removal now: the segment disappears once both sides detach, even after a crash.
-    shmctl(this->segment.shmid, IPC_RMID, nullptr);
+    shmctl(segment.shmid, IPC_RMID, nullptr);
     if (!attached) {
-        if (this->segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(this->segment.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        this->segment = {};
+        if (segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
+        created->data = nullptr;
+        XDestroyImage(created);
+        segment = {};
         sharedAllowed = false;
         return false;
     }
-    this->image = image;
+    image = created;
     shared = true;
     return true;
 }
 
 bool X11Presenter::CreatePlainImage(int width, int height) {
-    XImage* image = XCreateImage(this->display, this->visual, this->depth, ZPixmap, 0, nullptr, width, height, 32, 0);
-    if (!image) return false;
+    XImage* created = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (!created) return false;
     // XDestroyImage releases the data with free().
-    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
-    if (!image->data) {
-        XDestroyImage(image);
+    created->data = static_cast<char*>(std::malloc(static_cast<size_t>(created->bytes_per_line) * height));
+    if (!created->data) {
+        XDestroyImage(created);
         return false;
     }
-    this->image = image;
+    image = created;
     shared = false;
     return true;
 }
 
 void X11Presenter::Release() {
-    if (!this->image) return;
+    if (!image) return;
     if (shared) {
-        XShmDetach(this->display, &this->segment);
-        XSync(this->display, False);
-        this->image->data = nullptr;
-        XDestroyImage(this->image);
-        shmdt(this->segment.shmaddr);
-        this->segment = {};
+        XShmDetach(display, &segment);
+        XSync(display, False);
+        image->data = nullptr;
+        XDestroyImage(image);
+        shmdt(segment.shmaddr);
+        segment = {};
     } else {
-        XDestroyImage(this->image);
+        XDestroyImage(image);
     }
-    this->image = nullptr;
+    image = nullptr;
     shared = false;
 }
 
 void X11Presenter::Copy(const PixelsView& pixels, int x, int y, int w, int h) {
     const bool hostLsbFirst = std::endian::native == std::endian::little;
-    const bool direct = this->image->bits_per_pixel == 32 && this->image->red_mask == 0xff0000 &&
-                        this->image->green_mask == 0xff00 && this->image->blue_mask == 0xff &&
-                        (this->image->byte_order == LSBFirst) == hostLsbFirst;
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+                        image->blue_mask == 0xff && (image->byte_order == LSBFirst) == hostLsbFirst;
     for (int row = y; row < y + h; ++row) {
         const uint32_t* src = pixels.pixels + static_cast<size_t>(row) * pixels.stride + x;
         if (direct) {
-            auto* dst = reinterpret_cast<uint32_t*>(this->image->data +
-                                                    static_cast<size_t>(row) * this->image->bytes_per_line) +
-                        x;
+            auto* dst = reinterpret_cast<uint32_t*>(image->data + static_cast<size_t>(row) * image->bytes_per_line) + x;
             for (int i = 0; i < w; ++i) dst[i] = src[i] & 0xffffffu;
         } else {
             // Unusual servers (other byte order, other masks): let Xlib place each pixel.
@@ -137,9 +133,8 @@ void X11Presenter::Copy(const PixelsView& pixels, int x, int y, int w, int h) {
                     const unsigned long max = mask >> shift;
                     return ((v * max + 127) / 255) << shift;
                 };
-                XPutPixel(this->image, x + i, row,
-                          scale(r, this->image->red_mask) | scale(g, this->image->green_mask) |
-                              scale(b, this->image->blue_mask));
+                XPutPixel(image, x + i, row,
+                          scale(r, image->red_mask) | scale(g, image->green_mask) | scale(b, image->blue_mask));
             }
         }
     }

@@ -19,7 +19,7 @@ public:
 
     // Shows the region (clipped to the pixels) at the same place in the drawable, opaque.
     void Present(Drawable drawable, GC gc, const PixelsView& pixels, int x, int y, int w, int h);
-    bool UsesSharedMemory() const { return this->shared; }
+    bool UsesSharedMemory() const { return shared; }
 
 private:
     bool Reserve(int width, int height);

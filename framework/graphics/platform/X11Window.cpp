@@ -91,7 +91,7 @@ std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height,
 
 X11Window::X11Window(Display* display, WindowListener& listener)
     : display(display), listener(listener), state(std::make_shared<X11WindowState>()) {
-    this->state->display = display;
+    state->display = display;
 }
 
 std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int height, WindowListener& listener,
@@ -161,23 +161,23 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
 X11Window::~X11Window() {
     {
         // On a lost connection the requests go nowhere, but the client-side memory is still freed.
-        X11ErrorTrap trap(this->display);
-        if (!this->lost && focused) ReleaseFocus(true);
-        if (!this->lost && this->state->pointerGrabbed) XUngrabPointer(this->display, CurrentTime);
+        X11ErrorTrap trap(display);
+        if (!lost && focused) ReleaseFocus(true);
+        if (!lost && state->pointerGrabbed) XUngrabPointer(display, CurrentTime);
         presenter.reset();
         for (::Cursor c : cursors)
-            if (c) XFreeCursor(this->display, c);
-        if (gc) XFreeGC(this->display, gc);
+            if (c) XFreeCursor(display, c);
+        if (gc) XFreeGC(display, gc);
         // Destroying the window fails harmlessly (and is trapped) if the host destroyed its parent first.
-        if (this->state->window && !this->destroyed) XDestroyWindow(this->display, this->state->window);
-        if (this->colormap) XFreeColormap(this->display, this->colormap);
+        if (state->window && !destroyed) XDestroyWindow(display, state->window);
+        if (colormap) XFreeColormap(display, colormap);
     }
-    this->state->display = nullptr;
-    this->state->window = 0;
-    this->state->pointerGrabbed = false;
-    this->state->heldButtons = 0;
-    XCloseDisplay(this->display);
-    UnwatchConnection(this->display);
+    state->display = nullptr;
+    state->window = 0;
+    state->pointerGrabbed = false;
+    state->heldButtons = 0;
+    XCloseDisplay(display);
+    UnwatchConnection(display);
 }
 
 void X11Window::OnConnectionLost(void* self) {
@@ -189,63 +189,63 @@ bool X11Window::UsesSharedMemory() const {
 }
 
 int X11Window::EventFileDescriptor() const {
-    return ConnectionNumber(this->display);
+    return ConnectionNumber(display);
 }
 
 void X11Window::Show(bool visible) {
-    if (this->lost || this->destroyed) return;
-    X11ErrorTrap trap(this->display);
+    if (lost || destroyed) return;
+    X11ErrorTrap trap(display);
     if (visible) {
-        XMapWindow(this->display, this->state->window);
+        XMapWindow(display, state->window);
     } else {
         if (focused) ReleaseFocus(true);
-        if (this->state->pointerGrabbed) XUngrabPointer(this->display, CurrentTime);
+        if (state->pointerGrabbed) XUngrabPointer(display, CurrentTime);
         // Unmapping ends the implicit grab too; no release will come.
         EndDrag();
-        XUnmapWindow(this->display, this->state->window);
+        XUnmapWindow(display, state->window);
     }
 }
 
 void X11Window::SetSize(int width, int height) {
-    if (this->lost || this->destroyed) return;
-    X11ErrorTrap trap(this->display);
-    XResizeWindow(this->display, this->state->window, std::max(width, 1), std::max(height, 1));
+    if (lost || destroyed) return;
+    X11ErrorTrap trap(display);
+    XResizeWindow(display, state->window, std::max(width, 1), std::max(height, 1));
 }
 
 void X11Window::Present(const PixelsView& pixels, int x, int y, int w, int h) {
-    if (this->lost || this->destroyed) return;
-    X11ErrorTrap trap(this->display);
-    presenter->Present(this->state->window, gc, pixels, x, y, w, h);
+    if (lost || destroyed) return;
+    X11ErrorTrap trap(display);
+    presenter->Present(state->window, gc, pixels, x, y, w, h);
 }
 
-void X11Window::SetCursor(ECursor cursor) {
-    if (this->lost || this->destroyed || cursor == this->cursor) return;
+void X11Window::SetCursor(ECursor newCursor) {
+    if (lost || destroyed || newCursor == cursor) return;
     static constexpr unsigned kShapes[] = {XC_left_ptr, XC_bottom_right_corner, XC_xterm};
-    const auto index = static_cast<size_t>(cursor);
+    const auto index = static_cast<size_t>(newCursor);
     if (index >= std::size(kShapes)) return;
-    X11ErrorTrap trap(this->display);
-    if (!cursors[index]) cursors[index] = XCreateFontCursor(this->display, kShapes[index]);
-    XDefineCursor(this->display, this->state->window, cursors[index]);
-    this->cursor = cursor;
+    X11ErrorTrap trap(display);
+    if (!cursors[index]) cursors[index] = XCreateFontCursor(display, kShapes[index]);
+    XDefineCursor(display, state->window, cursors[index]);
+    cursor = newCursor;
 }
 
 void X11Window::SelectKeys(bool keys) {
     eventMask = keys ? (kBaseEvents | kKeyEvents) : kBaseEvents;
-    XSelectInput(this->display, this->state->window, eventMask);
+    XSelectInput(display, state->window, eventMask);
 }
 
 void X11Window::TakeKeyboardFocus(bool take) {
-    if (this->lost || this->destroyed || take == focused) return;
-    X11ErrorTrap trap(this->display);
+    if (lost || destroyed || take == focused) return;
+    X11ErrorTrap trap(display);
     if (!take) {
         ReleaseFocus(true);
         return;
     }
-    XGetInputFocus(this->display, &focusBefore, &revertBefore);
-    if (focusBefore == this->state->window) focusBefore = this->parent, revertBefore = RevertToParent;
+    XGetInputFocus(display, &focusBefore, &revertBefore);
+    if (focusBefore == state->window) focusBefore = parent, revertBefore = RevertToParent;
     SelectKeys(true);
     // Fails (BadMatch) while the window is not viewable.
-    XSetInputFocus(this->display, this->state->window, RevertToParent, CurrentTime);
+    XSetInputFocus(display, state->window, RevertToParent, CurrentTime);
     if (trap.Sync()) {
         SelectKeys(false);
         return;
@@ -259,62 +259,62 @@ void X11Window::ReleaseFocus(bool giveBack) {
     if (!giveBack) return;
     ::Window current = None;
     int revert = 0;
-    XGetInputFocus(this->display, &current, &revert);
-    if (current != this->state->window) return;  // someone else moved it already
-    X11ErrorTrap trap(this->display);
-    XSetInputFocus(this->display, focusBefore, revertBefore, CurrentTime);
+    XGetInputFocus(display, &current, &revert);
+    if (current != state->window) return;  // someone else moved it already
+    X11ErrorTrap trap(display);
+    XSetInputFocus(display, focusBefore, revertBefore, CurrentTime);
     // The window that had it may be gone; the host's window is the next best.
-    if (trap.Sync()) XSetInputFocus(this->display, this->parent, RevertToParent, CurrentTime);
+    if (trap.Sync()) XSetInputFocus(display, parent, RevertToParent, CurrentTime);
 }
 
 void X11Window::CapturePointer(bool capture) {
-    if (this->lost || this->destroyed || capture == this->state->pointerGrabbed) return;
-    X11ErrorTrap trap(this->display);
+    if (lost || destroyed || capture == state->pointerGrabbed) return;
+    X11ErrorTrap trap(display);
     if (capture) {
-        const int result = XGrabPointer(this->display, this->state->window, False,
-                                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                                        GrabModeAsync, None, None, CurrentTime);
-        this->state->pointerGrabbed = result == GrabSuccess;
+        const int result =
+            XGrabPointer(display, state->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        state->pointerGrabbed = result == GrabSuccess;
     } else {
         // The grab replaced the implicit one of a held button: releases need not come here now.
         // A drag ended by its release keeps the click counter: the next press may be a double click.
-        XUngrabPointer(this->display, CurrentTime);
-        this->state->pointerGrabbed = false;
-        this->state->heldButtons = 0;
+        XUngrabPointer(display, CurrentTime);
+        state->pointerGrabbed = false;
+        state->heldButtons = 0;
     }
 }
 
 bool X11Window::Viewable() const {
     XWindowAttributes a{};
-    return XGetWindowAttributes(this->display, this->state->window, &a) && a.map_state == IsViewable;
+    return XGetWindowAttributes(display, state->window, &a) && a.map_state == IsViewable;
 }
 
 void X11Window::EndDrag() {
-    this->state->pointerGrabbed = false;
-    this->state->heldButtons = 0;
+    state->pointerGrabbed = false;
+    state->heldButtons = 0;
     leftClicks.Reset();
 }
 
 bool X11Window::DispatchEvents() {
-    if (this->lost) return false;
-    X11ErrorTrap trap(this->display);
+    if (lost) return false;
+    X11ErrorTrap trap(display);
     // Bounded, so that a stream of events cannot keep the host's main thread here.
     for (int pass = 0; pass < 8; ++pass) {
-        while (!this->lost && XEventsQueued(this->display, QueuedAfterReading) > 0) {
+        while (!lost && XEventsQueued(display, QueuedAfterReading) > 0) {
             XEvent event;
-            XNextEvent(this->display, &event);
+            XNextEvent(display, &event);
             HandleEvent(event);
         }
         // Requests of the listener wait for their answers here; events arriving meanwhile are
         // handled now rather than left in the queue, where the descriptor no longer shows them.
         trap.Sync();
-        if (this->lost || XEventsQueued(this->display, QueuedAlready) == 0) break;
+        if (lost || XEventsQueued(display, QueuedAlready) == 0) break;
     }
-    return !this->lost;
+    return !lost;
 }
 
 void X11Window::HandleEvent(XEvent& event) {
-    if (event.xany.window != this->state->window) return;
+    if (event.xany.window != state->window) return;
     switch (event.type) {
         case ButtonPress:
             OnButtonPress(event.xbutton);
@@ -324,13 +324,13 @@ void X11Window::HandleEvent(XEvent& event) {
             break;
         case MotionNotify: {
             // Only the latest position of a burst of motion matters; other events keep their order.
-            while (XEventsQueued(this->display, QueuedAfterReading) > 0) {
+            while (XEventsQueued(display, QueuedAfterReading) > 0) {
                 XEvent next;
-                XPeekEvent(this->display, &next);
-                if (next.type != MotionNotify || next.xany.window != this->state->window) break;
-                XNextEvent(this->display, &event);
+                XPeekEvent(display, &next);
+                if (next.type != MotionNotify || next.xany.window != state->window) break;
+                XNextEvent(display, &event);
             }
-            this->listener.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
+            listener.OnPointerMove(PointerAt(event.xmotion.x, event.xmotion.y, event.xmotion.state));
             break;
         }
         case EnterNotify:
@@ -344,10 +344,10 @@ void X11Window::HandleEvent(XEvent& event) {
             OnFocusOut(event.xfocus);
             break;
         case Expose:
-            this->listener.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            listener.OnExpose(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case DestroyNotify:
-            this->destroyed = true;
+            destroyed = true;
             EndDrag();
             focused = false;
             break;
@@ -360,26 +360,26 @@ void X11Window::OnButtonPress(const XButtonEvent& b) {
     if (b.button == Button4 || b.button == Button5) {
         PointerEvent e = PointerAt(b.x, b.y, b.state);
         e.wheel = b.button == Button4 ? 1.f : -1.f;
-        this->listener.OnPointerWheel(e);
+        listener.OnPointerWheel(e);
         return;
     }
     if (b.button > Button3) return;  // horizontal wheel and extra buttons
-    this->state->heldButtons |= ButtonBit(b.button);
+    state->heldButtons |= ButtonBit(b.button);
     PointerEvent e = PressAt(b);
     if (b.button == Button1) {
         e.clicks = leftClicks.Press(static_cast<uint32_t>(b.time), b.x, b.y);
     } else {
         leftClicks.Reset();
     }
-    this->listener.OnPointerDown(e);
+    listener.OnPointerDown(e);
 }
 
 void X11Window::OnButtonRelease(const XButtonEvent& b) {
     if (b.button < Button1 || b.button > Button3) return;
     // A release without its press (pressed elsewhere, then moved in) is no click of ours.
-    if (!(this->state->heldButtons & ButtonBit(b.button)) && !this->state->pointerGrabbed) return;
-    this->state->heldButtons &= ~ButtonBit(b.button);
-    this->listener.OnPointerUp(ReleaseAt(b));
+    if (!(state->heldButtons & ButtonBit(b.button)) && !state->pointerGrabbed) return;
+    state->heldButtons &= ~ButtonBit(b.button);
+    listener.OnPointerUp(ReleaseAt(b));
 }
 
 void X11Window::OnCrossing(const XCrossingEvent& c) {
@@ -387,12 +387,12 @@ void X11Window::OnCrossing(const XCrossingEvent& c) {
     // middle of a drag); all the window hears of it is that the pointer left.
     if (Dragging() && (c.mode == NotifyUngrab || (c.type == LeaveNotify && !Viewable()))) {
         EndDrag();
-        this->listener.OnFocusLost();
+        listener.OnFocusLost();
         return;
     }
     // Leaving during a drag is held back; a drag that ends outside leaves with the ungrab.
     if (c.type == LeaveNotify && c.mode != NotifyGrab && c.detail != NotifyInferior && !Dragging())
-        this->listener.OnPointerLeave();
+        listener.OnPointerLeave();
 }
 
 void X11Window::OnKeyPress(XKeyEvent& k) {
@@ -400,7 +400,7 @@ void X11Window::OnKeyPress(XKeyEvent& k) {
     char text[16] = {};
     KeySym keysym = NoSymbol;
     const int length = XLookupString(&k, text, sizeof text - 1, &keysym, nullptr);
-    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) this->listener.OnKey(*e);
+    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) listener.OnKey(*e);
 }
 
 void X11Window::OnFocusOut(const XFocusChangeEvent& f) {
@@ -413,10 +413,10 @@ void X11Window::OnFocusOut(const XFocusChangeEvent& f) {
     // A notice from before the window took the focus again is stale.
     ::Window current = None;
     int revert = 0;
-    XGetInputFocus(this->display, &current, &revert);
-    if (current == this->state->window) return;
+    XGetInputFocus(display, &current, &revert);
+    if (current == state->window) return;
     ReleaseFocus(false);
-    this->listener.OnFocusLost();
+    listener.OnFocusLost();
 }
 
 }  // namespace iplug::igraphics::platform

@@ -31,18 +31,18 @@ public:
                                            std::string& error, const X11WindowOptions& options = {});
     ~X11Window() override;
 
-    uintptr_t Handle() const override { return this->state->window; }
+    uintptr_t Handle() const override { return state->window; }
     void Show(bool visible) override;
     void SetSize(int width, int height) override;
     void Present(const PixelsView& pixels, int x, int y, int w, int h) override;
     void SetCursor(ECursor cursor) override;
     void TakeKeyboardFocus(bool take) override;
     void CapturePointer(bool capture) override;
-    float ScreenScale() const override { return this->screenScale; }
+    float ScreenScale() const override { return screenScale; }
     bool DispatchEvents() override;
     int EventFileDescriptor() const override;
 
-    std::shared_ptr<const X11WindowState> State() const { return this->state; }
+    std::shared_ptr<const X11WindowState> State() const { return state; }
     bool UsesSharedMemory() const;
 
 private:
@@ -57,7 +57,7 @@ private:
     void ReleaseFocus(bool giveBack);
     void EndDrag();
     bool Viewable() const;
-    bool Dragging() const { return this->state->pointerGrabbed || this->state->heldButtons != 0; }
+    bool Dragging() const { return state->pointerGrabbed || state->heldButtons != 0; }
     static void OnConnectionLost(void* self);
 
     Display* display;

@@ -29,7 +29,7 @@ public:
 
     uintptr_t CaptureWindow() const override {
         if (!Connection()) return 0;
-        return this->state->pointerGrabbed || this->state->heldButtons ? this->state->window : 0;
+        return state->pointerGrabbed || state->heldButtons ? state->window : 0;
     }
 
     uintptr_t RootAncestor(uintptr_t window) const override {
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    Display* Connection() const { return this->state ? this->state->display : nullptr; }
+    Display* Connection() const { return state ? state->display : nullptr; }
 
     static bool Parent(Display* d, ::Window window, ::Window& root, ::Window& parent) {
         ::Window* children = nullptr;
