@@ -2,9 +2,9 @@
 
 namespace orvane_ui {
 
-Delta::Delta(const IBitmap& atlas, const IRECT& bounds, std::function<void(bool)> onHeldChanged)
-    : IControl(bounds, iplug::igraphics::kNoParameter), atlas(atlas), onHeldChanged(std::move(onHeldChanged)) {
-    if (!this->onHeldChanged) this->onHeldChanged = [](bool) {};
+Delta::Delta(const IBitmap& atlas, const IRECT& bounds, std::function<void(bool)> onHeld)
+    : IControl(bounds, iplug::igraphics::kNoParameter), atlas(atlas), onHeldChanged(std::move(onHeld)) {
+    if (!onHeldChanged) onHeldChanged = [](bool) {};
     SetTooltip(kTooltip);
 }
 

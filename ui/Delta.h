@@ -17,7 +17,7 @@ public:
     static constexpr const char* kTooltip =
         "Hold to audition dry minus compressed, before Mix, Output and Level Match.";
 
-    Delta(const IBitmap& atlas, const IRECT& bounds, std::function<void(bool)> onHeldChanged);
+    Delta(const IBitmap& atlas, const IRECT& bounds, std::function<void(bool)> onHeld);
 
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseUp(float x, float y, const IMouseMod& mod) override;

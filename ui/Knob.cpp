@@ -31,7 +31,7 @@ Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int 
       label(label ? label : "") {
     hideCursorOnDrag = false;
     disablePrompt = false;
-    this->text = ThemeText(24.f, kCream, EAlign::Center);
+    text = ThemeText(24.f, kCream, EAlign::Center);
     SetTooltip(kTooltip);
 }
 
@@ -125,7 +125,7 @@ bool Knob::GetDrawKey(std::string& key) const {
 }
 
 IRECT Knob::GetDrawnRECT() const {
-    IRECT r = this->rect.Union(LabelRect()).Union(ValueRect());
+    IRECT r = rect.Union(LabelRect()).Union(ValueRect());
     const IGraphics* g = GetUI();
     if (!g) return r;
     // Texts are centred in their rectangles and may overrun them; the shadow sits one unit off, and

@@ -33,7 +33,7 @@ std::string Fitted(IGraphics& g, const IText& style, const std::string& text, fl
 
 PresetSelector::PresetSelector(const IRECT& bounds, PresetActions actions)
     : IControl(bounds), box(bounds), actions(std::move(actions)) {
-    this->text = ThemeText(kNameSize, kCream, EAlign::Center);
+    text = ThemeText(kNameSize, kCream, EAlign::Center);
     SetTooltip(kTooltip);
 }
 
@@ -126,7 +126,7 @@ void PresetSelector::BeginSaveAs() {
     IGraphics* g = GetUI();
     if (!g) return;
     const std::string start = model.Current() >= 0 ? model.Entries()[static_cast<size_t>(model.Current())].name : "";
-    g->CreateTextEntry(*this, this->text, NameRect(), start.c_str(), 0, PresetSelectorModel::kMaxNameLength);
+    g->CreateTextEntry(*this, text, NameRect(), start.c_str(), 0, PresetSelectorModel::kMaxNameLength);
 }
 
 void PresetSelector::OnTextEntryCompletion(const char* str, int) {

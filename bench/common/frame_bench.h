@@ -90,7 +90,7 @@ public:
 
     explicit FloorRunner(bool chained = false) : chained(chained), args(kN) {
         Lcg rng;
-        for (Args& a : this->args) {
+        for (Args& a : args) {
             const double j = 1 + 1e-3 * rng.Next();  // a slowly moving control
             a.exps[0] = -6.283185307179586 * 80 * j / kFs;
             a.exps[1] = -1 / (kFs * 0.01 * j);
@@ -111,16 +111,16 @@ public:
         }
     }
 
-    void Run() { this->chained ? ChainedFrame() : Frame(); }
+    void Run() { chained ? ChainedFrame() : Frame(); }
 
 private:
     // The 16 calls, all independent of one another.
     void Frame() {
-        const Args& a = this->args[this->k];
+        const Args& a = args[k];
         for (double x : a.exps) benchmark::DoNotOptimize(std::exp(x));
         for (double x : a.logs) benchmark::DoNotOptimize(std::log10(x));
         for (double x : a.pows) benchmark::DoNotOptimize(std::pow(10.0, x));
-        this->k = (this->k + 1) & (kN - 1);
+        k = (k + 1) & (kN - 1);
     }
 
     // The same 16 calls with the data dependencies they have inside a frame, each link a single
@@ -129,7 +129,7 @@ private:
     // logarithm, which feeds the level-match gain's power. ca, cs, f, q and the output gain's power hang
     // off nothing. Frames are independent of one another, as they nearly are in the core.
     void ChainedFrame() {
-        const Args& a = this->args[this->k];
+        const Args& a = args[k];
         const double ea = std::exp(a.exps[0]);
         const double ee = std::exp(a.exps[1]);
         const double er = std::exp(a.exps[2]);
@@ -147,7 +147,7 @@ private:
         const double lm = std::log10(a.logs[4] + 1e-9 * (g0 + g1 + f + q));
         const double gm = std::pow(10.0, a.pows[2] + 1e-9 * lm);
         benchmark::DoNotOptimize(gm * go);
-        this->k = (this->k + 1) & (kN - 1);
+        k = (k + 1) & (kN - 1);
     }
 
     static constexpr int kN = 4096;
@@ -274,39 +274,39 @@ public:
             if (run.error_occurred || run.iterations == 0) continue;
             const std::string name = run.run_name.function_name;
             if (name.rfind("Versus/", 0) == 0) {
-                this->versus[name.substr(7)] = {run.counters.at("ours_ns"), run.counters.at("peer_ns")};
+                versus[name.substr(7)] = {run.counters.at("ours_ns"), run.counters.at("peer_ns")};
             } else if (name.rfind("Paired/", 0) == 0) {
-                this->paired[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
-                                                run.counters.at("chained_ns")};
+                paired[name.substr(7)] = {run.counters.at("case_ns"), run.counters.at("floor_ns"),
+                                          run.counters.at("chained_ns")};
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 const auto it = run.counters.find("ns_per_frame");
-                if (it != run.counters.end()) this->separate[name.substr(name.find('/') + 1)] = it->second.value * 1e9;
+                if (it != run.counters.end()) separate[name.substr(name.find('/') + 1)] = it->second.value * 1e9;
             }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        if (!this->separate.empty()) {
+        if (!separate.empty()) {
             std::printf("\nSeparate runs, fastest of five repetitions (CPU time), per stereo frame at 48 kHz:\n");
             std::printf("  %-36s %10s %12s\n", "case", "ns/frame", "x real time");
-            for (const auto& [name, ns] : this->separate)
+            for (const auto& [name, ns] : separate)
                 std::printf("  %-36s %10.1f %12.0f\n", name.c_str(), ns, 1e9 / (ns * kFs));
         }
-        if (!this->paired.empty()) {
+        if (!paired.empty()) {
             std::printf("\nPaired batches (fastest batch of each), per stereo frame at 48 kHz:\n");
             std::printf("  %-30s %9s %12s %9s %15s %11s %16s\n", "case", "ns/frame", "x real time", "floor ns",
                         "ratio to floor", "chained ns", "ratio to chained");
-            for (const auto& [name, p] : this->paired)
+            for (const auto& [name, p] : paired)
                 std::printf("  %-30s %9.1f %12.0f %9.1f %15.3f %11.1f %16.3f\n", name.c_str(), p.caseNs,
                             1e9 / (p.caseNs * kFs), p.floorNs, p.caseNs / p.floorNs, p.chainedNs,
                             p.caseNs / p.chainedNs);
         }
-        if (!this->versus.empty()) {
+        if (!versus.empty()) {
             std::printf(
                 "\nAgainst peers in alternating batches (fastest batch of each), per stereo frame at 48 kHz:\n");
             std::printf("  %-40s %9s %9s %15s\n", "ours vs peer", "ours ns", "peer ns", "ratio ours/peer");
-            for (const auto& [name, v] : this->versus)
+            for (const auto& [name, v] : versus)
                 std::printf("  %-40s %9.1f %9.1f %15.3f\n", name.c_str(), v.first, v.second, v.first / v.second);
         }
     }

@@ -25,45 +25,45 @@ public:
     explicit CoreRunner(ECase which) : which(which), signal(orvane_bench::DrumSignal()) {
         for (int c = 0; c < 2; ++c) {
             channels[c].resize(kSignalFrames);
-            for (int k = 0; k < kSignalFrames; ++k) channels[c][k] = this->signal[2 * k + c];
+            for (int k = 0; k < kSignalFrames; ++k) channels[c][k] = signal[2 * k + c];
         }
-        this->core.SetSampleRate(kFs);
-        this->core.Reset();
+        core.SetSampleRate(kFs);
+        core.Reset();
         if (which == ECase::GlueHeavy) {
-            this->core.SetTarget(CompressorCore::kCtlThreshold, -36);
-            this->core.SetTarget(CompressorCore::kCtlRatio, 6);
-            this->core.SetTarget(CompressorCore::kCtlMode, 1);
+            core.SetTarget(CompressorCore::kCtlThreshold, -36);
+            core.SetTarget(CompressorCore::kCtlRatio, 6);
+            core.SetTarget(CompressorCore::kCtlMode, 1);
         }
         orvane_bench::DenormalGuard guard;
         for (int k = 0; k < kSignalFrames; k += kFramesPerRun) Run();  // settle detectors and smoothing
     }
 
     void Run() {
-        if (this->which == ECase::TargetChanges && (this->k & 63) == 0) {
-            this->high = !this->high;
-            this->core.SetTarget(CompressorCore::kCtlThreshold, this->high ? -24.0 : -18.0);
-            this->core.SetTarget(CompressorCore::kCtlAttack, this->high ? 10.0 : 30.0);
-            this->core.SetTarget(CompressorCore::kCtlMix, this->high ? 0.8 : 1.0);
+        if (which == ECase::TargetChanges && (k & 63) == 0) {
+            high = !high;
+            core.SetTarget(CompressorCore::kCtlThreshold, high ? -24.0 : -18.0);
+            core.SetTarget(CompressorCore::kCtlAttack, high ? 10.0 : 30.0);
+            core.SetTarget(CompressorCore::kCtlMix, high ? 0.8 : 1.0);
         }
-        if (this->which == ECase::AllControlsMoving && (this->k & 63) == 0) {
+        if (which == ECase::AllControlsMoving && (k & 63) == 0) {
             // The worst case: every exponentially smoothed control is always on its way somewhere.
-            this->high = !this->high;
-            const double low[] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
-            const double high[] = {-30, 4, 10, 400, 12, 150, 0.5, 0.7, 3, 1, 1, 1, 0};
+            high = !high;
+            const double lows[] = {-18, 2, 30, 150, 6, 80, 1, 1, 0, 0, 1, 0, 0};
+            const double highs[] = {-30, 4, 10, 400, 12, 150, 0.5, 0.7, 3, 1, 1, 1, 0};
             for (int i = 0; i < CompressorCore::kNumControls; ++i)
-                this->core.SetTarget(static_cast<CompressorCore::EControl>(i), this->high ? high[i] : low[i]);
+                core.SetTarget(static_cast<CompressorCore::EControl>(i), high ? highs[i] : lows[i]);
         }
         if constexpr (kFramesPerRun == 1) {
-            const orvane::FrameMeters m = this->core.ProcessFrame(&this->signal[2 * this->k], this->out[0], 2);
+            const orvane::FrameMeters m = core.ProcessFrame(&signal[2 * k], out[0], 2);
             benchmark::DoNotOptimize(m);
         } else {
-            const double* in[2] = {channels[0].data() + this->k, channels[1].data() + this->k};
-            double* out[2] = {this->out[0], this->out[1]};
-            this->core.ProcessSpan(in, out, 2, kFramesPerRun, meters);
+            const double* in[2] = {channels[0].data() + k, channels[1].data() + k};
+            double* outs[2] = {out[0], out[1]};
+            core.ProcessSpan(in, outs, 2, kFramesPerRun, meters);
             benchmark::DoNotOptimize(meters);
         }
-        benchmark::DoNotOptimize(this->out);
-        this->k = (this->k + kFramesPerRun) & (kSignalFrames - 1);
+        benchmark::DoNotOptimize(out);
+        k = (k + kFramesPerRun) & (kSignalFrames - 1);
     }
 
 private:

@@ -27,49 +27,48 @@ public:
     static constexpr int kFramesPerRun = kBlock;
 
     explicit BlockRunner(ECase which) : which(which) {
-        this->host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
-        this->host.request_restart = this->host.request_process =
-            this->host.request_callback = [](const clap_host_t*) {};
-        this->plugin = new Orvane(&desc, &this->host);
-        this->clap = this->plugin->clapPlugin();
-        this->clap->init(this->clap);
+        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.request_restart = host.request_process = host.request_callback = [](const clap_host_t*) {};
+        plugin = new Orvane(&desc, &host);
+        clap = plugin->clapPlugin();
+        clap->init(clap);
         auto* configs = static_cast<const clap_plugin_audio_ports_config_t*>(
-            this->clap->get_extension(this->clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
-        configs->select(this->clap, 1);
-        this->clap->activate(this->clap, kFs, 1, kBlock);
-        this->clap->start_processing(this->clap);
+            clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
+        configs->select(clap, 1);
+        clap->activate(clap, kFs, 1, kBlock);
+        clap->start_processing(clap);
         ConnectStereo();
 
         if (which == ECase::GlueHeavy) {
-            this->plugin->GetParam(kThreshold)->Set(-36);
-            this->plugin->GetParam(kRatio)->Set(6);
-            this->plugin->GetParam(kMode)->Set(1);
+            plugin->GetParam(kThreshold)->Set(-36);
+            plugin->GetParam(kRatio)->Set(6);
+            plugin->GetParam(kMode)->Set(1);
         }
         const std::vector<double>& signal = orvane_bench::DrumSignal();
         const int frames = orvane_bench::kSignalFrames;
-        this->left.resize(frames), right.resize(frames);
+        left.resize(frames), right.resize(frames);
         for (int k = 0; k < frames; ++k) {
-            this->left[k] = signal[2 * k], right[k] = signal[2 * k + 1];
+            left[k] = signal[2 * k], right[k] = signal[2 * k + 1];
             // Subnormal and normal quiet input of the same shape: the first must not cost more.
-            if (which == ECase::SubnormalInput) this->left[k] = right[k] = 1e-310 * (1 + (k & 7));
-            if (which == ECase::QuietNormalInput) this->left[k] = right[k] = 1e-5 * (1 + (k & 7));
+            if (which == ECase::SubnormalInput) left[k] = right[k] = 1e-310 * (1 + (k & 7));
+            if (which == ECase::QuietNormalInput) left[k] = right[k] = 1e-5 * (1 + (k & 7));
         }
         for (int k = 0; k < frames; k += kBlock) Run();  // settle detectors and smoothing
     }
-    ~BlockRunner() { this->clap->destroy(this->clap); }
+    ~BlockRunner() { clap->destroy(clap); }
 
     void Run() {
-        if (this->which == ECase::AutomationEvery64) {
+        if (which == ECase::AutomationEvery64) {
             // What the binding does for host automation: store the value, then record it at its offset.
             for (int offset = 0; offset < kBlock; offset += 64) {
                 high = !high;
-                this->plugin->GetParam(kThreshold)->Set(high ? -24.0 : -18.0);
-                this->plugin->OnParamChange(kThreshold, iplug::kHost, offset);
+                plugin->GetParam(kThreshold)->Set(high ? -24.0 : -18.0);
+                plugin->OnParamChange(kThreshold, iplug::kHost, offset);
             }
         }
-        double* inputs[2] = {this->left.data() + pos, right.data() + pos};
+        double* inputs[2] = {left.data() + pos, right.data() + pos};
         double* outputs[2] = {outL, outR};
-        this->plugin->ProcessBlock(inputs, outputs, kBlock);
+        plugin->ProcessBlock(inputs, outputs, kBlock);
         benchmark::DoNotOptimize(outL);
         benchmark::DoNotOptimize(outR);
         pos = (pos + kBlock) % orvane_bench::kSignalFrames;
@@ -85,7 +84,7 @@ private:
         process.audio_inputs = &buffer;
         process.audio_outputs = &buffer;
         process.audio_inputs_count = process.audio_outputs_count = 1;
-        this->clap->process(this->clap, &process);
+        clap->process(clap, &process);
     }
 
     ECase which;

@@ -50,50 +50,47 @@ public:
         lilv_node_free(uriNode);
         if (!plugin) return;
 
-        mapFeature.handle = &this->map;
+        mapFeature.handle = &map;
         mapFeature.map = [](LV2_URID_Map_Handle h, const char* u) { return static_cast<UridMap*>(h)->Map(u); };
-        unmapFeature.handle = &this->map;
+        unmapFeature.handle = &map;
         unmapFeature.unmap = [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*>(h)->Unmap(id); };
-        const LV2_URID intType = this->map.Map(LV2_ATOM__Int);
-        this->options = {
-            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock},
-            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock},
-            {LV2_OPTIONS_INSTANCE, 0, this->map.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType,
-             &maxBlock},
+        const LV2_URID intType = map.Map(LV2_ATOM__Int);
+        options = {
+            {LV2_OPTIONS_INSTANCE, 0, map.Map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock},
+            {LV2_OPTIONS_INSTANCE, 0, map.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock},
+            {LV2_OPTIONS_INSTANCE, 0, map.Map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType, &maxBlock},
             {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
         };
-        this->features[0] = {LV2_URID__map, &mapFeature};
-        this->features[1] = {LV2_URID__unmap, &unmapFeature};
-        this->features[2] = {LV2_OPTIONS__options, this->options.data()};
-        this->features[3] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-        const LV2_Feature* features[] = {&this->features[0], &this->features[1], &this->features[2], &this->features[3],
-                                         nullptr};
-        instance = lilv_plugin_instantiate(plugin, orvane_bench::kFs, features);
+        features[0] = {LV2_URID__map, &mapFeature};
+        features[1] = {LV2_URID__unmap, &unmapFeature};
+        features[2] = {LV2_OPTIONS__options, options.data()};
+        features[3] = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+        const LV2_Feature* featureList[] = {&features[0], &features[1], &features[2], &features[3], nullptr};
+        instance = lilv_plugin_instantiate(plugin, orvane_bench::kFs, featureList);
         if (!instance) return;
 
-        sequenceType = this->map.Map(LV2_ATOM__Sequence);
-        chunkType = this->map.Map(LV2_ATOM__Chunk);
-        LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
+        sequenceType = map.Map(LV2_ATOM__Sequence);
+        chunkType = map.Map(LV2_ATOM__Chunk);
+        LilvNode* audioPort = lilv_new_uri(world, LV2_CORE__AudioPort);
         LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
         LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
         LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
         const uint32_t ports = lilv_plugin_get_num_ports(plugin);
-        this->controls.assign(ports, 0.0f);
+        controls.assign(ports, 0.0f);
         std::vector<float> defaults(ports, 0.0f);
         lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
         for (uint32_t i = 0; i < ports; ++i) {
             const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
             const bool isInput = lilv_port_is_a(plugin, port, input);
-            if (lilv_port_is_a(plugin, port, audio)) {
-                this->audio.emplace_back(kFramesPerRun, 0.0f);
-                (isInput ? this->inputs : outputs).push_back(this->audio.size() - 1);
-                lilv_instance_connect_port(instance, i, this->audio.back().data());
+            if (lilv_port_is_a(plugin, port, audioPort)) {
+                audio.emplace_back(kFramesPerRun, 0.0f);
+                (isInput ? inputs : outputs).push_back(audio.size() - 1);
+                lilv_instance_connect_port(instance, i, audio.back().data());
             } else if (lilv_port_is_a(plugin, port, control)) {
                 const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
                 const auto it = settings.find(symbol);
-                this->controls[i] =
-                    it != settings.end() ? it->second : (defaults[i] == defaults[i] ? defaults[i] : 0.0f);
-                lilv_instance_connect_port(instance, i, &this->controls[i]);
+                controls[i] = it != settings.end() ? it->second : (defaults[i] == defaults[i] ? defaults[i] : 0.0f);
+                lilv_instance_connect_port(instance, i, &controls[i]);
             } else if (lilv_port_is_a(plugin, port, atom)) {
                 atoms.push_back({std::make_unique<uint8_t[]>(kAtomCapacity), isInput});
                 lilv_instance_connect_port(instance, i, atoms.back().buffer.get());
@@ -101,7 +98,7 @@ public:
                 lilv_instance_connect_port(instance, i, nullptr);
             }
         }
-        lilv_node_free(audio), lilv_node_free(control), lilv_node_free(atom), lilv_node_free(input);
+        lilv_node_free(audioPort), lilv_node_free(control), lilv_node_free(atom), lilv_node_free(input);
 
         const std::vector<double>& signal = orvane_bench::DrumSignal();
         left.resize(orvane_bench::kSignalFrames), right.resize(orvane_bench::kSignalFrames);
@@ -120,14 +117,13 @@ public:
         lilv_world_free(world);
     }
 
-    bool Ok() const { return instance != nullptr && this->inputs.size() == outputs.size() && !this->inputs.empty(); }
-    size_t Channels() const { return this->inputs.size(); }
+    bool Ok() const { return instance != nullptr && inputs.size() == outputs.size() && !inputs.empty(); }
+    size_t Channels() const { return inputs.size(); }
 
     // One block: the next frames of the signal into the inputs, the plug-in's run.
     void Run() {
-        std::memcpy(this->audio[this->inputs[0]].data(), left.data() + pos, sizeof(float) * kFramesPerRun);
-        if (this->inputs.size() > 1)
-            std::memcpy(this->audio[this->inputs[1]].data(), right.data() + pos, sizeof(float) * kFramesPerRun);
+        std::memcpy(audio[inputs[0]].data(), left.data() + pos, sizeof(float) * kFramesPerRun);
+        if (inputs.size() > 1) std::memcpy(audio[inputs[1]].data(), right.data() + pos, sizeof(float) * kFramesPerRun);
         for (AtomPort& a : atoms) {
             auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(a.buffer.get());
             if (a.input) {

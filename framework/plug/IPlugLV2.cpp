@@ -126,20 +126,17 @@ void IPlugLV2::ReadEditorSwitch(bool asChange) {
 
 void IPlugLV2::WriteEditorMessages(uint32_t capacity, uint32_t frame) {
     if (!notify || !editorMessage) return;
-    // Messages are small records; a larger one is dropped.
-    alignas(8) uint8_t message[256];
+    // Each message is taken straight into its event's body, in the room the buffer has left.
     for (;;) {
-        const uint32_t used = sizeof(LV2_Atom) + notify->atom.size;
-        const uint32_t room = capacity > used ? capacity - used : 0;
-        if (room < sizeof(LV2_Atom_Event) + sizeof message) return;
-        const uint32_t size = TakeMessageForEditor(message, sizeof message);
+        const uint32_t start = lv2_atom_pad_size(sizeof(LV2_Atom) + notify->atom.size);
+        if (capacity < start + sizeof(LV2_Atom_Event)) return;
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(notify) + start);
+        const uint32_t size = TakeMessageForEditor(event + 1, capacity - start - sizeof(LV2_Atom_Event));
         if (size == 0) return;
-        auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(notify) + lv2_atom_pad_size(used));
         event->time.frames = frame;
         event->body.type = editorMessage;
         event->body.size = size;
-        std::memcpy(event + 1, message, size);
-        notify->atom.size = lv2_atom_pad_size(used) - sizeof(LV2_Atom) + sizeof(LV2_Atom_Event) + size;
+        notify->atom.size = start - sizeof(LV2_Atom) + sizeof(LV2_Atom_Event) + size;
     }
 }
 

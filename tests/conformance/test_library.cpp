@@ -16,14 +16,14 @@ class RawLibrary {
 public:
     RawLibrary() : path(hostkit::Utf8Text(std::filesystem::absolute(hostkit::Utf8Path(ORVANE_CLAP_PATH)))) {
         std::string why;
-        handle = hostkit::OpenLibrary(this->path, why);
-        if (!handle) ADD_FAILURE() << "loading " << this->path << " failed: " << why;
+        handle = hostkit::OpenLibrary(path, why);
+        if (!handle) ADD_FAILURE() << "loading " << path << " failed: " << why;
     }
     ~RawLibrary() { hostkit::CloseLibrary(handle); }
     const clap_plugin_entry_t* Entry() const {
         return static_cast<const clap_plugin_entry_t*>(hostkit::LibrarySymbol(handle, "clap_entry"));
     }
-    const std::string& Path() const { return this->path; }
+    const std::string& Path() const { return path; }
 
 private:
     std::string path;

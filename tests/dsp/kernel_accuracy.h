@@ -15,12 +15,12 @@ namespace orvane_test {
 class CorrectlyRounded {
 public:
     CorrectlyRounded() {
-        mpfr_init2(this->x, 53);
-        mpfr_init2(this->y, 53);
+        mpfr_init2(x, 53);
+        mpfr_init2(y, 53);
     }
     ~CorrectlyRounded() {
-        mpfr_clear(this->x);
-        mpfr_clear(this->y);
+        mpfr_clear(x);
+        mpfr_clear(y);
     }
     CorrectlyRounded(const CorrectlyRounded&) = delete;
     CorrectlyRounded& operator=(const CorrectlyRounded&) = delete;
@@ -30,21 +30,21 @@ public:
         const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
         mpfr_set_emin(-1073);
         mpfr_set_emax(1024);
-        mpfr_set_d(this->x, a, MPFR_RNDN);
+        mpfr_set_d(x, a, MPFR_RNDN);
         int t = 0;
         switch (kernel) {
             case EKernel::PowerOfTen:
-                t = mpfr_exp10(this->y, this->x, MPFR_RNDN);
+                t = mpfr_exp10(y, x, MPFR_RNDN);
                 break;
             case EKernel::Exponential:
-                t = mpfr_exp(this->y, this->x, MPFR_RNDN);
+                t = mpfr_exp(y, x, MPFR_RNDN);
                 break;
             case EKernel::CommonLogarithm:
-                t = mpfr_log10(this->y, this->x, MPFR_RNDN);
+                t = mpfr_log10(y, x, MPFR_RNDN);
                 break;
         }
-        mpfr_subnormalize(this->y, t, MPFR_RNDN);
-        const double result = mpfr_get_d(this->y, MPFR_RNDN);
+        mpfr_subnormalize(y, t, MPFR_RNDN);
+        const double result = mpfr_get_d(y, MPFR_RNDN);
         mpfr_set_emin(emin);
         mpfr_set_emax(emax);
         return result;
@@ -70,38 +70,38 @@ inline int64_t UlpsApart(double a, double b) {
 class UlpError {
 public:
     UlpError() {
-        mpfr_init2(this->x, 53);
-        mpfr_init2(this->exact, 160);
-        mpfr_init2(this->diff, 160);
+        mpfr_init2(x, 53);
+        mpfr_init2(exact, 160);
+        mpfr_init2(diff, 160);
     }
     ~UlpError() {
-        mpfr_clear(this->x);
-        mpfr_clear(this->exact);
-        mpfr_clear(this->diff);
+        mpfr_clear(x);
+        mpfr_clear(exact);
+        mpfr_clear(diff);
     }
     UlpError(const UlpError&) = delete;
     UlpError& operator=(const UlpError&) = delete;
 
     // NaN where either side is not finite.
     double operator()(EKernel kernel, double a, double got) {
-        mpfr_set_d(this->x, a, MPFR_RNDN);
+        mpfr_set_d(x, a, MPFR_RNDN);
         switch (kernel) {
             case EKernel::PowerOfTen:
-                mpfr_exp10(this->exact, this->x, MPFR_RNDN);
+                mpfr_exp10(exact, x, MPFR_RNDN);
                 break;
             case EKernel::Exponential:
-                mpfr_exp(this->exact, this->x, MPFR_RNDN);
+                mpfr_exp(exact, x, MPFR_RNDN);
                 break;
             case EKernel::CommonLogarithm:
-                mpfr_log10(this->exact, this->x, MPFR_RNDN);
+                mpfr_log10(exact, x, MPFR_RNDN);
                 break;
         }
-        if (!mpfr_number_p(this->exact) || !std::isfinite(got)) return NAN;
-        if (mpfr_zero_p(this->exact)) return got == 0.0 ? 0.0 : NAN;
-        mpfr_sub_d(this->diff, this->exact, got, MPFR_RNDN);
-        const long e = mpfr_get_exp(this->exact);  // exact = f 2^e, f in [0.5, 1)
-        mpfr_mul_2si(this->diff, this->diff, -std::max(e - 53, -1074L), MPFR_RNDN);
-        return std::fabs(mpfr_get_d(this->diff, MPFR_RNDN));
+        if (!mpfr_number_p(exact) || !std::isfinite(got)) return NAN;
+        if (mpfr_zero_p(exact)) return got == 0.0 ? 0.0 : NAN;
+        mpfr_sub_d(diff, exact, got, MPFR_RNDN);
+        const long e = mpfr_get_exp(exact);  // exact = f 2^e, f in [0.5, 1)
+        mpfr_mul_2si(diff, diff, -std::max(e - 53, -1074L), MPFR_RNDN);
+        return std::fabs(mpfr_get_d(diff, MPFR_RNDN));
     }
 
 private:

@@ -81,41 +81,41 @@ double RandomTarget(Noise& rng, int slot) {
 // silence, subnormals, and rare non-finite or huge samples.
 class Signal {
 public:
-    explicit Signal(uint64_t seed) { this->rng.state ^= seed; }
+    explicit Signal(uint64_t seed) { rng.state ^= seed; }
 
     void Next(double x[2]) {
         if (left-- <= 0) NewSegment();
-        ++this->k;
+        ++k;
         switch (kind) {
             case 0:
-                x[0] = level * this->rng.Next(), x[1] = level * this->rng.Next();
+                x[0] = level * rng.Next(), x[1] = level * rng.Next();
                 break;
             case 1:
-                x[0] = Sine(level, hz, 48000, this->k), x[1] = Sine(level * 0.5, hz * 1.5, 48000, this->k);
+                x[0] = Sine(level, hz, 48000, k), x[1] = Sine(level * 0.5, hz * 1.5, 48000, k);
                 break;
             case 2:
                 x[0] = x[1] = 0.0;
                 break;
             case 3:
-                x[0] = 1e-310 * this->rng.Next(), x[1] = 4e-320;
+                x[0] = 1e-310 * rng.Next(), x[1] = 4e-320;
                 break;
             default: {
-                const double burst = (this->k % 4800) < 400 ? 1.0 : 0.02;
-                x[0] = level * burst * this->rng.Next(), x[1] = level * burst * Sine(1, hz, 48000, this->k);
+                const double burst = (k % 4800) < 400 ? 1.0 : 0.02;
+                x[0] = level * burst * rng.Next(), x[1] = level * burst * Sine(1, hz, 48000, k);
             }
         }
-        if (this->rng.Next() > 0.9995) {
+        if (rng.Next() > 0.9995) {
             const double odd[] = {kNaN, kInf, -kInf, 1e15, -3e13};
-            x[this->k & 1] = odd[static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5];
+            x[k & 1] = odd[static_cast<int>(2.5 * (rng.Next() + 1)) % 5];
         }
     }
 
 private:
     void NewSegment() {
-        left = 200 + static_cast<int>(12000 * 0.5 * (this->rng.Next() + 1));
-        kind = static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5;
-        level = orvane::PowerOfTen(3 * this->rng.Next() - 2.5);  // -110 .. +10 dB
-        hz = 30 + 3000 * 0.5 * (this->rng.Next() + 1);
+        left = 200 + static_cast<int>(12000 * 0.5 * (rng.Next() + 1));
+        kind = static_cast<int>(2.5 * (rng.Next() + 1)) % 5;
+        level = orvane::PowerOfTen(3 * rng.Next() - 2.5);  // -110 .. +10 dB
+        hz = 30 + 3000 * 0.5 * (rng.Next() + 1);
     }
 
     Noise rng;
@@ -164,28 +164,28 @@ struct FlushToZero {
 // was done for failure messages.
 class Automator {
 public:
-    explicit Automator(const Scenario& s) : s(s) { this->rng.state ^= s.seed * 0x9E3779B97F4A7C15ull; }
+    explicit Automator(const Scenario& s) : s(s) { rng.state ^= s.seed * 0x9E3779B97F4A7C15ull; }
 
     void Start(C& a, C& b) {
-        for (C* core : {&a, &b}) Prepare(*core, this->s.fs);
+        for (C* core : {&a, &b}) Prepare(*core, s.fs);
         for (int i = 0; i < C::kNumControls; ++i) {
-            const double v = RandomTarget(this->rng, i);
+            const double v = RandomTarget(rng, i);
             for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
         }
-        if (this->s.automation == EAutomation::None) {
+        if (s.automation == EAutomation::None) {
             for (C* core : {&a, &b}) core->SetTarget(C::kCtlActive, 1.0), core->SetTarget(C::kCtlLevelMatch, 1.0);
         }
     }
 
     void BetweenSpans(C& a, C& b) {
-        const double u = 0.5 * (this->rng.Next() + 1);
-        switch (this->s.automation) {
+        const double u = 0.5 * (rng.Next() + 1);
+        switch (s.automation) {
             case EAutomation::None:
                 break;
             case EAutomation::OneControl:
                 if (u < 0.02) {
-                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
-                    const double v = RandomTarget(this->rng, slot);
+                    const int slot = static_cast<int>(6.5 * (rng.Next() + 1)) % C::kNumControls;
+                    const double v = RandomTarget(rng, slot);
                     for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 }
                 break;
@@ -199,8 +199,8 @@ public:
                 if (u < 0.003) {
                     // What the block processor does on activation at a new rate.
                     const double rates[] = {44100, 48000, 96000, 192000, 22050};
-                    const double fs = rates[static_cast<int>(2.5 * (this->rng.Next() + 1)) % 5];
-                    const bool reset = this->rng.Next() > 0;
+                    const double fs = rates[static_cast<int>(2.5 * (rng.Next() + 1)) % 5];
+                    const bool reset = rng.Next() > 0;
                     for (C* core : {&a, &b}) {
                         core->SetSampleRate(fs);
                         if (reset) core->Reset();
@@ -208,14 +208,14 @@ public:
                 } else if (u < 0.01) {
                     for (C* core : {&a, &b}) core->SetNow(C::kCtlDelta, 0.0);  // an offline render
                 } else if (u < 0.02) {
-                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
+                    const int slot = static_cast<int>(6.5 * (rng.Next() + 1)) % C::kNumControls;
                     const double odd[] = {kNaN, kInf, -kInf};
-                    const double v = odd[static_cast<int>(1.5 * (this->rng.Next() + 1)) % 3];
+                    const double v = odd[static_cast<int>(1.5 * (rng.Next() + 1)) % 3];
                     for (C* core : {&a, &b}) core->SetTarget(Slot(slot), v);
                 } else if (u < 0.03) {
-                    const int slot = static_cast<int>(6.5 * (this->rng.Next() + 1)) % C::kNumControls;
-                    const double v = RandomTarget(this->rng, slot);
-                    const bool jump = this->rng.Next() > 0;  // a jump without smoothing
+                    const int slot = static_cast<int>(6.5 * (rng.Next() + 1)) % C::kNumControls;
+                    const double v = RandomTarget(rng, slot);
+                    const bool jump = rng.Next() > 0;  // a jump without smoothing
                     for (C* core : {&a, &b}) jump ? core->SetNow(Slot(slot), v) : core->SetTarget(Slot(slot), v);
                 }
                 break;
@@ -224,17 +224,17 @@ public:
 
     // A span length: mostly long spans as the block processor makes them, sometimes short ones.
     int SpanLength() {
-        const double u = 0.5 * (this->rng.Next() + 1);
+        const double u = 0.5 * (rng.Next() + 1);
         if (u < 0.6) return C::kMaxSpan;
         return 1 + static_cast<int>(u * 1e6) % C::kMaxSpan;
     }
 
-    bool UseFrameCall() { return this->rng.Next() > 0.95; }
+    bool UseFrameCall() { return rng.Next() > 0.95; }
 
 private:
     void SetAll(C& a, C& b) {
         for (int i = 0; i < C::kNumControls; ++i) {
-            const double v = RandomTarget(this->rng, i);
+            const double v = RandomTarget(rng, i);
             for (C* core : {&a, &b}) core->SetTarget(Slot(i), v);
         }
     }

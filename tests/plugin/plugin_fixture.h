@@ -7,17 +7,16 @@
 
 class PluginFixture {
 public:
-    explicit PluginFixture(int channels = 2, double sampleRate = 48000.0, uint32_t maxFrames = 512) {
-        this->host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
-        this->host.request_restart = this->host.request_process =
-            this->host.request_callback = [](const clap_host_t*) {};
-        plugin = new Orvane(&this->desc, &this->host);
+    explicit PluginFixture(int channelCount = 2, double sampleRate = 48000.0, uint32_t maxFrames = 512) {
+        host.get_extension = [](const clap_host_t*, const char*) -> const void* { return nullptr; };
+        host.request_restart = host.request_process = host.request_callback = [](const clap_host_t*) {};
+        plugin = new Orvane(&desc, &host);
         clap = plugin->clapPlugin();
         clap->init(clap);
         auto* configs = static_cast<const clap_plugin_audio_ports_config_t*>(
             clap->get_extension(clap, CLAP_EXT_AUDIO_PORTS_CONFIG));
-        configs->select(clap, channels == 2 ? 1 : 0);
-        this->channels = channels;
+        configs->select(clap, channelCount == 2 ? 1 : 0);
+        channels = channelCount;
         clap->activate(clap, sampleRate, 1, maxFrames);
         clap->start_processing(clap);
     }
@@ -30,15 +29,15 @@ public:
     };
 
     // Processes one block of 64-bit audio in place of `audio` (channel-major, frames per channel).
-    void Process(std::vector<std::vector<double>>& audio, const std::vector<Event>& events = {}) {
-        this->events.clear();
-        for (const Event& e : events) {
+    void Process(std::vector<std::vector<double>>& audio, const std::vector<Event>& paramEvents = {}) {
+        events.clear();
+        for (const Event& e : paramEvents) {
             clap_event_param_value_t ev{};
             ev.header = {sizeof ev, e.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
             ev.param_id = e.param;
             ev.note_id = -1, ev.port_index = -1, ev.channel = -1, ev.key = -1;
             ev.value = e.value;
-            this->events.push_back(ev);
+            events.push_back(ev);
         }
         clap_input_events_t in{this,
                                [](const clap_input_events_t* list) {

@@ -72,12 +72,12 @@ public:
 private:
     void Set(const std::string& value) {
 #if defined(_WIN32)
-        _putenv_s(this->name, value.c_str());
+        _putenv_s(name, value.c_str());
 #else
         if (value.empty())
-            unsetenv(this->name);
+            unsetenv(name);
         else
-            setenv(this->name, value.c_str(), 1);
+            setenv(name, value.c_str(), 1);
 #endif
     }
     const char* name;

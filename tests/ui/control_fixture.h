@@ -38,7 +38,7 @@ public:
     std::vector<ParamChangeToHost> TakeChanges() {
         std::vector<ParamChangeToHost> out;
         ParamChangeToHost c;
-        while (this->paramChangesToHost.Pop(c)) out.push_back(c);
+        while (paramChangesToHost.Pop(c)) out.push_back(c);
         return out;
     }
 

@@ -21,48 +21,48 @@ class X11TestHost {
 public:
     X11TestHost() : display(XOpenDisplay(nullptr)) {
         // A test that stops the server closes this connection afterwards: no exit for that.
-        if (this->display)
+        if (display)
             XSetIOErrorExitHandler(
-                this->display, [](Display*, void*) {}, nullptr);
+                display, [](Display*, void*) {}, nullptr);
     }
     ~X11TestHost() {
-        if (this->display) XCloseDisplay(this->display);
+        if (display) XCloseDisplay(display);
     }
     X11TestHost(const X11TestHost&) = delete;
     X11TestHost& operator=(const X11TestHost&) = delete;
 
-    Display* GetDisplay() const { return this->display; }
-    ::Window Root() const { return DefaultRootWindow(this->display); }
+    Display* GetDisplay() const { return display; }
+    ::Window Root() const { return DefaultRootWindow(display); }
 
     // A mapped top-level window at the given place on the screen (there is no window manager).
     ::Window MakeTopLevel(int x, int y, int w, int h, long events = 0) {
-        const int screen = DefaultScreen(this->display);
-        ::Window w0 = XCreateSimpleWindow(this->display, Root(), x, y, w, h, 0, BlackPixel(this->display, screen),
-                                          WhitePixel(this->display, screen));
-        XSelectInput(this->display, w0, events | StructureNotifyMask);
-        XMapWindow(this->display, w0);
+        const int screen = DefaultScreen(display);
+        ::Window w0 = XCreateSimpleWindow(display, Root(), x, y, w, h, 0, BlackPixel(display, screen),
+                                          WhitePixel(display, screen));
+        XSelectInput(display, w0, events | StructureNotifyMask);
+        XMapWindow(display, w0);
         XEvent e;
-        do XWindowEvent(this->display, w0, StructureNotifyMask, &e);
+        do XWindowEvent(display, w0, StructureNotifyMask, &e);
         while (e.type != MapNotify);
         return w0;
     }
 
     void MovePointer(int rootX, int rootY) {
-        XTestFakeMotionEvent(this->display, DefaultScreen(this->display), rootX, rootY, CurrentTime);
-        XSync(this->display, False);
+        XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+        XSync(display, False);
     }
     // delayMs lets the server's clock advance before the event, for click timing.
     void Button(unsigned button, bool press, unsigned long delayMs = 0) {
-        XTestFakeButtonEvent(this->display, button, press ? True : False, delayMs);
-        XSync(this->display, False);
+        XTestFakeButtonEvent(display, button, press ? True : False, delayMs);
+        XSync(display, False);
     }
     void Click(unsigned button, unsigned long delayMs = 0) {
         Button(button, true, delayMs);
         Button(button, false);
     }
     void KeyState(KeySym keysym, bool press) {
-        XTestFakeKeyEvent(this->display, XKeysymToKeycode(this->display, keysym), press ? True : False, CurrentTime);
-        XSync(this->display, False);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), press ? True : False, CurrentTime);
+        XSync(display, False);
     }
     // Presses and releases a key, with the given modifier keys held.
     void Type(KeySym keysym, std::vector<KeySym> modifiers = {}) {
@@ -75,7 +75,7 @@ public:
     // The window's pixels as 0x00RRGGBB.
     std::vector<uint32_t> ReadRgb(::Window window, int x, int y, int w, int h) {
         std::vector<uint32_t> rgb;
-        XImage* image = XGetImage(this->display, window, x, y, w, h, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
         if (!image) return rgb;
         rgb.reserve(static_cast<size_t>(w) * h);
         for (int j = 0; j < h; ++j)
@@ -86,14 +86,14 @@ public:
 
     XWindowAttributes Attributes(::Window window) {
         XWindowAttributes a{};
-        XGetWindowAttributes(this->display, window, &a);
+        XGetWindowAttributes(display, window, &a);
         return a;
     }
 
     ::Window ParentOf(::Window window) {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
-        XQueryTree(this->display, window, &root, &parent, &children, &n);
+        XQueryTree(display, window, &root, &parent, &children, &n);
         if (children) XFree(children);
         return parent;
     }
@@ -102,8 +102,8 @@ public:
     bool WaitEvent(::Window window, int type, XEvent& out) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < end) {
-            if (XCheckTypedWindowEvent(this->display, window, type, &out)) return true;
-            pollfd p{ConnectionNumber(this->display), POLLIN, 0};
+            if (XCheckTypedWindowEvent(display, window, type, &out)) return true;
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
             poll(&p, 1, 20);
         }
         return false;

@@ -16,8 +16,8 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    const std::string& Name() const { return this->name; }
-    const std::string& Error() const { return this->error; }
+    const std::string& Name() const { return name; }
+    const std::string& Error() const { return error; }
     // Ends the server now (to test a lost connection).
     void Stop();
 

@@ -69,10 +69,10 @@ class Rng {
 public:
     explicit Rng(uint64_t seed) : state(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     uint32_t Next() {
-        this->state ^= this->state >> 12;
-        this->state ^= this->state << 25;
-        this->state ^= this->state >> 27;
-        return static_cast<uint32_t>((this->state * 0x2545F4914F6CDD1Dull) >> 32);
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return static_cast<uint32_t>((state * 0x2545F4914F6CDD1Dull) >> 32);
     }
     float Uniform() { return static_cast<float>(Next() >> 8) * (1.f / 16777216.f); }
     float Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }

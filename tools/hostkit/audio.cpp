@@ -14,7 +14,7 @@ AudioIO::AudioIO(uint32_t channels, uint32_t capacity, ESampleSize size, bool in
             inPtr32.push_back(in32[c].data());
             outPtr32.push_back(inPlace ? in32[c].data() : out32[c].data());
         }
-        inValue.data32 = inPtr32.data();
+        in.data32 = inPtr32.data();
         out.data32 = outPtr32.data();
     } else {
         in64.assign(channels, std::vector<double>(capacity, 0.0));
@@ -23,15 +23,15 @@ AudioIO::AudioIO(uint32_t channels, uint32_t capacity, ESampleSize size, bool in
             inPtr64.push_back(in64[c].data());
             outPtr64.push_back(inPlace ? in64[c].data() : out64[c].data());
         }
-        inValue.data64 = inPtr64.data();
+        in.data64 = inPtr64.data();
         out.data64 = outPtr64.data();
     }
-    inValue.channel_count = out.channel_count = channels;
+    in.channel_count = out.channel_count = channels;
 }
 
 void AudioIO::SetInput(uint32_t ch, std::span<const double> samples) {
-    if (ch >= this->channels || samples.size() > this->capacity) throw std::out_of_range("AudioIO::set_input");
-    if (this->size == ESampleSize::F32)
+    if (ch >= channels || samples.size() > capacity) throw std::out_of_range("AudioIO::set_input");
+    if (size == ESampleSize::F32)
         std::transform(samples.begin(), samples.end(), in32[ch].begin(), [](double v) { return float(v); });
     else
         std::copy(samples.begin(), samples.end(), in64[ch].begin());
@@ -43,8 +43,8 @@ void AudioIO::FillInput(double value) {
 }
 
 std::vector<double> AudioIO::Output(uint32_t ch, uint32_t frames) const {
-    if (ch >= this->channels || frames > this->capacity) throw std::out_of_range("AudioIO::output");
-    if (this->size == ESampleSize::F32) {
+    if (ch >= channels || frames > capacity) throw std::out_of_range("AudioIO::output");
+    if (size == ESampleSize::F32) {
         const float* p = outPtr32[ch];
         return std::vector<double>(p, p + frames);
     }
@@ -53,11 +53,11 @@ std::vector<double> AudioIO::Output(uint32_t ch, uint32_t frames) const {
 }
 
 void AudioIO::PoisonOutput() {
-    for (uint32_t c = 0; c < this->channels; ++c) {
-        if (this->size == ESampleSize::F32)
-            std::fill(outPtr32[c], outPtr32[c] + this->capacity, 1234.5f);
+    for (uint32_t c = 0; c < channels; ++c) {
+        if (size == ESampleSize::F32)
+            std::fill(outPtr32[c], outPtr32[c] + capacity, 1234.5f);
         else
-            std::fill(outPtr64[c], outPtr64[c] + this->capacity, 1234.5);
+            std::fill(outPtr64[c], outPtr64[c] + capacity, 1234.5);
     }
 }
 

@@ -21,10 +21,10 @@ public:
     AudioIO(const AudioIO&) = delete;
     AudioIO& operator=(const AudioIO&) = delete;
 
-    uint32_t Channels() const { return this->channels; }
-    uint32_t Capacity() const { return this->capacity; }
-    ESampleSize SampleSize() const { return this->size; }
-    bool InPlace() const { return this->inPlace; }
+    uint32_t Channels() const { return channels; }
+    uint32_t Capacity() const { return capacity; }
+    ESampleSize SampleSize() const { return size; }
+    bool InPlace() const { return inPlace; }
 
     // Writes samples into input channel ch from frame 0 on (converted to the buffer's sample size).
     void SetInput(uint32_t ch, std::span<const double> samples);
@@ -35,8 +35,8 @@ public:
     // can see which samples a call left unwritten.
     void PoisonOutput();
 
-    const clap_audio_buffer_t* Inputs() const { return &this->inValue; }
-    clap_audio_buffer_t* Outputs() { return &this->out; }
+    const clap_audio_buffer_t* Inputs() const { return &in; }
+    clap_audio_buffer_t* Outputs() { return &out; }
 
 private:
     uint32_t channels;
@@ -47,7 +47,7 @@ private:
     std::vector<std::vector<double>> in64, out64;
     std::vector<float*> inPtr32, outPtr32;
     std::vector<double*> inPtr64, outPtr64;
-    clap_audio_buffer_t inValue{};
+    clap_audio_buffer_t in{};
     clap_audio_buffer_t out{};
 };
 

@@ -23,18 +23,16 @@ clap_event_header_t Header(uint32_t size, uint32_t time, uint16_t space, uint16_
 }
 
 InputEvents::InputEvents() {
-    this->list.ctx = this;
-    this->list.size = [](const clap_input_events_t* l) { return static_cast<const InputEvents*>(l->ctx)->size(); };
-    this->list.get = [](const clap_input_events_t* l, uint32_t i) {
-        return static_cast<const InputEvents*>(l->ctx)->Get(i);
-    };
+    list.ctx = this;
+    list.size = [](const clap_input_events_t* l) { return static_cast<const InputEvents*>(l->ctx)->size(); };
+    list.get = [](const clap_input_events_t* l, uint32_t i) { return static_cast<const InputEvents*>(l->ctx)->Get(i); };
 }
 
 void* InputEvents::Append(uint32_t size) {
-    const size_t at = this->storage.size();
-    this->storage.resize(at + Units(size), 0);
-    this->offsets.push_back(at);
-    return this->storage.data() + at;
+    const size_t at = storage.size();
+    storage.resize(at + Units(size), 0);
+    offsets.push_back(at);
+    return storage.data() + at;
 }
 
 InputEvents& InputEvents::ParamValue(clap_id id, double value, uint32_t time, uint16_t space) {
@@ -75,19 +73,19 @@ InputEvents& InputEvents::Raw(uint16_t type, uint32_t time, uint16_t space, uint
 }
 
 void InputEvents::Clear() {
-    this->storage.clear();
-    this->offsets.clear();
+    storage.clear();
+    offsets.clear();
 }
 
 const clap_event_header_t* InputEvents::Get(uint32_t index) const {
-    if (index >= this->offsets.size()) return nullptr;
-    return reinterpret_cast<const clap_event_header_t*>(this->storage.data() + this->offsets[index]);
+    if (index >= offsets.size()) return nullptr;
+    return reinterpret_cast<const clap_event_header_t*>(storage.data() + offsets[index]);
 }
 
 OutputEvents::OutputEvents(size_t capacityBytes, size_t maxEvents)
     : storage(Units(capacityBytes), 0), offsets(maxEvents, 0) {
-    this->list.ctx = this;
-    this->list.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e) {
+    list.ctx = this;
+    list.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e) {
         return static_cast<OutputEvents*>(l->ctx)->Push(e);
     };
 }
@@ -95,19 +93,19 @@ OutputEvents::OutputEvents(size_t capacityBytes, size_t maxEvents)
 bool OutputEvents::Push(const clap_event_header_t* event) {
     if (!event || event->size < sizeof(clap_event_header_t)) return false;
     const size_t need = Units(event->size);
-    if (count >= this->offsets.size() || used + need > this->storage.size()) {
+    if (count >= offsets.size() || used + need > storage.size()) {
         ++refused;
         return false;
     }
-    std::memcpy(this->storage.data() + used, event, event->size);
-    this->offsets[count++] = used;
+    std::memcpy(storage.data() + used, event, event->size);
+    offsets[count++] = used;
     used += need;
     return true;
 }
 
 const clap_event_header_t* OutputEvents::Get(uint32_t index) const {
     if (index >= count) return nullptr;
-    return reinterpret_cast<const clap_event_header_t*>(this->storage.data() + this->offsets[index]);
+    return reinterpret_cast<const clap_event_header_t*>(storage.data() + offsets[index]);
 }
 
 void OutputEvents::Clear() {

@@ -26,9 +26,9 @@ public:
     InputEvents& Raw(uint16_t type, uint32_t time, uint16_t space, uint32_t size = sizeof(clap_event_header_t));
     void Clear();
 
-    uint32_t size() const { return static_cast<uint32_t>(this->offsets.size()); }
+    uint32_t size() const { return static_cast<uint32_t>(offsets.size()); }
     const clap_event_header_t* Get(uint32_t index) const;
-    const clap_input_events_t* Clap() const { return &this->list; }
+    const clap_input_events_t* Clap() const { return &list; }
 
 private:
     void* Append(uint32_t size);
@@ -46,10 +46,10 @@ public:
     OutputEvents(const OutputEvents&) = delete;
     OutputEvents& operator=(const OutputEvents&) = delete;
 
-    const clap_output_events_t* Clap() const { return &this->list; }
-    uint32_t size() const { return static_cast<uint32_t>(this->count); }
+    const clap_output_events_t* Clap() const { return &list; }
+    uint32_t size() const { return static_cast<uint32_t>(count); }
     const clap_event_header_t* Get(uint32_t index) const;
-    size_t Refused() const { return this->refused; }
+    size_t Refused() const { return refused; }
     void Clear();
 
     // The parameter value events among the collected ones.

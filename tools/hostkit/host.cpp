@@ -32,55 +32,54 @@ TestHost* TestHost::Self(const clap_host_t* host) {
     return static_cast<TestHost*>(host->host_data);
 }
 
-TestHost::TestHost(HostConfig config) : config(config), mainThread(std::this_thread::get_id()) {
-    this->host.clap_version = CLAP_VERSION;
-    this->host.host_data = this;
-    this->host.name = "orvane-host";
-    this->host.vendor = "Orvane";
-    this->host.url = "";
-    this->host.version = "1.0.0";
-    this->host.get_extension = &TestHost::GetExtension;
-    this->host.request_restart = [](const clap_host_t* h) { Self(h)->Record("host.request_restart"); };
-    this->host.request_process = [](const clap_host_t* h) { Self(h)->Record("host.request_process"); };
-    this->host.request_callback = [](const clap_host_t* h) {
+TestHost::TestHost(HostConfig hostConfig) : config(hostConfig), mainThread(std::this_thread::get_id()) {
+    host.clap_version = CLAP_VERSION;
+    host.host_data = this;
+    host.name = "orvane-host";
+    host.vendor = "Orvane";
+    host.url = "";
+    host.version = "1.0.0";
+    host.get_extension = &TestHost::GetExtension;
+    host.request_restart = [](const clap_host_t* h) { Self(h)->Record("host.request_restart"); };
+    host.request_process = [](const clap_host_t* h) { Self(h)->Record("host.request_process"); };
+    host.request_callback = [](const clap_host_t* h) {
         Self(h)->callbackRequested.store(true);
         Self(h)->Record("host.request_callback");
     };
 
-    this->log.log = [](const clap_host_t* h, clap_log_severity s, const char* m) { Self(h)->Log(s, m); };
+    log.log = [](const clap_host_t* h, clap_log_severity s, const char* m) { Self(h)->Log(s, m); };
 
     threadCheck.is_main_thread = [](const clap_host_t* h) { return Self(h)->IsMainThread(); };
     threadCheck.is_audio_thread = [](const clap_host_t* h) { return Self(h)->IsAudioThread(); };
 
-    this->params.rescan = [](const clap_host_t* h, clap_param_rescan_flags f) { Self(h)->Record("params.rescan", f); };
-    this->params.clear = [](const clap_host_t* h, clap_id id, clap_param_clear_flags f) {
+    params.rescan = [](const clap_host_t* h, clap_param_rescan_flags f) { Self(h)->Record("params.rescan", f); };
+    params.clear = [](const clap_host_t* h, clap_id id, clap_param_clear_flags f) {
         Self(h)->Record("params.clear", id, f);
     };
-    if (this->config.params != EOffer::Partial)
-        this->params.request_flush = [](const clap_host_t* h) { Self(h)->Record("params.request_flush"); };
+    if (config.params != EOffer::Partial)
+        params.request_flush = [](const clap_host_t* h) { Self(h)->Record("params.request_flush"); };
 
-    if (this->config.latency != EOffer::Partial)
-        this->latency.changed = [](const clap_host_t* h) { Self(h)->Record("latency.changed"); };
-    if (this->config.tail != EOffer::Partial)
-        this->tail.changed = [](const clap_host_t* h) { Self(h)->Record("tail.changed"); };
+    if (config.latency != EOffer::Partial)
+        latency.changed = [](const clap_host_t* h) { Self(h)->Record("latency.changed"); };
+    if (config.tail != EOffer::Partial) tail.changed = [](const clap_host_t* h) { Self(h)->Record("tail.changed"); };
 
-    this->gui.resize_hints_changed = [](const clap_host_t* h) { Self(h)->Record("gui.resize_hints_changed"); };
-    if (this->config.gui != EOffer::Partial)
-        this->gui.request_resize = [](const clap_host_t* h, uint32_t w, uint32_t ht) {
+    gui.resize_hints_changed = [](const clap_host_t* h) { Self(h)->Record("gui.resize_hints_changed"); };
+    if (config.gui != EOffer::Partial)
+        gui.request_resize = [](const clap_host_t* h, uint32_t w, uint32_t ht) {
             Self(h)->Record("gui.request_resize", w, ht);
             return true;
         };
-    this->gui.request_show = [](const clap_host_t* h) {
+    gui.request_show = [](const clap_host_t* h) {
         Self(h)->Record("gui.request_show");
         return true;
     };
-    this->gui.request_hide = [](const clap_host_t* h) {
+    gui.request_hide = [](const clap_host_t* h) {
         Self(h)->Record("gui.request_hide");
         return true;
     };
-    this->gui.closed = [](const clap_host_t* h, bool destroyed) { Self(h)->Record("gui.closed", destroyed ? 1 : 0); };
+    gui.closed = [](const clap_host_t* h, bool destroyed) { Self(h)->Record("gui.closed", destroyed ? 1 : 0); };
 
-    this->state.mark_dirty = [](const clap_host_t* h) { Self(h)->Record("state.mark_dirty"); };
+    state.mark_dirty = [](const clap_host_t* h) { Self(h)->Record("state.mark_dirty"); };
 
     audioPorts.is_rescan_flag_supported = [](const clap_host_t* h, uint32_t flag) {
         Self(h)->Record("audio_ports.is_rescan_flag_supported", flag);
@@ -150,44 +149,44 @@ const void* TestHost::GetExtension(const clap_host_t* host, const char* id) {
 
 void TestHost::Record(std::string name, uint32_t a, uint32_t b, std::string text) {
     HostCall call{std::move(name), a, b, IsMainThread(), IsAudioThread(), inInit.load(), std::move(text)};
-    std::function<void(const HostCall&)> observer;
+    std::function<void(const HostCall&)> notify;
     {
         std::lock_guard lock(mutex);
-        this->calls.push_back(call);
-        observer = this->observer;
+        calls.push_back(call);
+        notify = observer;
     }
-    if (observer) observer(call);
+    if (notify) notify(call);
 }
 
 void TestHost::Log(clap_log_severity severity, const char* message) {
     std::string text = message ? message : "";
-    if (this->config.echo_log) std::fprintf(stderr, "plug-in log [%d]: %s\n", static_cast<int>(severity), text.c_str());
+    if (config.echo_log) std::fprintf(stderr, "plug-in log [%d]: %s\n", static_cast<int>(severity), text.c_str());
     std::lock_guard lock(mutex);
-    this->logs.push_back({severity, std::move(text)});
+    logs.push_back({severity, std::move(text)});
 }
 
 std::vector<LogEntry> TestHost::Logs() const {
     std::lock_guard lock(mutex);
-    return this->logs;
+    return logs;
 }
 
 size_t TestHost::LogCount(clap_log_severity severity, std::string_view containing) const {
     std::lock_guard lock(mutex);
     size_t n = 0;
-    for (const LogEntry& e : this->logs)
+    for (const LogEntry& e : logs)
         if (e.severity == severity && e.message.find(containing) != std::string::npos) ++n;
     return n;
 }
 
 std::vector<HostCall> TestHost::Calls() const {
     std::lock_guard lock(mutex);
-    return this->calls;
+    return calls;
 }
 
 std::vector<HostCall> TestHost::Calls(std::string_view name) const {
     std::lock_guard lock(mutex);
     std::vector<HostCall> out;
-    for (const HostCall& c : this->calls)
+    for (const HostCall& c : calls)
         if (c.name == name) out.push_back(c);
     return out;
 }
@@ -203,14 +202,14 @@ std::vector<std::string> TestHost::QueriedExtensions() const {
 
 void TestHost::ClearRecords() {
     std::lock_guard lock(mutex);
-    this->logs.clear();
-    this->calls.clear();
+    logs.clear();
+    calls.clear();
     queried.clear();
 }
 
-void TestHost::SetCallObserver(std::function<void(const HostCall&)> observer) {
+void TestHost::SetCallObserver(std::function<void(const HostCall&)> onCall) {
     std::lock_guard lock(mutex);
-    this->observer = std::move(observer);
+    observer = std::move(onCall);
 }
 
 }  // namespace hostkit

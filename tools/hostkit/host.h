@@ -59,19 +59,19 @@ struct HostCall {
 // Thread-check answers are lock-free, so they may be asked from a real-time thread.
 class TestHost {
 public:
-    explicit TestHost(HostConfig config = {});
+    explicit TestHost(HostConfig hostConfig = {});
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
-    const clap_host_t* Clap() const { return &this->host; }
-    const HostConfig& Config() const { return this->config; }
+    const clap_host_t* Clap() const { return &host; }
+    const HostConfig& Config() const { return config; }
 
-    void MarkAudioThread(std::thread::id id = std::this_thread::get_id()) { this->audioThread.store(id); }
-    void ClearAudioThread() { this->audioThread.store(std::thread::id{}); }
+    void MarkAudioThread(std::thread::id id = std::this_thread::get_id()) { audioThread.store(id); }
+    void ClearAudioThread() { audioThread.store(std::thread::id{}); }
     // Instance::init brackets the plug-in's init() with these, so that calls made inside it show.
-    void SetInInit(bool inInit) { this->inInit.store(inInit); }
-    bool IsMainThread() const { return std::this_thread::get_id() == this->mainThread; }
-    bool IsAudioThread() const { return std::this_thread::get_id() == this->audioThread.load(); }
+    void SetInInit(bool on) { inInit.store(on); }
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
+    bool IsAudioThread() const { return std::this_thread::get_id() == audioThread.load(); }
 
     std::vector<LogEntry> Logs() const;
     // Log entries of one severity whose message contains the given text.
@@ -84,10 +84,10 @@ public:
     void ClearRecords();
 
     // request_callback sets this; Instance::run_main_thread_callbacks consumes it.
-    bool TakeCallbackRequest() { return this->callbackRequested.exchange(false); }
+    bool TakeCallbackRequest() { return callbackRequested.exchange(false); }
 
     // Hook called for every recorded call (after recording), e.g. to answer request_callback at once.
-    void SetCallObserver(std::function<void(const HostCall&)> observer);
+    void SetCallObserver(std::function<void(const HostCall&)> onCall);
 
 private:
     static TestHost* Self(const clap_host_t* host);

@@ -34,9 +34,9 @@ Instance::~Instance() {
 }
 
 bool Instance::Init() {
-    this->host.SetInInit(true);
+    host.SetInInit(true);
     const bool ok = plugin->init(plugin);
-    this->host.SetInInit(false);
+    host.SetInInit(false);
     return ok;
 }
 
@@ -88,7 +88,7 @@ void Instance::Flush(const InputEvents& in, OutputEvents* out) {
 }
 
 bool Instance::RunMainThreadCallbacks() {
-    if (!this->host.TakeCallbackRequest()) return false;
+    if (!host.TakeCallbackRequest()) return false;
     plugin->on_main_thread(plugin);
     return true;
 }
@@ -158,7 +158,7 @@ bool Instance::LoadState(std::span<const uint8_t> bytes, size_t maxPerRead) cons
 }
 
 AudioThread::AudioThread(TestHost& host) {
-    this->thread = std::thread([this, &host] {
+    thread = std::thread([this, &host] {
         host.MarkAudioThread();
         Loop();
     });
@@ -170,12 +170,12 @@ AudioThread::~AudioThread() {
         quit = true;
     }
     cv.notify_all();
-    this->thread.join();
+    thread.join();
 }
 
-void AudioThread::Run(const std::function<void()>& job) {
+void AudioThread::Run(const std::function<void()>& work) {
     std::unique_lock lock(mutex);
-    this->job = &job;
+    job = &work;
     done = false;
     cv.notify_all();
     cv.wait(lock, [this] { return done; });
@@ -184,12 +184,12 @@ void AudioThread::Run(const std::function<void()>& job) {
 void AudioThread::Loop() {
     std::unique_lock lock(mutex);
     for (;;) {
-        cv.wait(lock, [this] { return quit || this->job != nullptr; });
+        cv.wait(lock, [this] { return quit || job != nullptr; });
         if (quit) return;
-        const std::function<void()>* job = this->job;
-        this->job = nullptr;
+        const std::function<void()>* next = job;
+        job = nullptr;
         lock.unlock();
-        (*job)();
+        (*next)();
         lock.lock();
         done = true;
         cv.notify_all();

@@ -30,8 +30,8 @@ public:
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
-    const clap_plugin_t* Clap() const { return this->plugin; }
-    TestHost& Host() const { return this->host; }
+    const clap_plugin_t* Clap() const { return plugin; }
+    TestHost& Host() const { return host; }
 
     bool Init();
     bool Activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
@@ -39,8 +39,8 @@ public:
     bool StartProcessing();
     void StopProcessing();
     void Reset();
-    bool Active() const { return this->active; }
-    bool Processing() const { return this->processing; }
+    bool Active() const { return active; }
+    bool Processing() const { return processing; }
 
     // One process call over the first `frames` frames of io. Null event lists mean empty ones.
     clap_process_status Process(AudioIO& io, uint32_t frames, const InputEvents* in = nullptr,
@@ -100,7 +100,7 @@ public:
     AudioThread(const AudioThread&) = delete;
     AudioThread& operator=(const AudioThread&) = delete;
 
-    void Run(const std::function<void()>& job);
+    void Run(const std::function<void()>& work);
 
 private:
     void Loop();

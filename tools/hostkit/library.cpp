@@ -51,8 +51,8 @@ Library::Library(const std::string& path) : path(path) {
     }
     initialised = true;
 
-    this->factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
-    if (!this->factory) {
+    factory = static_cast<const clap_plugin_factory_t*>(entry->get_factory(CLAP_PLUGIN_FACTORY_ID));
+    if (!factory) {
         Close();
         throw Error(Quoted(path) + " offers no plug-in factory (\"" + CLAP_PLUGIN_FACTORY_ID + "\")");
     }
@@ -65,18 +65,18 @@ Library::~Library() {
 void Library::Close() {
     if (initialised && entry) entry->deinit();
     initialised = false;
-    this->factory = nullptr;
+    factory = nullptr;
     entry = nullptr;
     CloseLibrary(handle);
     handle = nullptr;
 }
 
 uint32_t Library::PluginCount() const {
-    return this->factory->get_plugin_count(this->factory);
+    return factory->get_plugin_count(factory);
 }
 
 const clap_plugin_descriptor_t* Library::Descriptor(uint32_t index) const {
-    return this->factory->get_plugin_descriptor(this->factory, index);
+    return factory->get_plugin_descriptor(factory, index);
 }
 
 void* Library::Symbol(const char* name) const {

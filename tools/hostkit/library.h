@@ -18,9 +18,9 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    const std::string& Path() const { return this->path; }
-    const clap_plugin_entry_t* Entry() const { return this->entry; }
-    const clap_plugin_factory_t* Factory() const { return this->factory; }
+    const std::string& Path() const { return path; }
+    const clap_plugin_entry_t* Entry() const { return entry; }
+    const clap_plugin_factory_t* Factory() const { return factory; }
 
     uint32_t PluginCount() const;
     // Null for an index out of range.

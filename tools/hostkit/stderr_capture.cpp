@@ -43,12 +43,12 @@ int OpenAnonymousFile() {
 }  // namespace
 
 StderrCapture::StderrCapture() {
-    this->file = OpenAnonymousFile();
-    if (this->file < 0) throw Error("cannot create a file to capture stderr");
+    file = OpenAnonymousFile();
+    if (file < 0) throw Error("cannot create a file to capture stderr");
     std::cerr.flush();
     std::fflush(stderr);
     saved = ::dup(2);
-    ::dup2(this->file, 2);
+    ::dup2(file, 2);
 }
 
 StderrCapture::~StderrCapture() {
@@ -63,12 +63,11 @@ std::string StderrCapture::Finish() {
     ::close(saved);
     saved = -1;
     std::string text;
-    ::lseek(this->file, 0, SEEK_SET);
+    ::lseek(file, 0, SEEK_SET);
     char buf[4096];
-    for (int n; (n = static_cast<int>(::read(this->file, buf, sizeof buf))) > 0;)
-        text.append(buf, static_cast<size_t>(n));
-    ::close(this->file);
-    this->file = -1;
+    for (int n; (n = static_cast<int>(::read(file, buf, sizeof buf))) > 0;) text.append(buf, static_cast<size_t>(n));
+    ::close(file);
+    file = -1;
     return text;
 }
 

@@ -8,40 +8,40 @@ namespace hostkit {
 
 OStream::OStream(size_t maxPerCall, size_t failAfter, int64_t failResult)
     : maxPerCall(maxPerCall), failAfter(failAfter), failResult(failResult) {
-    this->stream.ctx = this;
-    this->stream.write = [](const clap_ostream_t* s, const void* data, uint64_t size) {
+    stream.ctx = this;
+    stream.write = [](const clap_ostream_t* s, const void* data, uint64_t size) {
         return static_cast<OStream*>(s->ctx)->Write(data, size);
     };
 }
 
 int64_t OStream::Write(const void* data, uint64_t size) {
-    ++this->calls;
-    if (this->bytes.size() >= this->failAfter) return this->failResult;
-    size_t n = static_cast<size_t>(std::min<uint64_t>(size, this->maxPerCall));
-    n = std::min(n, this->failAfter - this->bytes.size());
+    ++calls;
+    if (bytes.size() >= failAfter) return failResult;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(size, maxPerCall));
+    n = std::min(n, failAfter - bytes.size());
     const auto* p = static_cast<const uint8_t*>(data);
-    this->bytes.insert(this->bytes.end(), p, p + n);
+    bytes.insert(bytes.end(), p, p + n);
     return static_cast<int64_t>(n);
 }
 
 IStream::IStream(std::vector<uint8_t> bytes, size_t maxPerCall) : bytes(std::move(bytes)), maxPerCall(maxPerCall) {
-    this->stream.ctx = this;
-    this->stream.read = [](const clap_istream_t* s, void* data, uint64_t size) {
+    stream.ctx = this;
+    stream.read = [](const clap_istream_t* s, void* data, uint64_t size) {
         return static_cast<IStream*>(s->ctx)->Read(data, size);
     };
 }
 
 IStream& IStream::FailAtCall(size_t call, int64_t result) {
     failAt = call;
-    this->failResult = result;
+    failResult = result;
     return *this;
 }
 
 int64_t IStream::Read(void* data, uint64_t size) {
-    const size_t call = this->calls++;
-    if (call >= failAt) return this->failResult;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>({size, this->maxPerCall, this->bytes.size() - pos}));
-    if (n > 0) std::memcpy(data, this->bytes.data() + pos, n);
+    const size_t call = calls++;
+    if (call >= failAt) return failResult;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>({size, maxPerCall, bytes.size() - pos}));
+    if (n > 0) std::memcpy(data, bytes.data() + pos, n);
     pos += n;
     return static_cast<int64_t>(n);
 }

@@ -19,9 +19,9 @@ public:
     OStream(const OStream&) = delete;
     OStream& operator=(const OStream&) = delete;
 
-    const clap_ostream_t* Clap() const { return &this->stream; }
-    const std::vector<uint8_t>& Bytes() const { return this->bytes; }
-    size_t Calls() const { return this->calls; }
+    const clap_ostream_t* Clap() const { return &stream; }
+    const std::vector<uint8_t>& Bytes() const { return bytes; }
+    size_t Calls() const { return calls; }
 
 private:
     int64_t Write(const void* data, uint64_t size);
@@ -42,9 +42,9 @@ public:
     IStream& operator=(const IStream&) = delete;
 
     IStream& FailAtCall(size_t call, int64_t result = -1);
-    const clap_istream_t* Clap() const { return &this->stream; }
-    size_t Calls() const { return this->calls; }
-    size_t Delivered() const { return this->pos; }
+    const clap_istream_t* Clap() const { return &stream; }
+    size_t Calls() const { return calls; }
+    size_t Delivered() const { return pos; }
 
 private:
     int64_t Read(void* data, uint64_t size);

@@ -41,34 +41,34 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return bytes;
 }
 
-PendingFile::PendingFile(std::string target) : target(std::move(target)) {
-    const size_t slash = this->target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : this->target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? this->target : this->target.substr(slash + 1);
-    if (base.empty()) throw Error("'" + this->target + "' is not a file name");
+PendingFile::PendingFile(std::string path) : target(std::move(path)) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) throw Error("'" + target + "' is not a file name");
     temp = dir + "." + base + ".partial-XXXXXX";
-    this->fd = ::mkstemp(temp.data());
-    if (this->fd < 0) throw Error(SystemError("cannot create a file beside", this->target));
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) throw Error(SystemError("cannot create a file beside", target));
     // mkstemp creates 0600; give the result the permissions a plain create would have.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(this->fd, 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~mask);
 }
 
 PendingFile::~PendingFile() {
-    if (this->fd >= 0) ::close(this->fd);
+    if (fd >= 0) ::close(fd);
     if (!committed) ::unlink(temp.c_str());
 }
 
 void PendingFile::Commit() {
-    if (this->fd >= 0) {
-        if (::close(this->fd) != 0) {
-            this->fd = -1;
-            throw Error(SystemError("cannot write", this->target));
+    if (fd >= 0) {
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw Error(SystemError("cannot write", target));
         }
-        this->fd = -1;
+        fd = -1;
     }
-    if (::rename(temp.c_str(), this->target.c_str()) != 0) throw Error(SystemError("cannot write", this->target));
+    if (::rename(temp.c_str(), target.c_str()) != 0) throw Error(SystemError("cannot write", target));
     committed = true;
 }
 

@@ -13,15 +13,15 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 // beside the target and renamed over it by commit(). Dropped without commit, it leaves nothing behind.
 class PendingFile {
 public:
-    explicit PendingFile(std::string target);
+    explicit PendingFile(std::string path);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     // The open descriptor of the temporary file; it stays owned here and is closed by commit().
-    int Fd() const { return this->fd; }
-    const std::string& TempPath() const { return this->temp; }
-    const std::string& Target() const { return this->target; }
+    int Fd() const { return fd; }
+    const std::string& TempPath() const { return temp; }
+    const std::string& Target() const { return target; }
     void Commit();
 
 private:

@@ -5,17 +5,17 @@
 
 namespace orvane_host {
 
-void LevelMeter::Add(const double* samples, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
+void LevelMeter::Add(const double* samples, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
         const double v = std::isfinite(samples[i]) ? std::fabs(samples[i]) : 0.0;
-        if (v > this->peak) this->peak = v;
+        if (v > peak) peak = v;
         sumSquares += static_cast<long double>(v) * v;
     }
-    this->count += count;
+    count += n;
 }
 
 double LevelMeter::Rms() const {
-    return this->count ? static_cast<double>(std::sqrt(sumSquares / this->count)) : 0.0;
+    return count ? static_cast<double>(std::sqrt(sumSquares / count)) : 0.0;
 }
 
 static double ToDb(double linear) {
@@ -23,7 +23,7 @@ static double ToDb(double linear) {
 }
 
 double LevelMeter::PeakDbfs() const {
-    return ToDb(this->peak);
+    return ToDb(peak);
 }
 double LevelMeter::RmsDbfs() const {
     return ToDb(Rms());

@@ -8,8 +8,8 @@ namespace orvane_host {
 // Peak and RMS of a whole file over all its channels, relative to full scale 1.0.
 class LevelMeter {
 public:
-    void Add(const double* samples, size_t count);
-    double Peak() const { return this->peak; }
+    void Add(const double* samples, size_t n);
+    double Peak() const { return peak; }
     double Rms() const;
     double PeakDbfs() const;
     double RmsDbfs() const;

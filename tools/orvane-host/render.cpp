@@ -48,17 +48,17 @@ public:
         : err(err), total(total), rate(rate), enabled(enabled && total > kProgressAfterSeconds * rate) {}
 
     void Update(int64_t done) {
-        if (!this->enabled) return;
-        const int percent = static_cast<int>(100 * done / this->total);
+        if (!enabled) return;
+        const int percent = static_cast<int>(100 * done / total);
         if (percent == lastPercent) return;
         lastPercent = percent;
         char line[96];
-        std::snprintf(line, sizeof line, "\rprocessing: %3d%% (%.1f of %.1f s)", percent, double(done) / this->rate,
-                      double(this->total) / this->rate);
-        this->err << line << std::flush;
+        std::snprintf(line, sizeof line, "\rprocessing: %3d%% (%.1f of %.1f s)", percent, double(done) / rate,
+                      double(total) / rate);
+        err << line << std::flush;
     }
     void Finish() {
-        if (this->enabled && lastPercent >= 0) this->err << "\n" << std::flush;
+        if (enabled && lastPercent >= 0) err << "\n" << std::flush;
     }
 
 private:

@@ -15,18 +15,17 @@ WavReader::WavReader(const std::string& path) : path(path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) throw Error("cannot open '" + path + "': " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw Error("cannot open '" + path + "': it is a directory");
-    this->file = sf_open(path.c_str(), SFM_READ, &this->info);
-    if (!this->file) throw Error("cannot read '" + path + "' as audio: " + sf_strerror(nullptr));
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw Error("cannot read '" + path + "' as audio: " + sf_strerror(nullptr));
 }
 
 WavReader::~WavReader() {
-    if (this->file) sf_close(this->file);
+    if (file) sf_close(file);
 }
 
 size_t WavReader::Read(double* interleaved, size_t frames) {
-    const sf_count_t n = sf_readf_double(this->file, interleaved, static_cast<sf_count_t>(frames));
-    if (n < 0 || sf_error(this->file) != SF_ERR_NO_ERROR)
-        throw Error("cannot read '" + this->path + "': " + sf_strerror(this->file));
+    const sf_count_t n = sf_readf_double(file, interleaved, static_cast<sf_count_t>(frames));
+    if (n < 0 || sf_error(file) != SF_ERR_NO_ERROR) throw Error("cannot read '" + path + "': " + sf_strerror(file));
     return static_cast<size_t>(n);
 }
 
@@ -60,36 +59,35 @@ int BytesPerSample(int subtype) {
 
 }  // namespace
 
-WavWriter::WavWriter(PendingFile& file, int sampleRate, int channels, int subtype, int64_t expectedFrames)
-    : target(file.Target()) {
+WavWriter::WavWriter(PendingFile& pending, int sampleRate, int channels, int subtype, int64_t expectedFrames)
+    : target(pending.Target()) {
     const double dataBytes = double(expectedFrames) * channels * BytesPerSample(subtype);
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = (dataBytes > 4.0e9 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtype;
-    if (!sf_format_check(&info)) throw Error("cannot write '" + this->target + "': unsupported WAV format");
+    if (!sf_format_check(&info)) throw Error("cannot write '" + target + "': unsupported WAV format");
     // The PendingFile keeps owning the descriptor, also when libsndfile fails to take it.
-    this->file = sf_open_fd(file.Fd(), SFM_WRITE, &info, SF_FALSE);
-    if (!this->file) throw Error("cannot write '" + this->target + "': " + sf_strerror(nullptr));
+    file = sf_open_fd(pending.Fd(), SFM_WRITE, &info, SF_FALSE);
+    if (!file) throw Error("cannot write '" + target + "': " + sf_strerror(nullptr));
     const int pcm = subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24 || subtype == SF_FORMAT_PCM_32;
-    if (pcm) sf_command(this->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (pcm) sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
 WavWriter::~WavWriter() {
-    if (this->file) sf_close(this->file);
+    if (file) sf_close(file);
 }
 
 void WavWriter::Write(const double* interleaved, size_t frames) {
-    const sf_count_t n = sf_writef_double(this->file, interleaved, static_cast<sf_count_t>(frames));
-    if (n != static_cast<sf_count_t>(frames))
-        throw Error("cannot write '" + this->target + "': " + sf_strerror(this->file));
+    const sf_count_t n = sf_writef_double(file, interleaved, static_cast<sf_count_t>(frames));
+    if (n != static_cast<sf_count_t>(frames)) throw Error("cannot write '" + target + "': " + sf_strerror(file));
 }
 
 void WavWriter::Close() {
-    if (!this->file) return;
-    const int err = sf_close(this->file);
-    this->file = nullptr;
-    if (err != 0) throw Error("cannot write '" + this->target + "': " + sf_error_number(err));
+    if (!file) return;
+    const int err = sf_close(file);
+    file = nullptr;
+    if (err != 0) throw Error("cannot write '" + target + "': " + sf_error_number(err));
 }
 
 }  // namespace orvane_host

@@ -17,10 +17,10 @@ public:
     WavReader(const WavReader&) = delete;
     WavReader& operator=(const WavReader&) = delete;
 
-    int SampleRate() const { return this->info.samplerate; }
-    int Channels() const { return this->info.channels; }
-    int64_t Frames() const { return this->info.frames; }
-    int Format() const { return this->info.format; }
+    int SampleRate() const { return info.samplerate; }
+    int Channels() const { return info.channels; }
+    int64_t Frames() const { return info.frames; }
+    int Format() const { return info.format; }
     // Reads up to `frames` frames; returns how many it read (0 at the end). Throws on a read error.
     size_t Read(double* interleaved, size_t frames);
 
@@ -38,7 +38,7 @@ int OutputSubtype(int inputFormat);
 // full scale are clipped when the format is integer PCM.
 class WavWriter {
 public:
-    WavWriter(PendingFile& file, int sampleRate, int channels, int subtype, int64_t expectedFrames);
+    WavWriter(PendingFile& pending, int sampleRate, int channels, int subtype, int64_t expectedFrames);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;

@@ -39,8 +39,8 @@ public:
     EventList& Param(clap_id id, double value, uint32_t time, uint16_t space = CLAP_CORE_EVENT_SPACE_ID,
                      void* cookie = nullptr);
     void Clear();
-    uint32_t size() const { return static_cast<uint32_t>(this->offsets.size()); }
-    const clap_input_events_t* Clap() const { return &this->list; }
+    uint32_t size() const { return static_cast<uint32_t>(offsets.size()); }
+    const clap_input_events_t* Clap() const { return &list; }
 
 private:
     std::vector<uint64_t> storage;
@@ -77,9 +77,9 @@ private:
 class Rng {
 public:
     explicit Rng(uint64_t seed) : gen(seed) {}
-    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(this->gen); }
-    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(this->gen); }
-    uint64_t Bits() { return this->gen(); }
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(gen); }
+    uint64_t Bits() { return gen(); }
     std::vector<double> Noise(size_t frames, double amplitude = 1.0);
     std::vector<uint8_t> Bytes(size_t count);
 

@@ -30,14 +30,13 @@ bool SameBits(T a, T b) {
 class Tally {
 public:
     explicit Tally(std::string what) : what(std::move(what)) {}
-    void Note(int64_t index, double value) {
-        if (count++ == 0) this->first = index, this->value = value;
+    void Note(int64_t index, double sample) {
+        if (count++ == 0) first = index, value = sample;
     }
     void Report(std::vector<std::string>& problems) const {
         if (!count) return;
         std::ostringstream s;
-        s << this->what << ": " << count << " sample(s), the first at " << this->first << " (value " << this->value
-          << ")";
+        s << what << ": " << count << " sample(s), the first at " << first << " (value " << value << ")";
         problems.push_back(s.str());
     }
 
@@ -80,29 +79,28 @@ Probe::Probe(Layout layout, uint32_t capacity)
         in32.assign(n, std::vector<float>(length));
         if (!layout.in_place) out32.assign(n, std::vector<float>(length));
         for (uint32_t c = 0; c < n; ++c) {
-            this->inPtr32.push_back(in32[c].data() + kGuard);
-            this->outPtr32.push_back(layout.in_place ? this->inPtr32[c] : out32[c].data() + kGuard);
+            inPtr32.push_back(in32[c].data() + kGuard);
+            outPtr32.push_back(layout.in_place ? inPtr32[c] : out32[c].data() + kGuard);
         }
-        inValue.data32 = this->inPtr32.data();
-        this->out.data32 = this->outPtr32.data();
+        in.data32 = inPtr32.data();
+        out.data32 = outPtr32.data();
     } else {
         in64.assign(n, std::vector<double>(length));
         if (!layout.in_place) out64.assign(n, std::vector<double>(length));
         for (uint32_t c = 0; c < n; ++c) {
-            this->inPtr64.push_back(in64[c].data() + kGuard);
-            this->outPtr64.push_back(layout.in_place ? this->inPtr64[c] : out64[c].data() + kGuard);
+            inPtr64.push_back(in64[c].data() + kGuard);
+            outPtr64.push_back(layout.in_place ? inPtr64[c] : out64[c].data() + kGuard);
         }
-        inValue.data64 = this->inPtr64.data();
-        this->out.data64 = this->outPtr64.data();
+        in.data64 = inPtr64.data();
+        out.data64 = outPtr64.data();
     }
-    inValue.channel_count = this->out.channel_count = n;
+    in.channel_count = out.channel_count = n;
 }
 
 void Probe::SetInput(uint32_t ch, std::span<const double> samples) {
-    if (ch >= this->layout.channels || samples.size() > this->capacity)
-        throw hostkit::Error("Probe::set_input out of range");
-    const bool f32 = this->layout.size == hostkit::ESampleSize::F32;
-    std::transform(samples.begin(), samples.end(), this->input[ch].begin(),
+    if (ch >= layout.channels || samples.size() > capacity) throw hostkit::Error("Probe::set_input out of range");
+    const bool f32 = layout.size == hostkit::ESampleSize::F32;
+    std::transform(samples.begin(), samples.end(), input[ch].begin(),
                    [f32](double v) { return f32 ? double(float(v)) : v; });
 }
 
@@ -111,22 +109,23 @@ void Probe::SetInput(const hostkit::Signal& channels) {
 }
 
 template <class T>
-void Probe::Prepare(std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out, uint32_t frames) {
-    for (uint32_t c = 0; c < this->layout.channels; ++c) {
-        std::fill(in[c].begin(), in[c].end(), Pattern<T>(true));
-        for (uint32_t k = 0; k < frames; ++k) in[c][kGuard + k] = static_cast<T>(this->input[c][k]);
-        if (!this->layout.in_place) {
-            std::fill(out[c].begin(), out[c].end(), Pattern<T>(true));
-            std::fill_n(out[c].begin() + kGuard, frames, Pattern<T>(false));
+void Probe::Prepare(std::vector<std::vector<T>>& inChannels, std::vector<std::vector<T>>& outChannels,
+                    uint32_t frames) {
+    for (uint32_t c = 0; c < layout.channels; ++c) {
+        std::fill(inChannels[c].begin(), inChannels[c].end(), Pattern<T>(true));
+        for (uint32_t k = 0; k < frames; ++k) inChannels[c][kGuard + k] = static_cast<T>(input[c][k]);
+        if (!layout.in_place) {
+            std::fill(outChannels[c].begin(), outChannels[c].end(), Pattern<T>(true));
+            std::fill_n(outChannels[c].begin() + kGuard, frames, Pattern<T>(false));
         }
     }
 }
 
 template <class T>
-void Probe::Examine(const std::vector<std::vector<T>>& in, const std::vector<std::vector<T>>& out, uint32_t frames,
-                    std::vector<std::string>& problems) const {
-    for (uint32_t c = 0; c < this->layout.channels; ++c) {
-        const std::vector<T>& o = this->layout.in_place ? in[c] : out[c];
+void Probe::Examine(const std::vector<std::vector<T>>& inChannels, const std::vector<std::vector<T>>& outChannels,
+                    uint32_t frames, std::vector<std::string>& problems) const {
+    for (uint32_t c = 0; c < layout.channels; ++c) {
+        const std::vector<T>& o = layout.in_place ? inChannels[c] : outChannels[c];
         auto guards = [&](const std::vector<T>& buffer, const std::string& name) {
             Tally before(name + ": written before the block"), after(name + ": written past the block");
             for (uint32_t i = 0; i < kGuard; ++i)
@@ -136,32 +135,31 @@ void Probe::Examine(const std::vector<std::vector<T>>& in, const std::vector<std
             before.Report(problems);
             after.Report(problems);
         };
-        guards(in[c], ChannelText("input", c));
-        if (!this->layout.in_place) {
-            guards(out[c], ChannelText("output", c));
+        guards(inChannels[c], ChannelText("input", c));
+        if (!layout.in_place) {
+            guards(outChannels[c], ChannelText("output", c));
             Tally changed(ChannelText("input", c) + ": changed by out-of-place processing");
             for (uint32_t k = 0; k < frames; ++k)
-                if (!SameBits(in[c][kGuard + k], static_cast<T>(this->input[c][k])))
-                    changed.Note(k, double(in[c][kGuard + k]));
+                if (!SameBits(inChannels[c][kGuard + k], static_cast<T>(input[c][k])))
+                    changed.Note(k, double(inChannels[c][kGuard + k]));
             changed.Report(problems);
         }
         const std::string name = ChannelText("output", c);
         Tally unwritten(name + ": not written"), nonFinite(name + ": NaN or infinite"), subnormal(name + ": subnormal");
         for (uint32_t k = 0; k < frames; ++k) {
             const T v = o[kGuard + k];
-            if (!this->layout.in_place && SameBits(v, Pattern<T>(false)))
+            if (!layout.in_place && SameBits(v, Pattern<T>(false)))
                 unwritten.Note(k, double(v));
             else if (!std::isfinite(v))
                 nonFinite.Note(k, double(v));
-            else if (std::fpclassify(v) == FP_SUBNORMAL &&
-                     !(bypassed && SameBits(v, static_cast<T>(this->input[c][k]))))
+            else if (std::fpclassify(v) == FP_SUBNORMAL && !(bypassed && SameBits(v, static_cast<T>(input[c][k]))))
                 subnormal.Note(k, double(v));
         }
         unwritten.Report(problems);
         nonFinite.Report(problems);
         subnormal.Report(problems);
 
-        if (this->out.constant_mask & (uint64_t(1) << c)) {
+        if (out.constant_mask & (uint64_t(1) << c)) {
             for (uint32_t k = 1; k < frames; ++k)
                 if (!SameBits(o[kGuard + k], o[kGuard])) {
                     problems.push_back(name + ": marked constant but sample " + std::to_string(k) + " differs");
@@ -169,35 +167,35 @@ void Probe::Examine(const std::vector<std::vector<T>>& in, const std::vector<std
                 }
         }
     }
-    if (this->out.constant_mask >> this->layout.channels)
+    if (out.constant_mask >> layout.channels)
         problems.push_back("output constant mask marks channels the port does not have");
 }
 
-CallResult Probe::Process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* in,
+CallResult Probe::Process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* events,
                           const clap_event_transport_t* transport) {
-    if (frames > this->capacity) throw hostkit::Error("Probe::process: more frames than the buffers hold");
-    const bool f32 = this->layout.size == hostkit::ESampleSize::F32;
+    if (frames > capacity) throw hostkit::Error("Probe::process: more frames than the buffers hold");
+    const bool f32 = layout.size == hostkit::ESampleSize::F32;
     if (f32)
         Prepare(in32, out32, frames);
     else
         Prepare(in64, out64, frames);
-    inValue.constant_mask = 0;
-    this->out.constant_mask = 0;
+    in.constant_mask = 0;
+    out.constant_mask = 0;
     outEvents.Clear();
-    const clap_audio_buffer_t inBefore = inValue;
-    const clap_audio_buffer_t outBefore = this->out;
-    const std::vector<float*> inPtr32 = this->inPtr32, outPtr32 = this->outPtr32;
-    const std::vector<double*> inPtr64 = this->inPtr64, outPtr64 = this->outPtr64;
+    const clap_audio_buffer_t inBefore = in;
+    const clap_audio_buffer_t outBefore = out;
+    const std::vector<float*> inPtr32Before = inPtr32, outPtr32Before = outPtr32;
+    const std::vector<double*> inPtr64Before = inPtr64, outPtr64Before = outPtr64;
 
     clap_process_t p{};
     p.steady_time = steadyTime;
     p.frames_count = frames;
     p.transport = transport;
-    p.audio_inputs = &inValue;
-    p.audio_outputs = &this->out;
+    p.audio_inputs = &in;
+    p.audio_outputs = &out;
     p.audio_inputs_count = 1;
     p.audio_outputs_count = 1;
-    p.in_events = in ? in : noEvents.Clap();
+    p.in_events = events ? events : noEvents.Clap();
     p.out_events = outEvents.Clap();
 
     CallResult result;
@@ -211,14 +209,13 @@ CallResult Probe::Process(const clap_plugin_t* plugin, uint32_t frames, const cl
     else
         Examine(in64, out64, frames, result.problems);
 
-    if (std::memcmp(&inValue, &inBefore, sizeof inValue) != 0)
-        result.problems.push_back("input buffer descriptor changed");
-    clap_audio_buffer_t outNow = this->out;
+    if (std::memcmp(&in, &inBefore, sizeof in) != 0) result.problems.push_back("input buffer descriptor changed");
+    clap_audio_buffer_t outNow = out;
     outNow.constant_mask = outBefore.constant_mask;  // the plug-in's to set
     if (std::memcmp(&outNow, &outBefore, sizeof outNow) != 0)
         result.problems.push_back("output buffer descriptor changed");
-    if (inPtr32 != this->inPtr32 || outPtr32 != this->outPtr32 || inPtr64 != this->inPtr64 ||
-        outPtr64 != this->outPtr64)
+    if (inPtr32Before != inPtr32 || outPtr32Before != outPtr32 || inPtr64Before != inPtr64 ||
+        outPtr64Before != outPtr64)
         result.problems.push_back("channel pointers changed");
 
     uint32_t lastTime = 0;
@@ -234,13 +231,13 @@ CallResult Probe::Process(const clap_plugin_t* plugin, uint32_t frames, const cl
 }
 
 std::vector<double> Probe::Output(uint32_t ch, uint32_t frames) const {
-    if (ch >= this->layout.channels || frames > this->capacity) throw hostkit::Error("Probe::output out of range");
-    std::vector<double> out(frames);
-    if (this->layout.size == hostkit::ESampleSize::F32)
-        std::copy_n(this->outPtr32[ch], frames, out.begin());
+    if (ch >= layout.channels || frames > capacity) throw hostkit::Error("Probe::output out of range");
+    std::vector<double> samples(frames);
+    if (layout.size == hostkit::ESampleSize::F32)
+        std::copy_n(outPtr32[ch], frames, samples.begin());
     else
-        std::copy_n(this->outPtr64[ch], frames, out.begin());
-    return out;
+        std::copy_n(outPtr64[ch], frames, samples.begin());
+    return samples;
 }
 
 hostkit::Signal Render(const clap_plugin_t* plugin, Probe& probe, const hostkit::Signal& input,

@@ -45,27 +45,27 @@ public:
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
-    const Layout& GetLayout() const { return this->layout; }
-    void SetBypassed(bool bypassed) { this->bypassed = bypassed; }
-    uint32_t Capacity() const { return this->capacity; }
+    const Layout& GetLayout() const { return layout; }
+    void SetBypassed(bool on) { bypassed = on; }
+    uint32_t Capacity() const { return capacity; }
 
     // The input of the next calls, from frame 0, rounded to the sample size.
     void SetInput(uint32_t ch, std::span<const double> samples);
     void SetInput(const hostkit::Signal& channels);
 
-    CallResult Process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* in = nullptr,
+    CallResult Process(const clap_plugin_t* plugin, uint32_t frames, const clap_input_events_t* events = nullptr,
                        const clap_event_transport_t* transport = nullptr);
 
     // Output of the last call, widened to double.
     std::vector<double> Output(uint32_t ch, uint32_t frames) const;
-    const hostkit::OutputEvents& OutEvents() const { return this->outEvents; }
+    const hostkit::OutputEvents& OutEvents() const { return outEvents; }
 
 private:
     template <class T>
-    void Prepare(std::vector<std::vector<T>>& in, std::vector<std::vector<T>>& out, uint32_t frames);
+    void Prepare(std::vector<std::vector<T>>& inChannels, std::vector<std::vector<T>>& outChannels, uint32_t frames);
     template <class T>
-    void Examine(const std::vector<std::vector<T>>& in, const std::vector<std::vector<T>>& out, uint32_t frames,
-                 std::vector<std::string>& problems) const;
+    void Examine(const std::vector<std::vector<T>>& inChannels, const std::vector<std::vector<T>>& outChannels,
+                 uint32_t frames, std::vector<std::string>& problems) const;
 
     Layout layout;
     uint32_t capacity;
@@ -75,7 +75,7 @@ private:
     std::vector<std::vector<double>> in64, out64;
     std::vector<float*> inPtr32, outPtr32;
     std::vector<double*> inPtr64, outPtr64;
-    clap_audio_buffer_t inValue{};
+    clap_audio_buffer_t in{};
     clap_audio_buffer_t out{};
     bool bypassed = false;
     int64_t steadyTime = 0;

@@ -10,10 +10,8 @@
 #include "plugin/EditorSnapshot.h"
 #include "plugin/LV2Bundle.h"
 
-#include "x11_test_host.h"
-#include "xvfb_server.h"
+#include "xvfb_test.h"
 
-#include <X11/Xatom.h>
 #include <dlfcn.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
@@ -49,8 +47,6 @@ constexpr Area kNeedleArea{990, 137, 354, 231}, kHistoryArea{56, 137, 914, 231};
 uint32_t ParamPort(clap_id id) {
     return orvane::kLV2Layout.Param(id);
 }
-
-XvfbServer* server = nullptr;
 
 // What the UI did to the host, in order: port writes and touches.
 struct HostEvent {
@@ -230,18 +226,12 @@ std::vector<uint32_t> Masked(std::vector<uint32_t> rgb, int width) {
     return rgb;
 }
 
-class LV2EditorTest : public ::testing::Test {
+class LV2EditorTest : public XvfbTest {
 public:
-    static void SetUpTestSuite() { server = new XvfbServer("3000x2000x24"); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServer("3000x2000x24"); }
 
     void SetUp() override {
-        ASSERT_FALSE(server->Name().empty()) << server->Error();
-        x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->GetDisplay(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(XvfbTest::SetUp());
         library = dlopen(ORVANE_LV2_UI_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(library, "lv2ui_descriptor"));
@@ -257,21 +247,8 @@ public:
         Close();
         if (frame) XDestroyWindow(x->GetDisplay(), frame);
         SetDpi(0);
-        x.reset();
+        XvfbTest::TearDown();
         if (library) dlclose(library);
-    }
-
-    // The server's resource database holds only Xft.dpi (none for 0).
-    void SetDpi(int dpi) {
-        const Atom resources = XInternAtom(x->GetDisplay(), "RESOURCE_MANAGER", False);
-        if (dpi) {
-            const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-            XChangeProperty(x->GetDisplay(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-        } else {
-            XDeleteProperty(x->GetDisplay(), x->Root(), resources);
-        }
-        XSync(x->GetDisplay(), False);
     }
 
     bool Open(float hostScale = 0.f) {
@@ -331,7 +308,6 @@ public:
         return {host.events.begin() + static_cast<std::ptrdiff_t>(mark), host.events.end()};
     }
 
-    std::unique_ptr<X11TestHost> x;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
     const LV2UI_Idle_Interface* idle = nullptr;

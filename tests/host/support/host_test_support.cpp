@@ -51,22 +51,22 @@ TempDir::TempDir() {
     // create_directory reports whether it made the folder, so a name another process took is skipped.
     std::random_device random;
     const fs::path base = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && this->path.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
         const fs::path candidate = base / ("orvane-host-test-" + std::to_string(random()));
         std::error_code ec;
-        if (fs::create_directory(candidate, ec)) this->path = candidate.generic_string();
+        if (fs::create_directory(candidate, ec)) path = candidate.generic_string();
     }
-    if (this->path.empty()) throw std::runtime_error("cannot create a temporary folder in " + base.string());
+    if (path.empty()) throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    fs::remove_all(this->path, ec);
+    fs::remove_all(path, ec);
 }
 
 std::vector<std::string> TempDir::Entries() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(this->path)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

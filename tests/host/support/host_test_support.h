@@ -13,8 +13,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    const std::string& Path() const { return this->path; }
-    std::string File(const std::string& name) const { return this->path + "/" + name; }
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
     // Names of every entry, hidden ones included, sorted.
     std::vector<std::string> Entries() const;
 

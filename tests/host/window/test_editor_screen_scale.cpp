@@ -7,10 +7,8 @@
 #include "editor/EditorSizePolicy.h"
 #include "orvane_rig.h"
 
-#include "x11_test_host.h"
-#include "xvfb_server.h"
+#include "xvfb_test.h"
 
-#include <X11/Xatom.h>
 #include <poll.h>
 
 #include <memory>
@@ -19,8 +17,6 @@
 using namespace orvane_test;
 
 namespace {
-
-XvfbServer* scaleServer = nullptr;
 
 struct Size {
     uint32_t w, h;
@@ -44,19 +40,9 @@ constexpr Screen kScreens[] = {
     {2.f, 192, {2800, 1820}, {1820, 1183}, {4200, 2730}},
 };
 
-class EditorScreenScaleTest : public ::testing::Test {
+class EditorScreenScaleTest : public XvfbTest {
 public:
-    static void SetUpTestSuite() { scaleServer = new XvfbServer("3000x2000x24"); }
-    static void TearDownTestSuite() {
-        delete scaleServer;
-        scaleServer = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_FALSE(scaleServer->Name().empty()) << scaleServer->Error();
-        x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->GetDisplay(), nullptr);
-    }
+    static void SetUpTestSuite() { StartServer("3000x2000x24"); }
     void TearDown() override {
         if (rig) {
             rig->inst.Gui()->destroy(rig->inst.Clap());
@@ -66,20 +52,7 @@ public:
         rig.reset();
         if (frame) XDestroyWindow(x->GetDisplay(), frame);
         SetDpi(0);
-        x.reset();
-    }
-
-    // The server's resource database holds only Xft.dpi (none for 0).
-    void SetDpi(int dpi) {
-        const Atom resources = XInternAtom(x->GetDisplay(), "RESOURCE_MANAGER", False);
-        if (dpi) {
-            const std::string text = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-            XChangeProperty(x->GetDisplay(), x->Root(), resources, XA_STRING, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-        } else {
-            XDeleteProperty(x->GetDisplay(), x->Root(), resources);
-        }
-        XSync(x->GetDisplay(), False);
+        XvfbTest::TearDown();
     }
 
     const clap_plugin_t* P() const { return rig->inst.Clap(); }
@@ -136,7 +109,6 @@ public:
         return n;
     }
 
-    std::unique_ptr<X11TestHost> x;
     std::unique_ptr<Rig> rig;
     ::Window frame = 0;
 };

@@ -10,8 +10,7 @@
 #include "plugin/EditorSnapshot.h"
 
 #include "resource_counts.h"
-#include "x11_test_host.h"
-#include "xvfb_server.h"
+#include "xvfb_test.h"
 
 #include <poll.h>
 
@@ -42,8 +41,6 @@ constexpr Point PresetRow(int row) {
     return {795, 124 + 30 * row};
 }
 constexpr Point kCleanButton{1054, 73}, kGlueButton{1214, 73}, kActiveButton{186, 843}, kDeltaButton{700, 843};
-
-XvfbServer* server = nullptr;
 
 std::vector<uint32_t> Rgb(std::vector<uint32_t> argb) {
     for (uint32_t& v : argb) v &= 0xffffffu;
@@ -91,18 +88,12 @@ Snapshot RenderOffscreen(double scale, const std::function<void(Rig&)>& prepare 
     return s;
 }
 
-class EditorWindowTest : public ::testing::Test {
+class EditorWindowTest : public XvfbTest {
 public:
-    static void SetUpTestSuite() { server = new XvfbServer("2400x1600x24"); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServer("2400x1600x24"); }
 
     void SetUp() override {
-        ASSERT_FALSE(server->Name().empty()) << server->Error();
-        x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->GetDisplay(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(XvfbTest::SetUp());
         parent = x->MakeTopLevel(kParentX, kParentY, kParentWidth, kParentHeight);
         ParkPointer();
         rig = std::make_unique<Rig>();
@@ -119,7 +110,7 @@ public:
         rig.reset();
         XSetInputFocus(x->GetDisplay(), PointerRoot, RevertToPointerRoot, CurrentTime);
         XDestroyWindow(x->GetDisplay(), parent);
-        x.reset();
+        XvfbTest::TearDown();
     }
 
     const clap_plugin_t* P() const { return rig->inst.Clap(); }
@@ -291,7 +282,6 @@ public:
         return last;
     }
 
-    std::unique_ptr<X11TestHost> x;
     ::Window parent = 0;
     std::unique_ptr<Rig> rig;
 };
