@@ -1,10 +1,10 @@
 // Redraw cost of the editor's controls, drawn by their own classes from the embedded artwork:
 //  - FullFrame: every control of the editor drawn once (panel, four buttons, the history view with
 //    a full four-second history, the needle, nine knobs, delta, grip), at draw scales 1, 0.65 and
-//    1.5, and 1 on a doubled screen. Goal at scale 1: 8 ms.
+//    1.5, and 1 on a doubled screen. Goal at scale 1: 4 ms.
 //  - NeedleAndHistoryFrame: one display frame of a running editor in which only the needle and the
 //    history changed: the history moves by two records, the needle gets a new target, and the
-//    surface redraws their two rectangles. Goal at scale 1: 2 ms.
+//    surface redraws their two rectangles. Goals: 0.4 ms at scale 1, 0.8 ms on a doubled screen.
 //  - FirstFrameWithEmptyCaches: the first frame of a new editor (resampling and glyph caches empty).
 #include "plugin/Parameters.h"
 #include "tools/control-scene/ControlScene.h"
