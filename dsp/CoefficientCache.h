@@ -40,12 +40,17 @@ struct CoefficientCache {
         kneeValid = true;
         thresholdBits = Bits(thresholdDb);
         kneeBits = Bits(kneeDb);
-        const double edgeDb = thresholdDb - kneeDb / 2;
-        const double marginDb = 1e-6 + 1e-9 * (std::fabs(thresholdDb) + std::fabs(kneeDb));
+        KneeBounds(thresholdDb - kneeDb / 2, std::fabs(thresholdDb) + std::fabs(kneeDb), peakBelowKnee, rmsBelowKnee);
+    }
+
+    // The bounds under a knee edge of edgeDb, with the margin for values of magnitude up to
+    // magnitudeDb (|threshold| + |knee|). An edge or magnitude that is not a number gives 0.
+    static void KneeBounds(double edgeDb, double magnitudeDb, double& peakBound, double& rmsBound) {
+        const double marginDb = 1e-6 + 1e-9 * magnitudeDb;
         const double peak = PowerOfTen((edgeDb - marginDb) / 20);
         const double rms = PowerOfTen((edgeDb - marginDb) / 10);
-        peakBelowKnee = peak > 1e-15 ? peak : 0.0;
-        rmsBelowKnee = rms > 1e-30 ? rms : 0.0;
+        peakBound = peak > 1e-15 ? peak : 0.0;
+        rmsBound = rms > 1e-30 ? rms : 0.0;
     }
 
     // Brings every coefficient up to date with these inputs.

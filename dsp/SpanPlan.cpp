@@ -1,6 +1,7 @@
 #include "dsp/SpanPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -155,7 +156,17 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
         peakBelowKnee = coefficients.peakBelowKnee;
         rmsBelowKnee = coefficients.rmsBelowKnee;
     } else {
-        peakBelowKnee = rmsBelowKnee = 0.0;
+        // Bounds that hold for every frame of the span: those of its lowest knee edge, with the margin
+        // of its largest magnitudes. A value that is not a number stays one and gives no bound.
+        double edgeDb = threshold[0] - knee[0] / 2;
+        double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
+        for (int f = 1; f < count; ++f) {
+            const double e = threshold[f] - knee[f] / 2;
+            const double m = std::fabs(threshold[f]) + std::fabs(knee[f]);
+            edgeDb = e < edgeDb || e != e ? e : edgeDb;
+            magnitudeDb = m > magnitudeDb || m != m ? m : magnitudeDb;
+        }
+        CoefficientCache::KneeBounds(edgeDb, magnitudeDb, peakBelowKnee, rmsBelowKnee);
     }
     rms = coefficients.rms;
     slow = coefficients.slow;

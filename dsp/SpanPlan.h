@@ -20,7 +20,7 @@ constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
 // frame by frame, and only the coefficients whose inputs changed are recomputed.
 struct SpanPlan {
     bool moving;
-    // CoefficientCache::peakBelowKnee and rmsBelowKnee while threshold and knee rest, else 0.
+    // Detector values whose levels are certainly at or below every frame's knee (CoefficientCache), 0 for none.
     double peakBelowKnee, rmsBelowKnee;
     double rms, slow, gate;  // depend on the sample rate alone
     double highPass[kSpanPlanFrames], release[kSpanPlanFrames], attack[kSpanPlanFrames], slowRelease[kSpanPlanFrames];
