@@ -26,14 +26,32 @@ inline void Run(Kernel kernel, const double* in, double* out, int count) {
     }
 }
 
+// Whether every lane lies in [-bound, bound] (false for NaN).
+inline bool AllWithin(kernels::Four a, double bound) {
+    const __m256d within = _mm256_and_pd(_mm256_cmp_pd(a.v, _mm256_set1_pd(-bound), _CMP_GE_OQ),
+                                         _mm256_cmp_pd(a.v, _mm256_set1_pd(bound), _CMP_LE_OQ));
+    return _mm256_movemask_pd(within) == 15;
+}
+
 }  // namespace
 
+// The ordinary forms give the same bits where they apply, with less work.
 void PowersOfTen(const double* v, double* out, int count) {
-    Run([](kernels::Four a) { return kernels::PowerOfTen(a); }, v, out, count);
+    Run(
+        [](kernels::Four a) {
+            if (AllWithin(a, kernels::kOrdinaryPowerOfTenBound)) return kernels::PowerOfTen<kernels::Four, true>(a);
+            return kernels::PowerOfTen(a);
+        },
+        v, out, count);
 }
 
 void Exponentials(const double* x, double* out, int count) {
-    Run([](kernels::Four a) { return kernels::Exp(a); }, x, out, count);
+    Run(
+        [](kernels::Four a) {
+            if (AllWithin(a, kernels::kOrdinaryExpBound)) return kernels::Exp<kernels::Four, true>(a);
+            return kernels::Exp(a);
+        },
+        x, out, count);
 }
 
 // The signal path's logarithms take positive normal values: those go without the special inputs' work.

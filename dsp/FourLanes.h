@@ -69,6 +69,9 @@ inline FourBits operator|(FourBits a, uint64_t b) {
 inline FourBits operator|(FourBits a, FourBits b) {
     return {_mm256_or_si256(a.v, b.v)};
 }
+inline FourBits operator+(FourBits a, FourBits b) {
+    return {_mm256_add_epi64(a.v, b.v)};
+}
 inline FourBits operator^(FourBits a, uint64_t b) {
     return {_mm256_xor_si256(a.v, _mm256_set1_epi64x(static_cast<int64_t>(b)))};
 }

@@ -41,21 +41,60 @@ constexpr PowerTable MakePowerTable() {
 
 inline constexpr PowerTable kPowerTable = MakePowerTable();
 
+// log10(2) = hi + lo, hi of 40 bits so that y hi is exact for every binary exponent y (a multiple of
+// 2^-41); 1/ln 10 = hi + lo, hi of 27 bits so that its product with a 26-bit value is exact.
+constexpr DD kLog10Of2Split = double_double::ShortHigh(kLog10Of2, 40);
+constexpr double kLog10Of2Quantum = 0x1p-41;
+constexpr DD kInvLn10 = double_double::ShortHigh(double_double::Divide(DD{1.0, 0.0}, double_double::kLn10), 27);
+
+// log10(1 + r) = r / ln 10 + r^2 (c[0] + c[1] r + ... + c[5] r^5) for |r| <= kLogSeriesReach, within
+// 2^-56 of log10(1 + r) relative. From the Taylor series to r^8 (whose remainder is below 2^-59 relative)
+// with r^6 in the bracket economised: r^6 = R^6 (T6(r/R) + 48 (r/R)^4 - 18 (r/R)^2 + 1) / 32 with the
+// Chebyshev polynomial T6 (|T6| <= 1 on the interval) left out, which moves the bracket by at most
+// R^6 / (8 ln 10 32) and the result by r times that.
+constexpr double kLogSeriesReach = 0x1p-7;
+
+struct LogSeries {
+    double c[6];
+};
+
+constexpr LogSeries MakeLogSeries() {
+    // Taylor: c[k] = (-1)^(k+1) / ((k + 2) ln 10), for k = 0..6.
+    DD taylor[7]{};
+    for (int k = 0; k < 7; ++k) {
+        const DD term =
+            double_double::Divide(DD{1.0, 0.0}, double_double::Multiply(double_double::kLn10, DD{k + 2.0, 0.0}));
+        taylor[k] = k % 2 ? term : double_double::Negated(term);
+    }
+    const double r2 = kLogSeriesReach * kLogSeriesReach;
+    const DD last = taylor[6];
+    taylor[4] = double_double::Add(taylor[4], double_double::Multiply(last, DD{1.5 * r2, 0.0}));
+    taylor[2] = double_double::Add(taylor[2], double_double::Multiply(last, DD{-0.5625 * r2 * r2, 0.0}));
+    taylor[0] = double_double::Add(taylor[0], double_double::Multiply(last, DD{r2 * r2 * r2 / 32, 0.0}));
+    LogSeries series{};
+    for (int k = 0; k < 6; ++k) series.c[k] = taylor[k].hi;
+    return series;
+}
+
+inline constexpr LogSeries kLogSeries = MakeLogSeries();
+
 // log10(x): x = 2^y m, m in [1, 2), or in [0.5, 1) with y one higher when x < 1, so that y log10(2) and
 // log10(m) never have opposite signs. Entry j < 128 covers m in [1 + j/128, 1 + (j+1)/128), entry
 // 128 + j covers [0.5 + j/256, 0.5 + (j+1)/256). With c the interval's centre (1 for the two intervals
 // beside 1) and invc 1/c rounded to 9 significant bits, m invc - 1 = (m - c) invc + (c invc - 1) where
-// both products are exact: m - c has at most 45 significant bits, c 9.
-// An entry's first four values (centre, invc, offset c invc - 1, logHi; -ln(invc) = logHi + logLo) fill
-// one aligned row, so that four lanes load them with four loads.
+// both products are exact: m - c has at most 44 significant bits, c 9. Both terms are multiples of 2^-61
+// and |c invc - 1| <= 2^-9, so their sum rounds only where it exceeds 2^-8, and there the first term is
+// the larger (which lets the kernel take the sum's error with three operations).
+// -log10(invc) = logHi + logLo with logHi a multiple of 2^-41, so that y log10(2)'s high part plus logHi
+// is exact. An entry's four values fill one aligned row, so that four lanes load them with four loads.
 struct LogTable {
     alignas(32) double row[4 * 256];
-    double logLo[256];
 };
 
 constexpr double RoundedToBits(double a, double quantum) {
     return ((a / quantum + kRoundingShift) - kRoundingShift) * quantum;
 }
+static_assert(RoundedToBits(kLog10Of2Split.hi, kLog10Of2Quantum) == kLog10Of2Split.hi);
 
 constexpr LogTable MakeLogTable() {
     LogTable t{};
@@ -67,22 +106,40 @@ constexpr LogTable MakeLogTable() {
         const double c = besideOne ? 1.0 : base + (e % 128) * width + width / 2;
         // 1/c lies in (0.5, 1] for the upper binade and in (1, 2) for the lower: 9 significant bits.
         const double invc = besideOne ? 1.0 : RoundedToBits(1.0 / c, upper ? 0x1p-9 : 0x1p-8);
-        const DD log = double_double::Negated(double_double::Log(invc));
+        const DD log = double_double::Negated(double_double::Divide(double_double::Log(invc), double_double::kLn10));
+        const double hi = RoundedToBits(log.hi, kLog10Of2Quantum);
         t.row[4 * e] = c;
         t.row[4 * e + 1] = invc;
-        t.row[4 * e + 2] = c * invc - 1.0;
-        t.row[4 * e + 3] = log.hi;
-        t.logLo[e] = log.lo;
+        t.row[4 * e + 2] = hi;
+        t.row[4 * e + 3] = (log.hi - hi) + log.lo;
     }
     return t;
 }
 
 inline constexpr LogTable kLogTable = MakeLogTable();
 
-// log10(2) = hi + lo, hi of 40 bits so that y hi is exact for every binary exponent y; 1/ln 10 = hi +
-// lo, hi split into two 26-bit halves for exact products.
-constexpr DD kLog10Of2Split = double_double::ShortHigh(kLog10Of2, 40);
-constexpr DD kInvLn10 = double_double::Divide(DD{1.0, 0.0}, double_double::kLn10);
-constexpr DD kInvLn10Halves = double_double::Split(kInvLn10.hi);
+constexpr bool OffsetsWithinBound() {
+    for (int e = 0; e < 256; ++e) {
+        const double offset = kLogTable.row[4 * e] * kLogTable.row[4 * e + 1] - 1.0;
+        if (offset > 0x1p-9 || offset < -0x1p-9) return false;
+    }
+    return true;
+}
+static_assert(OffsetsWithinBound());
+
+// Every entry's r = m invc - 1 within the series' reach.
+constexpr bool WithinSeriesReach() {
+    for (int e = 0; e < 256; ++e) {
+        const bool upper = e < 128;
+        const double width = (upper ? 1.0 : 0.5) / 128;
+        const double low = e == 255 ? 1.0 - width : (upper ? 1.0 : 0.5) + (e % 128) * width;
+        const double invc = kLogTable.row[4 * e + 1];
+        const double r[2] = {low * invc - 1.0, (low + width) * invc - 1.0};
+        for (double v : r)
+            if (v > kLogSeriesReach || v < -kLogSeriesReach) return false;
+    }
+    return true;
+}
+static_assert(WithinSeriesReach());
 
 }  // namespace orvane::kernel_tables

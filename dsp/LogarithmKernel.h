@@ -1,11 +1,14 @@
 #pragma once
 // log10(x) written once for any lane type, under the same rules as dsp/ExponentialKernel.h.
 //
-// x = 2^y m (see kernel_tables::LogTable); ln(m) = -ln(invc) + ln(1 + r) with r = m invc - 1 held
-// exactly as rh + rl, ln(1 + r) by its Taylor series to r^9 (remainder below 2^-66 of ln(1 + r)), and
-// log10(x) = y log10(2) + ln(m) / ln(10) summed in double-double arithmetic. The two parts never have
-// opposite signs, so nothing cancels: before the last addition the value is exact to about 2^-60
-// relative, and the result is within 0.51 ulp of log10(x).
+// x = 2^y m (see kernel_tables::LogTable); log10(x) = y log10(2) - log10(invc) + log10(1 + r) with
+// r = m invc - 1 = rh + rl exactly and log10(1 + r) by a polynomial (kernel_tables::LogSeries, within
+// 2^-56 relative). Two exact parts carry the weight: s, y log10(2)'s high part plus the table's high part,
+// and the leading term, r's 26 upper bits times 1/ln 10's 27 upper bits; the corrections are below 2^-8
+// of the result, so their rounding errors are negligible. The result is s + (leading + corrections): where
+// s is not 0 the inner sum is at most half the result, so its rounding costs at most a quarter ulp, and
+// where s is 0 it is the result. Before the last rounding the value is within 0.4 ulp of log10(x), so the
+// result is within one ulp of the correctly rounded one.
 
 #include <cstdint>
 #include <limits>
@@ -14,15 +17,6 @@
 #include "dsp/ScalarLanes.h"
 
 namespace orvane::kernels {
-
-// s + e == a + b exactly.
-template <class L>
-inline L TwoSum(L a, L b, L& e) {
-    const L s = a + b;
-    const L bb = s - a;
-    e = (a - (s - bb)) + (b - bb);
-    return s;
-}
 
 // log10(x) for x >= 2^-1022 and below +inf (Ordinary), or for any x. An ordinary x takes the same
 // operations either way, so both give the same bits; the ordinary form skips the special inputs' work.
@@ -49,42 +43,30 @@ inline L CommonLogarithm(L x) {
 
     // The entry: the mantissa's top seven bits, and 128 more for the lower binade.
     const auto index = ((Bits(m) >> 45) & uint64_t{255}) ^ uint64_t { 128 };
-    L c, invc, offset, logHi;
-    GatherRow(kt::kLogTable.row, index, c, invc, offset, logHi);
-    L rl;
-    const L rh = TwoSum((m - c) * invc, offset, rl);
+    L c, invc, logHi, logLo;
+    GatherRow(kt::kLogTable.row, index, c, invc, logHi, logLo);
+    // rh + rl = a + b: both exact, and |a| >= |b| whenever rl is not 0 (see kernel_tables::LogTable).
+    const L a = (m - c) * invc;
+    const L b = c * invc - L(1.0);
+    const L rh = a + b;
+    const L rl = b - (rh - a);
+    const L rUpper = FromBits(Bits(rh) & uint64_t{0xfffffffff8000000});
+    const L rLower = (rh - rUpper) + rl;
 
-    // ln(1 + r) - rh. The terms after r^2 in pairs (Estrin), for a shorter chain of dependent operations;
-    // their rounding errors are scaled by rh, so only the leading -1/2 is added at full weight.
+    // The terms after r in pairs (Estrin), for a shorter chain of dependent operations.
     const L rh2 = rh * rh;
     const L rh4 = rh2 * rh2;
-    const L third = L(1.0 / 3) + rh * L(-1.0 / 4);
-    const L fifth = L(1.0 / 5) + rh * L(-1.0 / 6);
-    const L seventh = L(1.0 / 7) + rh * L(-1.0 / 8);
-    const L higher = (third + rh2 * fifth) + rh4 * (seventh + rh2 * L(1.0 / 9));
-    const L series = L(-1.0 / 2) + rh * higher;
-    const L tail = (rl - rh * rl) + rh2 * series;
+    const auto& k = kt::kLogSeries.c;
+    const L second = L(k[0]) + rh * L(k[1]);
+    const L fourth = L(k[2]) + rh * L(k[3]);
+    const L sixth = L(k[4]) + rh * L(k[5]);
+    const L series = rh2 * ((second + rh2 * fourth) + rh4 * sixth);
 
-    // ln(m) = lnHi + lnLo; |sHi| >= |low|.
-    L sLo;
-    const L sHi = TwoSum(logHi, rh, sLo);
-    const L low = sLo + (Gather(kt::kLogTable.logLo, index) + tail);
-    const L lnHi = sHi + low;
-    const L lnLo = low - (lnHi - sHi);
-
-    // ln(m) / ln(10): lnHi times 1/ln(10)'s high part exactly (Dekker), the rest rounded.
-    const L product = lnHi * L(kt::kInvLn10.hi);
-    const L split = lnHi * L(134217729.0);
-    const L lnHiHigh = split - (split - lnHi);
-    const L lnHiLow = lnHi - lnHiHigh;
-    const L productError = ((lnHiHigh * L(kt::kInvLn10Halves.hi) - product) + lnHiHigh * L(kt::kInvLn10Halves.lo) +
-                            lnHiLow * L(kt::kInvLn10Halves.hi)) +
-                           lnHiLow * L(kt::kInvLn10Halves.lo);
-    const L small =
-        (productError + (lnHi * L(kt::kInvLn10.lo) + lnLo * L(kt::kInvLn10.hi))) + y * L(kt::kLog10Of2Split.lo);
-    L sumLo;
-    const L sum = TwoSum(y * L(kt::kLog10Of2Split.hi), product, sumLo);
-    L result = sum + (sumLo + small);
+    const L s = y * L(kt::kLog10Of2Split.hi) + logHi;
+    const L leading = rUpper * L(kt::kInvLn10.hi);
+    const L corrections =
+        (series + (rLower * L(kt::kInvLn10.hi) + rh * L(kt::kInvLn10.lo))) + (y * L(kt::kLog10Of2Split.lo) + logLo);
+    L result = s + (leading + corrections);
     if constexpr (Ordinary) return result;
 
     result = Select(x == L(0.0), L(-kInf), result);

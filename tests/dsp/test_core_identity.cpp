@@ -263,9 +263,9 @@ const Scenario kScenarios[] = {
 // Output and meter hashes of each scenario: the same on every platform (the aarch64 and Windows
 // builds run this test too).
 const uint64_t kRecordedHashes[] = {
-    0xbef3be3a3874cf71ull, 0xb50922721d1bcf5bull, 0x3fe05cc335dab7bdull, 0x18e068688e790905ull,
-    0x6038347fa28835afull, 0x6a177fec1de63591ull, 0x02bb0ffb69e5f72eull, 0x7cbe1097b61aaa6dull,
-    0x651d8f398ea233f5ull, 0xa4272d9b38901040ull, 0x0b3d601cc9e86ed4ull, 0x5f7906812bf35365ull,
+    0xbef3be3a3874cf71ull, 0x5f00decab856a793ull, 0x451e7b40f89ed998ull, 0xa6fff914a5024f03ull,
+    0x14b61d9bbf87aaceull, 0x13d2e2beb8808621ull, 0xc00d4b92342a9e3aull, 0x10f717f9b1ad84b1ull,
+    0x8181d67d7fc2d2bdull, 0xebe825b7b90745b3ull, 0x8ab4e2b6faf9c816ull, 0x5b923abd7f0b7cb3ull,
 };
 
 using Path = C::EVectorPath;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "dsp/CommonLogarithms.h"
+#include "dsp/ExponentialKernel.h"
 #include "dsp/Exponentials.h"
+#include "dsp/LogarithmKernel.h"
 #include "dsp/VectorKernels.h"
 #include "kernel_samples.h"
 
@@ -53,6 +56,40 @@ TEST(VectorKernels, RunsGiveTheScalarKernelsBits) {
     }
 }
 
+// The kernels' ordinary forms skip work that changes nothing where they apply: the same bits as the
+// general forms over their whole domains, ends included.
+TEST(VectorKernels, OrdinaryFormsGiveTheGeneralFormsBits) {
+    namespace k = orvane::kernels;
+    const struct {
+        const char* name;
+        EKernel kernel;
+        double low, high;
+        double (*ordinary)(double);
+        double (*general)(double);
+    } forms[] = {
+        {"PowerOfTen", EKernel::PowerOfTen, -k::kOrdinaryPowerOfTenBound, k::kOrdinaryPowerOfTenBound,
+         k::PowerOfTen<double, true>, k::PowerOfTen<double>},
+        {"Exponential", EKernel::Exponential, -k::kOrdinaryExpBound, k::kOrdinaryExpBound, k::Exp<double, true>,
+         k::Exp<double>},
+        {"CommonLogarithm", EKernel::CommonLogarithm, 0x1p-1022, 0x1.fffffffffffffp1023,
+         k::CommonLogarithm<double, true>, k::CommonLogarithm<double>},
+    };
+    for (const auto& f : forms) {
+        std::vector<double> v = orvane_test::RandomInputs(f.kernel, 300'000, 20261218);
+        const std::vector<double> edges = orvane_test::EdgeInputs(f.kernel);
+        v.insert(v.end(), edges.begin(), edges.end());
+        v.insert(v.end(), {f.low, f.high, std::nextafter(f.low, 0.0), std::nextafter(f.high, 0.0)});
+        int bad = 0;
+        for (double x : v) {
+            if (!(x >= f.low && x <= f.high)) continue;
+            const double got = f.ordinary(x), want = f.general(x);
+            if (std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(want) && bad++ < 5)
+                ADD_FAILURE() << f.name << " " << std::hexfloat << x << ": " << got << " != " << want;
+        }
+        EXPECT_EQ(bad, 0) << f.name;
+    }
+}
+
 // Inputs made from random bits with the basic operations alone, which every platform rounds alike, over
 // each kernel's whole range; the results' hash is recorded, so every platform and path must give the
 // same bits (the aarch64 and Windows builds run this test too).
@@ -83,8 +120,8 @@ TEST(VectorKernels, ResultsAreTheRecordedBits) {
         double low, high;
         uint64_t recorded;
     } runs[] = {
-        {kCases[0], -330.0, 310.0, 0xb80bdf0c95c3877dull},
-        {kCases[1], -746.0, 710.0, 0x6556af41f0e05be0ull},
+        {kCases[0], -330.0, 310.0, 0xdc50edd24a01ffa7ull},
+        {kCases[1], -746.0, 710.0, 0x046ba7cfc3f7a4c6ull},
         {kCases[2], 0.0, 1e300, 0x3473899763cde5e9ull},
     };
     for (const auto& run : runs) EXPECT_EQ(HashOfResults(run.c, run.low, run.high), run.recorded) << run.c.name;
