@@ -23,6 +23,28 @@ void EmitSpan(SpanSink& sink, int y, int x, int n, const uint8_t* coverage) {
 ORVANE_RASTER_INLINE void EmitSpan(SolidSink& sink, int y, int x, int n, const uint8_t* coverage) {
     sink.Blend(y, x, n, coverage);
 }
+
+// The whole pixels the points touch; false if any point is not finite. Coordinates far outside any
+// buffer are limited before they become integers.
+ORVANE_RASTER_INLINE bool PixelBounds(const Point* pts, size_t n, PixelRect& bounds) {
+    float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
+    for (size_t i = 0; i < n; ++i) {
+        const Point& p = pts[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        minx = std::min(minx, p.x);
+        maxx = std::max(maxx, p.x);
+        miny = std::min(miny, p.y);
+        maxy = std::max(maxy, p.y);
+    }
+    minx = std::max(minx, -1.0e7f);
+    miny = std::max(miny, -1.0e7f);
+    maxx = std::min(maxx, 1.0e7f);
+    maxy = std::min(maxy, 1.0e7f);
+    bounds = {static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)), static_cast<int>(std::ceil(maxx)),
+              static_cast<int>(std::ceil(maxy))};
+    return true;
+}
+
 }  // namespace
 
 PixelRect PixelRect::Intersect(const PixelRect& o) const {
@@ -221,22 +243,9 @@ void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) 
 
 void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink) {
     // The narrow box of FillWith, with less around it: thick lines come by the thousand.
-    float minx = quad[0].x, maxx = quad[0].x, miny = quad[0].y, maxy = quad[0].y;
-    for (const Point& p : quad) {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        minx = std::min(minx, p.x);
-        maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y);
-        maxy = std::max(maxy, p.y);
-    }
-    minx = std::max(minx, -1.0e7f);
-    miny = std::max(miny, -1.0e7f);
-    maxx = std::min(maxx, 1.0e7f);
-    maxy = std::min(maxy, 1.0e7f);
-    const PixelRect whole{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
-                          static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
-    const PixelRect box{std::max(whole.x0, clip.x0), std::max(whole.y0, clip.y0), std::min(whole.x1, clip.x1),
-                        std::min(whole.y1, clip.y1)};
+    PixelRect whole;
+    if (!PixelBounds(quad, 4, whole)) return;
+    const PixelRect box = whole.Intersect(clip);
     if (box.Empty()) return;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     if (w > kNarrowWidth || h > kBandArea / (w + 2)) {
@@ -355,22 +364,8 @@ template <class Sink>
 void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size_t nStarts, const PixelRect& clip,
                           Sink& sink) {
     if (nPts < 3 || clip.Empty()) return;
-    float minx = pts[0].x, maxx = pts[0].x, miny = pts[0].y, maxy = pts[0].y;
-    for (size_t i = 0; i < nPts; ++i) {
-        const Point& p = pts[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-        minx = std::min(minx, p.x);
-        maxx = std::max(maxx, p.x);
-        miny = std::min(miny, p.y);
-        maxy = std::max(maxy, p.y);
-    }
-    // Guard against coordinates far outside any buffer before converting to int.
-    minx = std::max(minx, -1.0e7f);
-    miny = std::max(miny, -1.0e7f);
-    maxx = std::min(maxx, 1.0e7f);
-    maxy = std::min(maxy, 1.0e7f);
-    PixelRect box{static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)),
-                  static_cast<int>(std::ceil(maxx)), static_cast<int>(std::ceil(maxy))};
+    PixelRect box;
+    if (!PixelBounds(pts, nPts, box)) return;
     box = box.Intersect(clip);
     if (box.Empty()) return;
 
