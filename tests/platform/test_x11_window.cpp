@@ -38,12 +38,14 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(server->Name().empty()) << server->Error();
         host = std::make_unique<X11TestHost>();
-        ASSERT_NE(host->GetDisplay(), nullptr);
+        if (!host->GetDisplay()) host.reset();
+        ASSERT_TRUE(host) << "no connection to " << server->Name();
         parent = host->MakeTopLevel(kParentX, kParentY, 400, 300, KeyPressMask);
         host->MovePointer(1000, 700);
     }
 
     void TearDown() override {
+        if (!host) return;  // the server never started: SetUp made nothing
         window.reset();
         // Leave no button or modifier held for the next test.
         ::Window root = 0, child = 0;

@@ -25,9 +25,10 @@ public:
         ASSERT_TRUE(server) << "no SetUpTestSuite started the server";
         ASSERT_FALSE(server->Name().empty()) << server->Error();
         x = std::make_unique<X11TestHost>();
-        ASSERT_NE(x->GetDisplay(), nullptr);
+        if (!x->GetDisplay()) x.reset();  // so that TearDown sees that SetUp made nothing
+        ASSERT_TRUE(x) << "no connection to " << server->Name();
     }
-    // A suite's TearDown calls this last, once its windows are gone.
+    // A suite's TearDown returns at once without x, and calls this last, once its windows are gone.
     void TearDown() override { x.reset(); }
 
     // The server's resource database holds only Xft.dpi (none for 0), as `xrdb` leaves it.

@@ -244,6 +244,7 @@ public:
         frame = x->MakeTopLevel(kFrameX, kFrameY, kFrameWidth, kFrameHeight);
     }
     void TearDown() override {
+        if (!x) return;  // the server never started: SetUp made nothing
         Close();
         if (frame) XDestroyWindow(x->GetDisplay(), frame);
         SetDpi(0);

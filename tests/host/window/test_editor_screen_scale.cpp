@@ -44,6 +44,7 @@ class EditorScreenScaleTest : public XvfbTest {
 public:
     static void SetUpTestSuite() { StartServer("3000x2000x24"); }
     void TearDown() override {
+        if (!x) return;  // the server never started: SetUp made nothing
         if (rig) {
             rig->inst.Gui()->destroy(rig->inst.Clap());
             for (const hostkit::LogEntry& e : rig->host.Logs())

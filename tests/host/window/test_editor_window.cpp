@@ -100,6 +100,7 @@ public:
     }
 
     void TearDown() override {
+        if (!x) return;  // the server never started: SetUp made nothing
         ReleaseButtons();
         if (rig) {
             Gui()->destroy(P());
@@ -644,6 +645,7 @@ public:
     }
 
     void TearDown() override {
+        if (!x) return;
         ReleaseButtons();
         if (audio) audio->Run([&] { rig->inst.StopProcessing(); });
         if (referenceAudio) referenceAudio->Run([&] { reference->inst.StopProcessing(); });
