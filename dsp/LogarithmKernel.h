@@ -75,4 +75,12 @@ inline L CommonLogarithm(L x) {
     return Select(x != x, x + x, result);
 }
 
+// A level in dB, scale log10(max(value, floor)) (floor where value < floor), or -inf where value < skipBelow;
+// floor must be a positive normal number. The same operations for a double and for four lanes.
+template <class L, bool Ordinary = false>
+inline L FlooredLevel(L value, L floor, L skipBelow, L scale) {
+    const L level = scale * CommonLogarithm<L, Ordinary>(Select(value < floor, floor, value));
+    return Select(value < skipBelow, L(-std::numeric_limits<double>::infinity()), level);
+}
+
 }  // namespace orvane::kernels

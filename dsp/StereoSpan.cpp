@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "dsp/Ballistics.h"
 #include "dsp/CommonLogarithms.h"
@@ -9,6 +10,7 @@
 #include "dsp/Exponentials.h"
 #include "dsp/Lanewise.h"
 #include "dsp/LevelMatch.h"
+#include "dsp/LogarithmKernel.h"
 #include "dsp/OutputStage.h"
 #include "dsp/SignalCalls.h"
 #include "dsp/StaticCurve.h"
@@ -87,33 +89,17 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
         for (int i = 0; i < count; ++i) x[i] = CommonLogarithm(x[i]);
 }
 
-// A detector's levels in dB, scale log10(argument(value)). Only the values not below the knee bound
-// need their logarithms (the others' level is kBelowKneeDb): while the signal is compressed, that is
-// every value, and the logarithms are taken in place; else those values are gathered first, without
-// branches on the signal, so that the logarithms still run back to back.
+// A detector's levels in dB, scale log10(argument(value)), or kBelowKneeDb for the values below the knee
+// bound, whose logarithms are not needed. The argument raises a value to its floor, argument(0).
 template <bool Kernel>
 ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, double (*argument)(double),
                                          double scale, double* level, int samples) {
-    if (samples <= 0) return;  // never, but the compiler then sees every level written before it is read
-    int below = 0;
-    for (int i = 0; i < samples; ++i) below += value[i] < belowKnee;
-    if (below == 0) {
-        for (int i = 0; i < samples; ++i) level[i] = argument(value[i]);
-        Logarithms<Kernel>(level, samples);
-        for (int i = 0; i < samples; ++i) level[i] = scale * level[i];
-        return;
-    }
-    alignas(32) double taken[2 * kMax];
-    int at[2 * kMax];
-    int count = 0;
-    for (int i = 0; i < samples; ++i) {
-        level[i] = kBelowKneeDb;
-        at[count] = i;
-        taken[count] = argument(value[i]);
-        count += !(value[i] < belowKnee);
-    }
-    Logarithms<Kernel>(taken, count);
-    for (int j = 0; j < count; ++j) level[at[j]] = scale * taken[j];
+    static_assert(kBelowKneeDb == -std::numeric_limits<double>::infinity());
+    const double floor = argument(0.0);
+    if constexpr (Kernel)
+        FlooredLevels(value, floor, belowKnee, scale, level, samples);
+    else
+        for (int i = 0; i < samples; ++i) level[i] = kernels::FlooredLevel(value[i], floor, belowKnee, scale);
 }
 
 // Both channels' gains, 10^exponent, each frame's distinct exponents raised once: for fully linked
