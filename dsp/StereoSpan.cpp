@@ -1,6 +1,5 @@
 #include "dsp/StereoSpan.h"
 
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -100,28 +99,6 @@ ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, 
         FlooredLevels(value, floor, belowKnee, scale, level, samples);
     else
         for (int i = 0; i < samples; ++i) level[i] = kernels::FlooredLevel(value[i], floor, belowKnee, scale);
-}
-
-// Both channels' gains, 10^exponent, each frame's distinct exponents raised once: for fully linked
-// channels, whose exponents are mostly the same bits.
-template <bool Kernel>
-ORVANE_VECTOR_INLINE void LinkedGains(const double* exponent, double* gain, int count) {
-    alignas(32) double distinct[2 * kMax];
-    int first[kMax], second[kMax];
-    int n = 0;
-    for (int f = 0; f < count; ++f) {
-        std::uint64_t bits0, bits1;
-        std::memcpy(&bits0, exponent + 2 * f, sizeof bits0);
-        std::memcpy(&bits1, exponent + 2 * f + 1, sizeof bits1);
-        const int differ = bits0 != bits1;
-        first[f] = n;
-        distinct[n++] = exponent[2 * f];
-        distinct[n] = exponent[2 * f + 1];
-        second[f] = n - 1 + differ;
-        n += differ;
-    }
-    Powers<Kernel>(distinct, distinct, n);
-    for (int f = 0; f < count; ++f) gain[2 * f] = distinct[first[f]], gain[2 * f + 1] = distinct[second[f]];
 }
 
 template <bool Moving, bool Kernel>
@@ -231,10 +208,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 
     // Gains.
     alignas(32) double gain[2 * kMax];
-    if (!Moving && p.link[0] == 1.0)
-        LinkedGains<Kernel>(exponent, gain, count);
-    else
-        Powers<Kernel>(exponent, gain, samples);
+    Powers<Kernel>(exponent, gain, samples);
     if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
 
     // Wet samples and the dry and wet power sums (channel 0 first).
