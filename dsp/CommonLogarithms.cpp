@@ -16,4 +16,11 @@ void CommonLogarithms(const double* x, double* out, int count) {
     for (int i = 0; i < count; ++i) out[i] = kernels::CommonLogarithm(x[i]);
 }
 
+void FlooredLevels(const double* value, double floor, double skipBelow, double scale, double* level, int count) {
+#ifdef ORVANE_FOUR_LANES
+    if (VectorKernelsAvailable()) return four_lanes::FlooredLevels(value, floor, skipBelow, scale, level, count);
+#endif
+    for (int i = 0; i < count; ++i) level[i] = kernels::FlooredLevel(value[i], floor, skipBelow, scale);
+}
+
 }  // namespace orvane

@@ -67,4 +67,20 @@ void CommonLogarithms(const double* x, double* out, int count) {
         x, out, count);
 }
 
+// The floored values are at least the floor, a normal number, so only +inf and NaN need the general form.
+void FlooredLevels(const double* value, double floor, double skipBelow, double scale, double* level, int count) {
+    const kernels::Four lowest(floor), bound(skipBelow), factor(scale);
+    const __m256d below = _mm256_set1_pd(-std::numeric_limits<double>::infinity());
+    Run(
+        [&](kernels::Four a) {
+            if (_mm256_movemask_pd(_mm256_cmp_pd(a.v, bound.v, _CMP_LT_OQ)) == 15) return kernels::Four(below);
+            const __m256d finite =
+                _mm256_cmp_pd(a.v, _mm256_set1_pd(std::numeric_limits<double>::infinity()), _CMP_LT_OQ);
+            if (_mm256_movemask_pd(finite) == 15)
+                return kernels::FlooredLevel<kernels::Four, true>(a, lowest, bound, factor);
+            return kernels::FlooredLevel(a, lowest, bound, factor);
+        },
+        value, level, count);
+}
+
 }  // namespace orvane::four_lanes

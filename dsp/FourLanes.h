@@ -104,12 +104,16 @@ inline void GatherPair(const double* table, FourBits index, Four& a, Four& b) {
     b = _mm256_unpackhi_pd(p02, p13);
 }
 
-// Each lane's four values at table + 4 index (32-byte aligned): four loads and a transpose.
-inline void GatherRow(const double* table, FourBits index, Four& a, Four& b, Four& c, Four& d) {
+// Each lane's four values at the 32-byte aligned row that lies offset bytes into table: four loads and a
+// transpose.
+inline void GatherRowAt(const double* table, FourBits offset, Four& a, Four& b, Four& c, Four& d) {
     alignas(32) uint64_t at[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index.v);
-    const __m256d r0 = _mm256_load_pd(table + 4 * at[0]), r1 = _mm256_load_pd(table + 4 * at[1]);
-    const __m256d r2 = _mm256_load_pd(table + 4 * at[2]), r3 = _mm256_load_pd(table + 4 * at[3]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offset.v);
+    const char* base = reinterpret_cast<const char*>(table);
+    const __m256d r0 = _mm256_load_pd(reinterpret_cast<const double*>(base + at[0]));
+    const __m256d r1 = _mm256_load_pd(reinterpret_cast<const double*>(base + at[1]));
+    const __m256d r2 = _mm256_load_pd(reinterpret_cast<const double*>(base + at[2]));
+    const __m256d r3 = _mm256_load_pd(reinterpret_cast<const double*>(base + at[3]));
     const __m256d t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
     const __m256d t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
     a = _mm256_permute2f128_pd(t0, t2, 0x20);

@@ -2,6 +2,8 @@
 // The constants and tables of the exponential and logarithm kernels, derived at compile time in
 // double-double arithmetic (dsp/DoubleDouble.h) from series with known remainders.
 
+#include <cstdint>
+
 #include "dsp/DoubleDouble.h"
 
 namespace orvane::kernel_tables {
@@ -79,14 +81,17 @@ constexpr LogSeries MakeLogSeries() {
 inline constexpr LogSeries kLogSeries = MakeLogSeries();
 
 // log10(x): x = 2^y m, m in [1, 2), or in [0.5, 1) with y one higher when x < 1, so that y log10(2) and
-// log10(m) never have opposite signs. Entry j < 128 covers m in [1 + j/128, 1 + (j+1)/128), entry
-// 128 + j covers [0.5 + j/256, 0.5 + (j+1)/256). With c the interval's centre (1 for the two intervals
-// beside 1) and invc 1/c rounded to 9 significant bits, m invc - 1 = (m - c) invc + (c invc - 1) where
+// log10(m) never have opposite signs. Entry j < 128 covers m in [0.5 + j/256, 0.5 + (j+1)/256), entry
+// 128 + j covers [1 + j/128, 1 + (j+1)/128): the entry is bits 45 to 52 of m. With c the interval's centre (1 for the
+// two intervals beside 1) and invc 1/c rounded to 9 significant bits, m invc - 1 = (m - c) invc + (c invc - 1) where
 // both products are exact: m - c has at most 44 significant bits, c 9. Both terms are multiples of 2^-61
 // and |c invc - 1| <= 2^-9, so their sum rounds only where it exceeds 2^-8, and there the first term is
 // the larger (which lets the kernel take the sum's error with three operations).
 // -log10(invc) = logHi + logLo with logHi a multiple of 2^-41, so that y log10(2)'s high part plus logHi
 // is exact. An entry's four values fill one aligned row, so that four lanes load them with four loads.
+// kLogRowBits picks the entry's row, 32 bytes, straight from m's bits.
+constexpr int kLogRowShift = 45 - 5;
+constexpr uint64_t kLogRowBits = uint64_t{255} << 5;
 struct LogTable {
     alignas(32) double row[4 * 256];
 };
@@ -99,10 +104,10 @@ static_assert(RoundedToBits(kLog10Of2Split.hi, kLog10Of2Quantum) == kLog10Of2Spl
 constexpr LogTable MakeLogTable() {
     LogTable t{};
     for (int e = 0; e < 256; ++e) {
-        const bool upper = e < 128;
+        const bool upper = e >= 128;
         const double base = upper ? 1.0 : 0.5;
         const double width = base / 128;
-        const bool besideOne = e == 0 || e == 255;
+        const bool besideOne = e == 127 || e == 128;
         const double c = besideOne ? 1.0 : base + (e % 128) * width + width / 2;
         // 1/c lies in (0.5, 1] for the upper binade and in (1, 2) for the lower: 9 significant bits.
         const double invc = besideOne ? 1.0 : RoundedToBits(1.0 / c, upper ? 0x1p-9 : 0x1p-8);
@@ -130,9 +135,9 @@ static_assert(OffsetsWithinBound());
 // Every entry's r = m invc - 1 within the series' reach.
 constexpr bool WithinSeriesReach() {
     for (int e = 0; e < 256; ++e) {
-        const bool upper = e < 128;
+        const bool upper = e >= 128;
         const double width = (upper ? 1.0 : 0.5) / 128;
-        const double low = e == 255 ? 1.0 - width : (upper ? 1.0 : 0.5) + (e % 128) * width;
+        const double low = (upper ? 1.0 : 0.5) + (e % 128) * width;
         const double invc = kLogTable.row[4 * e + 1];
         const double r[2] = {low * invc - 1.0, (low + width) * invc - 1.0};
         for (double v : r)

@@ -36,15 +36,13 @@ inline L CommonLogarithm(L x) {
     const L upper = FromBits((bits & uint64_t{0x000fffffffffffff}) | uint64_t{0x3ff0000000000000});  // [1, 2)
     const L below = Select(xs < L(1.0), L(1.0), L(0.0));
     const L m = Select(xs < L(1.0), upper * L(0.5), upper);
-    const L biased = FromBits((bits >> 52) | Bits(shift)) - shift;
+    // The exponent field less 1023, exactly (both subtractions it stands for are exact).
+    L y = (FromBits((bits >> 52) | Bits(shift)) - L(kt::kRoundingShift + 1023.0)) + below;
     // For an ordinary x subnormal is 0 and subtracting its +0 changes no bit.
-    L y = (biased - L(1023.0)) + below;
     if constexpr (!Ordinary) y = y - subnormal * L(54.0);
 
-    // The entry: the mantissa's top seven bits, and 128 more for the lower binade.
-    const auto index = ((Bits(m) >> 45) & uint64_t{255}) ^ uint64_t { 128 };
     L c, invc, logHi, logLo;
-    GatherRow(kt::kLogTable.row, index, c, invc, logHi, logLo);
+    GatherRowAt(kt::kLogTable.row, (Bits(m) >> kt::kLogRowShift) & kt::kLogRowBits, c, invc, logHi, logLo);
     // rh + rl = a + b: both exact, and |a| >= |b| whenever rl is not 0 (see kernel_tables::LogTable).
     const L a = (m - c) * invc;
     const L b = c * invc - L(1.0);
@@ -73,6 +71,14 @@ inline L CommonLogarithm(L x) {
     result = Select(x == L(kInf), L(kInf), result);
     result = Select(x < L(0.0), L(std::numeric_limits<double>::quiet_NaN()), result);
     return Select(x != x, x + x, result);
+}
+
+// A level in dB, scale log10(max(value, floor)) (floor where value < floor), or -inf where value < skipBelow;
+// floor must be a positive normal number. The same operations for a double and for four lanes.
+template <class L, bool Ordinary = false>
+inline L FlooredLevel(L value, L floor, L skipBelow, L scale) {
+    const L level = scale * CommonLogarithm<L, Ordinary>(Select(value < floor, floor, value));
+    return Select(value < skipBelow, L(-std::numeric_limits<double>::infinity()), level);
 }
 
 }  // namespace orvane::kernels

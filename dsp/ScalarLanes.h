@@ -25,12 +25,13 @@ inline void GatherPair(const double* table, uint64_t index, double& a, double& b
     b = table[2 * index + 1];
 }
 
-// The four values at table + 4 index.
-inline void GatherRow(const double* table, uint64_t index, double& a, double& b, double& c, double& d) {
-    a = table[4 * index];
-    b = table[4 * index + 1];
-    c = table[4 * index + 2];
-    d = table[4 * index + 3];
+// The four values of the row that lies offset bytes into table (a multiple of 32).
+inline void GatherRowAt(const double* table, uint64_t offset, double& a, double& b, double& c, double& d) {
+    const double* row = table + offset / sizeof(double);
+    a = row[0];
+    b = row[1];
+    c = row[2];
+    d = row[3];
 }
 
 inline double Select(bool condition, double a, double b) {

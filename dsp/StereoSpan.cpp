@@ -1,7 +1,7 @@
 #include "dsp/StereoSpan.h"
 
-#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "dsp/Ballistics.h"
 #include "dsp/CommonLogarithms.h"
@@ -9,6 +9,7 @@
 #include "dsp/Exponentials.h"
 #include "dsp/Lanewise.h"
 #include "dsp/LevelMatch.h"
+#include "dsp/LogarithmKernel.h"
 #include "dsp/OutputStage.h"
 #include "dsp/SignalCalls.h"
 #include "dsp/StaticCurve.h"
@@ -87,55 +88,17 @@ ORVANE_VECTOR_INLINE void Logarithms(double* x, int count) {
         for (int i = 0; i < count; ++i) x[i] = CommonLogarithm(x[i]);
 }
 
-// A detector's levels in dB, scale log10(argument(value)). Only the values not below the knee bound
-// need their logarithms (the others' level is kBelowKneeDb): while the signal is compressed, that is
-// every value, and the logarithms are taken in place; else those values are gathered first, without
-// branches on the signal, so that the logarithms still run back to back.
+// A detector's levels in dB, scale log10(argument(value)), or kBelowKneeDb for the values below the knee
+// bound, whose logarithms are not needed. The argument raises a value to its floor, argument(0).
 template <bool Kernel>
 ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, double (*argument)(double),
                                          double scale, double* level, int samples) {
-    if (samples <= 0) return;  // never, but the compiler then sees every level written before it is read
-    int below = 0;
-    for (int i = 0; i < samples; ++i) below += value[i] < belowKnee;
-    if (below == 0) {
-        for (int i = 0; i < samples; ++i) level[i] = argument(value[i]);
-        Logarithms<Kernel>(level, samples);
-        for (int i = 0; i < samples; ++i) level[i] = scale * level[i];
-        return;
-    }
-    alignas(32) double taken[2 * kMax];
-    int at[2 * kMax];
-    int count = 0;
-    for (int i = 0; i < samples; ++i) {
-        level[i] = kBelowKneeDb;
-        at[count] = i;
-        taken[count] = argument(value[i]);
-        count += !(value[i] < belowKnee);
-    }
-    Logarithms<Kernel>(taken, count);
-    for (int j = 0; j < count; ++j) level[at[j]] = scale * taken[j];
-}
-
-// Both channels' gains, 10^exponent, each frame's distinct exponents raised once: for fully linked
-// channels, whose exponents are mostly the same bits.
-template <bool Kernel>
-ORVANE_VECTOR_INLINE void LinkedGains(const double* exponent, double* gain, int count) {
-    alignas(32) double distinct[2 * kMax];
-    int first[kMax], second[kMax];
-    int n = 0;
-    for (int f = 0; f < count; ++f) {
-        std::uint64_t bits0, bits1;
-        std::memcpy(&bits0, exponent + 2 * f, sizeof bits0);
-        std::memcpy(&bits1, exponent + 2 * f + 1, sizeof bits1);
-        const int differ = bits0 != bits1;
-        first[f] = n;
-        distinct[n++] = exponent[2 * f];
-        distinct[n] = exponent[2 * f + 1];
-        second[f] = n - 1 + differ;
-        n += differ;
-    }
-    Powers<Kernel>(distinct, distinct, n);
-    for (int f = 0; f < count; ++f) gain[2 * f] = distinct[first[f]], gain[2 * f + 1] = distinct[second[f]];
+    static_assert(kBelowKneeDb == -std::numeric_limits<double>::infinity());
+    const double floor = argument(0.0);
+    if constexpr (Kernel)
+        FlooredLevels(value, floor, belowKnee, scale, level, samples);
+    else
+        for (int i = 0; i < samples; ++i) level[i] = kernels::FlooredLevel(value[i], floor, belowKnee, scale);
 }
 
 template <bool Moving, bool Kernel>
@@ -245,10 +208,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 
     // Gains.
     alignas(32) double gain[2 * kMax];
-    if (!Moving && p.link[0] == 1.0)
-        LinkedGains<Kernel>(exponent, gain, count);
-    else
-        Powers<Kernel>(exponent, gain, samples);
+    Powers<Kernel>(exponent, gain, samples);
     if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
 
     // Wet samples and the dry and wet power sums (channel 0 first).

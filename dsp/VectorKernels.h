@@ -16,6 +16,7 @@ namespace four_lanes {
 void PowersOfTen(const double* v, double* out, int count);
 void Exponentials(const double* x, double* out, int count);
 void CommonLogarithms(const double* x, double* out, int count);
+void FlooredLevels(const double* value, double floor, double skipBelow, double scale, double* level, int count);
 }  // namespace four_lanes
 #endif
 

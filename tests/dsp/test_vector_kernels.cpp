@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "dsp/CommonLogarithms.h"
@@ -88,6 +89,38 @@ TEST(VectorKernels, OrdinaryFormsGiveTheGeneralFormsBits) {
         }
         EXPECT_EQ(bad, 0) << f.name;
     }
+}
+
+// Floored levels: the run against the scalar formula, over values below the floor, below the bound,
+// special values and ordinary ones, in runs of every length up to 9 and in place; with a bound of 0
+// every value's level is taken.
+TEST(VectorKernels, FlooredLevelsGiveTheScalarFormulasBits) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> v = orvane_test::RandomInputs(EKernel::CommonLogarithm, 200'000, 20261219);
+    const std::vector<double> edges = orvane_test::EdgeInputs(EKernel::CommonLogarithm);
+    v.insert(v.end(), edges.begin(), edges.end());
+    for (double x : {0.0, -0.0, -1.0, 1e-31, 1e-30, 1e-16, 1e-15, 0.01, 1.0, kInf, -kInf, std::nan("")})
+        for (int k = 0; k < 5; ++k) v.insert(v.begin() + (k * 7919 + static_cast<int>(v.size()) / 3) % v.size(), x);
+    const struct {
+        double floor, skipBelow, scale;
+    } settings[] = {{1e-30, 0.0, 10.0}, {1e-15, 0.0, 20.0}, {1e-30, 1e-6, 10.0}, {1e-15, 0.05, 20.0}};
+    for (const auto& s : settings) {
+        std::vector<double> out = v;
+        for (size_t i = 0, run = 1; i < v.size(); i += run, run = run % 9 + 1)
+            orvane::FlooredLevels(out.data() + i, s.floor, s.skipBelow, s.scale, out.data() + i,
+                                  static_cast<int>(std::min(run, v.size() - i)));
+        int bad = 0;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const double want = orvane::kernels::FlooredLevel(v[i], s.floor, s.skipBelow, s.scale);
+            if (std::bit_cast<uint64_t>(out[i]) != std::bit_cast<uint64_t>(want) && bad++ < 5)
+                ADD_FAILURE() << std::hexfloat << v[i] << ": " << out[i] << " != " << want;
+        }
+        EXPECT_EQ(bad, 0) << s.floor << " " << s.skipBelow;
+    }
+    // Below the bound: -inf; at the floor and below it: the floor's level.
+    EXPECT_EQ(orvane::kernels::FlooredLevel(0.5e-6, 1e-30, 1e-6, 10.0), -kInf);
+    EXPECT_EQ(orvane::kernels::FlooredLevel(0.0, 1e-30, 0.0, 10.0), 10.0 * orvane::CommonLogarithm(1e-30));
+    EXPECT_EQ(orvane::kernels::FlooredLevel(100.0, 1e-30, 1e-6, 10.0), 20.0);
 }
 
 // Inputs made from random bits with the basic operations alone, which every platform rounds alike, over
