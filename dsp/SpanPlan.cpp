@@ -14,16 +14,18 @@
 namespace orvane {
 namespace {
 
-// One smoothing step of every control slot at once: slot i in lane i of four vectors, lanes past the
-// last slot at rest at 0. Active and Delta ramp linearly, all other slots smooth exponentially.
+// One smoothing step of every control slot at once: slot i in lane i % 4 of vector i / 4, lanes past
+// the last slot at rest at 0. Active and Delta ramp linearly, all other slots smooth exponentially.
 class ControlSteps {
 public:
     static constexpr int kVectors = 4;
     static constexpr int kLanes = 4 * kVectors;
 
-    explicit ControlSteps(const CompressorCore::State& state)
+    ControlSteps(const CompressorCore::State& state, unsigned movingSlots)
         : coeff(Splat<V4>(state.smoothingCoeff)), ramp(Splat<V4>(state.rampStep)) {
         Load(state.target, target);
+        for (int j = 0; j < kVectors; ++j)
+            for (int k = 0; k < 4; ++k) moves[j][k] = (movingSlots >> (4 * j + k) & 1u) != 0 ? -1 : 0;
     }
 
     static void Load(const double* slots, V4 (&lanes)[kVectors]) {
@@ -47,6 +49,18 @@ public:
         lanes[3] = RampLinear(lanes[3], target[3], ramp);
     }
 
+    // The same step while no ramped slot moves and no moving slot snaps: a moving slot's target is
+    // finite (a step towards any other leaves the slot as it is), so the step is then the bare
+    // one-pole step, and the snap's test leaves the chain from frame to frame. A lane that would have
+    // snapped is marked in snapped, and the steps from then on are not the smoothing's.
+    ORVANE_LANEWISE void StepUnsnapped(V4 (&lanes)[kVectors], M4& snapped) const {
+        for (int j = 0; j < kVectors; ++j) {
+            const V4 moved = ExponentialStep(lanes[j], target[j], coeff);
+            snapped |= (M4)SnapsToTarget(moved, target[j]) & moves[j];
+            lanes[j] = moves[j] ? moved : lanes[j];
+        }
+    }
+
 private:
     static_assert(CompressorCore::kNumControls <= kLanes);
     // The ramped slots' lanes, as Step selects them.
@@ -54,36 +68,58 @@ private:
                   CompressorCore::kNumControls == 13);
 
     V4 target[kVectors];
+    M4 moves[kVectors];
     V4 coeff, ramp;
 };
 
-// Frames 1..count-1 of every slot: slot i of frame f in lane i % 4 of stepped[f][i / 4]. Steps and
-// lanes are copied in, so that they stay in registers while the frames are stored.
-ORVANE_LANEWISE void StepFrames(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                V4 (*stepped)[ControlSteps::kVectors], int count) {
+// Frames 1..count-1 of every slot into controls[slot][frame]; a slot at rest is a fixed point of its
+// step and so rewrites frame 0's value. Unsnapped: the steps of StepUnsnapped, and false if a moving
+// slot snapped (controls and lanes are then not the smoothing's). Steps and lanes are copied in, so
+// that they stay in registers while the frames are stored.
+template <bool Unsnapped>
+ORVANE_LANEWISE bool StepFrames(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
+                                double (*controls)[kSpanPlanFrames], int count) {
     const ControlSteps s = steps;
     V4 v[ControlSteps::kVectors] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+    M4 snapped = {};
     for (int f = 1; f < count; ++f) {
-        s.Step(v);
-        for (int j = 0; j < ControlSteps::kVectors; ++j) stepped[f][j] = v[j];
+        if constexpr (Unsnapped)
+            s.StepUnsnapped(v, snapped);
+        else
+            s.Step(v);
+        for (int i = 0; i < CompressorCore::kNumControls; ++i) controls[i][f] = v[i / 4][i % 4];
     }
     for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = v[j];
+    return (snapped[0] | snapped[1] | snapped[2] | snapped[3]) == 0;
+}
+
+// The frames by the unsnapped steps where they apply, else (or if a slot snapped) by the full steps.
+ORVANE_LANEWISE void StepAllFrames(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
+                                   double (*controls)[kSpanPlanFrames], int count, bool ramps) {
+    if (!ramps) {
+        V4 unsnapped[ControlSteps::kVectors] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+        if (StepFrames<true>(steps, unsnapped, controls, count)) {
+            for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = unsnapped[j];
+            return;
+        }
+    }
+    StepFrames<false>(steps, lanes, controls, count);
 }
 
 void StepFramesBaseline(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                        V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+                        double (*controls)[kSpanPlanFrames], int count, bool ramps) {
+    StepAllFrames(steps, lanes, controls, count, ramps);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                                    V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+                                                    double (*controls)[kSpanPlanFrames], int count, bool ramps) {
+    StepAllFrames(steps, lanes, controls, count, ramps);
 }
 #else
-void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                    V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double (*controls)[kSpanPlanFrames],
+                    int count, bool ramps) {
+    StepAllFrames(steps, lanes, controls, count, ramps);
 }
 #endif
 
@@ -108,43 +144,25 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
         movingSlots |= static_cast<unsigned>(moves) << i;
         sm[i] = stepped0[i];
     }
+    this->movingSlots = movingSlots;
     moving = movingSlots != 0;
     TakeCoefficients(state, coefficients, 0);
     TakeControls(state, 0);
     // A single frame (frame-by-frame processing) needs nothing beyond frame 0.
     if (moving && count > 1) {
-        // Every slot is stepped (a resting slot is a fixed point of its step), frame after frame,
-        // then the moving ones are gathered into the plan's columns.
-        const ControlSteps steps(state);
+        // Every slot is stepped, frame after frame.
+        const ControlSteps steps(state, movingSlots);
         V4 lanes[ControlSteps::kVectors];
         ControlSteps::Load(state.smoothed, lanes);
-        V4 stepped[kSpanPlanFrames][ControlSteps::kVectors];
+        constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
+        const bool ramps = (movingSlots & kRampSlots) != 0;
         if (kernels)
-            StepFramesAvx2(steps, lanes, stepped, count);
+            StepFramesAvx2(steps, lanes, controls, count, ramps);
         else
-            StepFramesBaseline(steps, lanes, stepped, count);
+            StepFramesBaseline(steps, lanes, controls, count, ramps);
         ControlSteps::Store(lanes, state.smoothed);
-        double inputs[CompressorCore::kNumControls][kSpanPlanFrames];
-        double* columns[CompressorCore::kNumControls];
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) columns[i] = inputs[i];
-        // Controls that the signal takes as they are.
-        columns[CompressorCore::kCtlThreshold] = threshold;
-        columns[CompressorCore::kCtlKnee] = knee;
-        columns[CompressorCore::kCtlMode] = mode;
-        columns[CompressorCore::kCtlStereoLink] = link;
-        columns[CompressorCore::kCtlLevelMatch] = levelMatch;
-        columns[CompressorCore::kCtlMix] = mix;
-        columns[CompressorCore::kCtlDelta] = delta;
-        columns[CompressorCore::kCtlActive] = active;
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) {
-            double* column = columns[i];
-            if ((movingSlots >> i & 1u) != 0)
-                for (int f = 1; f < count; ++f) column[f] = stepped[f][i / 4][i % 4];
-            else if (column != inputs[i])
-                std::fill(column + 1, column + count, column[0]);
-        }
         // Frames 1 to count - 2 at once; the last one through the cache, which keeps it for the next span.
-        if (count > 2) RunCoefficients(state.sampleRate, movingSlots, inputs, 1, count - 2, kernels);
+        if (count > 2) RunCoefficients(state.sampleRate, 1, count - 2, kernels);
         TakeCoefficients(state, coefficients, count - 1);
         // An odd count's last pair of frames is completed with a copy of the last frame.
         if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);

@@ -19,14 +19,34 @@ constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
 // frame (moving is false) and nothing is recomputed. Otherwise only the moving slots are stepped,
 // frame by frame, and only the coefficients whose inputs changed are recomputed.
 struct SpanPlan {
+    using Core = CompressorCore;
+
+    SpanPlan() = default;
+    // The named columns point into the plan itself.
+    SpanPlan(const SpanPlan&) = delete;
+    SpanPlan& operator=(const SpanPlan&) = delete;
+
     bool moving;
+    unsigned movingSlots;  // bit i: slot i moves within the span
     // Detector values whose levels are certainly at or below every frame's knee (CoefficientCache), 0 for none.
     double peakBelowKnee, rmsBelowKnee;
     double rms, slow, gate;  // depend on the sample rate alone
     double highPass[kSpanPlanFrames], release[kSpanPlanFrames], attack[kSpanPlanFrames], slowRelease[kSpanPlanFrames];
-    double threshold[kSpanPlanFrames], slope[kSpanPlanFrames], knee[kSpanPlanFrames], mode[kSpanPlanFrames],
-        link[kSpanPlanFrames], outputGain[kSpanPlanFrames];
-    double levelMatch[kSpanPlanFrames], mix[kSpanPlanFrames], delta[kSpanPlanFrames], active[kSpanPlanFrames];
+    double slope[kSpanPlanFrames], outputGain[kSpanPlanFrames];
+    // Every slot's smoothed value, frame by frame: one block, so that a smoothing step stores all slots
+    // of a frame from one base address.
+    double controls[Core::kNumControls][kSpanPlanFrames];
+    // The control values that the signal takes as they are.
+    double* const threshold = controls[Core::kCtlThreshold];
+    double* const knee = controls[Core::kCtlKnee];
+    double* const mode = controls[Core::kCtlMode];
+    double* const link = controls[Core::kCtlStereoLink];
+    double* const levelMatch = controls[Core::kCtlLevelMatch];
+    double* const mix = controls[Core::kCtlMix];
+    double* const delta = controls[Core::kCtlDelta];
+    double* const active = controls[Core::kCtlActive];
+
+    bool Moves(int slot) const { return (movingSlots >> slot & 1u) != 0; }
 
     // Frame f's coefficients through the cache, which then holds them.
     void TakeCoefficients(const CompressorCore::State& state, CoefficientCache& k, int f) {
@@ -41,24 +61,14 @@ struct SpanPlan {
         outputGain[f] = k.outputGain;
     }
 
-    // Frame f's control values that the signal takes as they are.
+    // Frame f's control values.
     void TakeControls(const CompressorCore::State& state, int f) {
-        const double* sm = state.smoothed;
-        threshold[f] = sm[CompressorCore::kCtlThreshold];
-        knee[f] = sm[CompressorCore::kCtlKnee];
-        mode[f] = sm[CompressorCore::kCtlMode];
-        link[f] = sm[CompressorCore::kCtlStereoLink];
-        levelMatch[f] = sm[CompressorCore::kCtlLevelMatch];
-        mix[f] = sm[CompressorCore::kCtlMix];
-        delta[f] = sm[CompressorCore::kCtlDelta];
-        active[f] = sm[CompressorCore::kCtlActive];
+        for (int i = 0; i < Core::kNumControls; ++i) controls[i][f] = state.smoothed[i];
     }
 
-    // The coefficients of frames first..first+n-1 from their controls' values (inputs[slot][f]): those
-    // whose controls move take their exponentials for the whole run at once, the others keep frame 0's.
-    void RunCoefficients(double fs, unsigned movingSlots, const double (*inputs)[kSpanPlanFrames], int first, int n,
-                         bool kernels) {
-        auto moves = [movingSlots](int slot) { return (movingSlots >> slot & 1u) != 0; };
+    // The coefficients of frames first..first+n-1 from their controls' values: those whose controls
+    // move take their exponentials for the whole run at once, the others keep frame 0's.
+    void RunCoefficients(double fs, int first, int n, bool kernels) {
         const int end = first + n;
         // out[f] = e^exponentOf(fs, value[f]) over the run.
         auto exponentials = [&](double (*exponentOf)(double, double), const double* value, double* out) {
@@ -70,30 +80,30 @@ struct SpanPlan {
                 for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
         };
         auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
-        const double* releaseMs = inputs[CompressorCore::kCtlRelease];
-        const double* ratio = inputs[CompressorCore::kCtlRatio];
-        const double* outputDb = inputs[CompressorCore::kCtlOutput];
-        if (moves(CompressorCore::kCtlDetectorHpf))
-            exponentials(HighPassExponent, inputs[CompressorCore::kCtlDetectorHpf], highPass);
+        const double* releaseMs = controls[Core::kCtlRelease];
+        const double* ratio = controls[Core::kCtlRatio];
+        const double* outputDb = controls[Core::kCtlOutput];
+        if (Moves(Core::kCtlDetectorHpf))
+            exponentials(HighPassExponent, controls[Core::kCtlDetectorHpf], highPass);
         else
             keep(highPass);
-        if (moves(CompressorCore::kCtlRelease)) {
+        if (Moves(Core::kCtlRelease)) {
             exponentials(ReleaseExponent, releaseMs, release);
             exponentials(SlowReleaseExponent, releaseMs, slowRelease);
         } else {
             keep(release);
             keep(slowRelease);
         }
-        if (moves(CompressorCore::kCtlAttack))
-            exponentials(AttackExponent, inputs[CompressorCore::kCtlAttack], attack);
+        if (Moves(Core::kCtlAttack))
+            exponentials(AttackExponent, controls[Core::kCtlAttack], attack);
         else
             keep(attack);
-        if (moves(CompressorCore::kCtlRatio)) {
+        if (Moves(Core::kCtlRatio)) {
             for (int f = first; f < end; ++f) slope[f] = CurveSlope(ratio[f]);
         } else {
             keep(slope);
         }
-        if (moves(CompressorCore::kCtlOutput)) {
+        if (Moves(Core::kCtlOutput)) {
             if (kernels) {
                 double exponent[kSpanPlanFrames];
                 for (int f = first; f < end; ++f) exponent[f] = OutputGainExponent(outputDb[f]);
@@ -107,9 +117,8 @@ struct SpanPlan {
     }
 
     void CopyFrame(int from, int to) {
-        for (double* a : {highPass, release, attack, slowRelease, threshold, slope, knee, mode, link, outputGain,
-                          levelMatch, mix, delta, active})
-            a[to] = a[from];
+        for (double* a : {highPass, release, attack, slowRelease, slope, outputGain}) a[to] = a[from];
+        for (double* a : controls) a[to] = a[from];
     }
 
     // Control smoothing and coefficients of count (1..kMax) frames; kernels: through the four-lane
