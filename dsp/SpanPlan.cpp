@@ -106,20 +106,77 @@ ORVANE_LANEWISE void StepAllFrames(const ControlSteps& steps, V4 (&lanes)[Contro
     StepFrames<false>(steps, lanes, controls, count);
 }
 
-void StepFramesBaseline(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                        double (*controls)[kSpanPlanFrames], int count, bool ramps) {
-    StepAllFrames(steps, lanes, controls, count, ramps);
+// v where it is lower than lowest or not a number, else lowest; and the same for higher.
+template <class T>
+ORVANE_LANEWISE T LowerOrNan(T v, Like<T> lowest) {
+    return (v < lowest) | (v != v) ? v : lowest;
+}
+template <class T>
+ORVANE_LANEWISE T HigherOrNan(T v, Like<T> highest) {
+    return (v > highest) | (v != v) ? v : highest;
+}
+
+ORVANE_LANEWISE V4 Load4(const double* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The lowest knee edge and the largest magnitude (|threshold| + |knee|) of frames 0..count-1, four
+// frames side by side. A value that is not a number stays one; which of two equal zeros or of two NaNs
+// is kept does not change the bounds drawn from them.
+ORVANE_LANEWISE void KneeExtremes(const double* threshold, const double* knee, int count, double& edgeDb,
+                                  double& magnitudeDb) {
+    auto edgeOf = [](auto t, auto k) { return t - k / 2; };
+    auto magnitudeOf = [](auto t, auto k) { return Abs(t) + Abs(k); };
+    double edge = edgeOf(threshold[0], knee[0]);
+    double magnitude = magnitudeOf(threshold[0], knee[0]);
+    int f = 1;
+    if (count >= 5) {
+        V4 edges = Splat<V4>(edge), magnitudes = Splat<V4>(magnitude);
+        for (; f + 4 <= count; f += 4) {
+            const V4 t = Load4(threshold + f), k = Load4(knee + f);
+            edges = LowerOrNan(edgeOf(t, k), edges);
+            magnitudes = HigherOrNan(magnitudeOf(t, k), magnitudes);
+        }
+        for (int j = 0; j < 4; ++j) {
+            edge = LowerOrNan(edges[j], edge);
+            magnitude = HigherOrNan(magnitudes[j], magnitude);
+        }
+    }
+    for (; f < count; ++f) {
+        edge = LowerOrNan(edgeOf(threshold[f], knee[f]), edge);
+        magnitude = HigherOrNan(magnitudeOf(threshold[f], knee[f]), magnitude);
+    }
+    edgeDb = edge;
+    magnitudeDb = magnitude;
+}
+
+// Frames 1..count-1 of a moving span: the smoothing steps, the coefficients of frames 1..count-2 (the
+// last one is taken through the cache) and, if the threshold or the knee move, their extremes.
+ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
+                                  double fs, int count, bool ramps, bool kernels, double& edgeDb, double& magnitudeDb) {
+    StepAllFrames(steps, lanes, plan.controls, count, ramps);
+    if (count > 2) plan.RunCoefficients(fs, 1, count - 2, kernels);
+    if (plan.Moves(CompressorCore::kCtlThreshold) || plan.Moves(CompressorCore::kCtlKnee))
+        KneeExtremes(plan.threshold, plan.knee, count, edgeDb, magnitudeDb);
+}
+
+void MovingFramesBaseline(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double fs,
+                          int count, bool ramps, double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, steps, lanes, fs, count, ramps, false, edgeDb, magnitudeDb);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                                    double (*controls)[kSpanPlanFrames], int count, bool ramps) {
-    StepAllFrames(steps, lanes, controls, count, ramps);
+__attribute__((target("avx2"))) void MovingFramesAvx2(SpanPlan& plan, const ControlSteps& steps,
+                                                      V4 (&lanes)[ControlSteps::kVectors], double fs, int count,
+                                                      bool ramps, double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, steps, lanes, fs, count, ramps, true, edgeDb, magnitudeDb);
 }
 #else
-void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double (*controls)[kSpanPlanFrames],
-                    int count, bool ramps) {
-    StepAllFrames(steps, lanes, controls, count, ramps);
+void MovingFramesAvx2(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double fs,
+                      int count, bool ramps, double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, steps, lanes, fs, count, ramps, true, edgeDb, magnitudeDb);
 }
 #endif
 
@@ -148,6 +205,9 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
     moving = movingSlots != 0;
     TakeCoefficients(state, coefficients, 0);
     TakeControls(state, 0);
+    // Frame 0's knee edge and magnitude; all frames' extremes if threshold or knee move.
+    double edgeDb = threshold[0] - knee[0] / 2;
+    double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
     // A single frame (frame-by-frame processing) needs nothing beyond frame 0.
     if (moving && count > 1) {
         // Every slot is stepped, frame after frame.
@@ -157,12 +217,11 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
         constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
         const bool ramps = (movingSlots & kRampSlots) != 0;
         if (kernels)
-            StepFramesAvx2(steps, lanes, controls, count, ramps);
+            MovingFramesAvx2(*this, steps, lanes, state.sampleRate, count, ramps, edgeDb, magnitudeDb);
         else
-            StepFramesBaseline(steps, lanes, controls, count, ramps);
+            MovingFramesBaseline(*this, steps, lanes, state.sampleRate, count, ramps, edgeDb, magnitudeDb);
         ControlSteps::Store(lanes, state.smoothed);
-        // Frames 1 to count - 2 at once; the last one through the cache, which keeps it for the next span.
-        if (count > 2) RunCoefficients(state.sampleRate, 1, count - 2, kernels);
+        // The last frame's coefficients through the cache, which keeps them for the next span.
         TakeCoefficients(state, coefficients, count - 1);
         // An odd count's last pair of frames is completed with a copy of the last frame.
         if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
@@ -176,14 +235,6 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
     } else {
         // Bounds that hold for every frame of the span: those of its lowest knee edge, with the margin
         // of its largest magnitudes. A value that is not a number stays one and gives no bound.
-        double edgeDb = threshold[0] - knee[0] / 2;
-        double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
-        for (int f = 1; f < count; ++f) {
-            const double e = threshold[f] - knee[f] / 2;
-            const double m = std::fabs(threshold[f]) + std::fabs(knee[f]);
-            edgeDb = e < edgeDb || e != e ? e : edgeDb;
-            magnitudeDb = m > magnitudeDb || m != m ? m : magnitudeDb;
-        }
         CoefficientCache::KneeBounds(edgeDb, magnitudeDb, peakBelowKnee, rmsBelowKnee);
     }
     rms = coefficients.rms;

@@ -7,6 +7,7 @@
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
 #include "dsp/Exponentials.h"
+#include "dsp/Lanewise.h"
 
 namespace orvane {
 
@@ -67,35 +68,27 @@ struct SpanPlan {
     }
 
     // The coefficients of frames first..first+n-1 from their controls' values: those whose controls
-    // move take their exponentials for the whole run at once, the others keep frame 0's.
-    void RunCoefficients(double fs, int first, int n, bool kernels) {
+    // move take their exponentials for the whole run at once, the others keep frame 0's. Always
+    // inlined, so that the loops take the instruction set of the caller.
+    ORVANE_LANEWISE void RunCoefficients(double fs, int first, int n, bool kernels) {
         const int end = first + n;
-        // out[f] = e^exponentOf(fs, value[f]) over the run.
-        auto exponentials = [&](double (*exponentOf)(double, double), const double* value, double* out) {
-            double exponent[kSpanPlanFrames];
-            for (int f = first; f < end; ++f) exponent[f] = exponentOf(fs, value[f]);
-            if (kernels)
-                Exponentials(exponent + first, out + first, n);
-            else
-                for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
-        };
         auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
         const double* releaseMs = controls[Core::kCtlRelease];
         const double* ratio = controls[Core::kCtlRatio];
         const double* outputDb = controls[Core::kCtlOutput];
         if (Moves(Core::kCtlDetectorHpf))
-            exponentials(HighPassExponent, controls[Core::kCtlDetectorHpf], highPass);
+            RunExponentials<HighPassExponent>(fs, controls[Core::kCtlDetectorHpf], highPass, first, n, kernels);
         else
             keep(highPass);
         if (Moves(Core::kCtlRelease)) {
-            exponentials(ReleaseExponent, releaseMs, release);
-            exponentials(SlowReleaseExponent, releaseMs, slowRelease);
+            RunExponentials<ReleaseExponent>(fs, releaseMs, release, first, n, kernels);
+            RunExponentials<SlowReleaseExponent>(fs, releaseMs, slowRelease, first, n, kernels);
         } else {
             keep(release);
             keep(slowRelease);
         }
         if (Moves(Core::kCtlAttack))
-            exponentials(AttackExponent, controls[Core::kCtlAttack], attack);
+            RunExponentials<AttackExponent>(fs, controls[Core::kCtlAttack], attack, first, n, kernels);
         else
             keep(attack);
         if (Moves(Core::kCtlRatio)) {
@@ -114,6 +107,19 @@ struct SpanPlan {
         } else {
             keep(outputGain);
         }
+    }
+
+    // out[f] = e^ExponentOf(fs, value[f]) over frames first..first+n-1.
+    template <double (*ExponentOf)(double, double)>
+    ORVANE_LANEWISE static void RunExponentials(double fs, const double* value, double* out, int first, int n,
+                                                bool kernels) {
+        const int end = first + n;
+        double exponent[kSpanPlanFrames];
+        for (int f = first; f < end; ++f) exponent[f] = ExponentOf(fs, value[f]);
+        if (kernels)
+            Exponentials(exponent + first, out + first, n);
+        else
+            for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
     }
 
     void CopyFrame(int from, int to) {
