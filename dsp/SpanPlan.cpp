@@ -24,8 +24,10 @@ public:
     ControlSteps(const CompressorCore::State& state, unsigned movingSlots)
         : coeff(Splat<V4>(state.smoothingCoeff)), ramp(Splat<V4>(state.rampStep)) {
         Load(state.target, target);
-        for (int j = 0; j < kVectors; ++j)
+        for (int j = 0; j < kVectors; ++j) {
             for (int k = 0; k < 4; ++k) moves[j][k] = (movingSlots >> (4 * j + k) & 1u) != 0 ? -1 : 0;
+            anyMoves[j] = (movingSlots >> 4 * j & 15u) != 0;
+        }
     }
 
     static void Load(const double* slots, V4 (&lanes)[kVectors]) {
@@ -40,25 +42,32 @@ public:
         std::copy(padded, padded + CompressorCore::kNumControls, slots);
     }
 
-    ORVANE_LANEWISE void Step(V4 (&lanes)[kVectors]) const {
-        lanes[0] = SmoothExponential(lanes[0], target[0], coeff);
-        lanes[1] = SmoothExponential(lanes[1], target[1], coeff);
-        const V4 smoothed = SmoothExponential(lanes[2], target[2], coeff);
-        const V4 ramped = RampLinear(lanes[2], target[2], ramp);
-        lanes[2] = M4{0, 0, -1, 0} ? ramped : smoothed;
-        lanes[3] = RampLinear(lanes[3], target[3], ramp);
+    // Whether a slot of vector j moves; a vector none of whose slots moves is a fixed point of its step.
+    bool AnyMoves(int j) const { return anyMoves[j]; }
+
+    // One step of vector J.
+    template <int J>
+    ORVANE_LANEWISE void Step(V4& lane) const {
+        if constexpr (J == 2) {
+            const V4 smoothed = SmoothExponential(lane, target[2], coeff);
+            const V4 ramped = RampLinear(lane, target[2], ramp);
+            lane = M4{0, 0, -1, 0} ? ramped : smoothed;
+        } else if constexpr (J == 3) {
+            lane = RampLinear(lane, target[3], ramp);
+        } else {
+            lane = SmoothExponential(lane, target[J], coeff);
+        }
     }
 
     // The same step while no ramped slot moves and no moving slot snaps: a moving slot's target is
     // finite (a step towards any other leaves the slot as it is), so the step is then the bare
     // one-pole step, and the snap's test leaves the chain from frame to frame. A lane that would have
     // snapped is marked in snapped, and the steps from then on are not the smoothing's.
-    ORVANE_LANEWISE void StepUnsnapped(V4 (&lanes)[kVectors], M4& snapped) const {
-        for (int j = 0; j < kVectors; ++j) {
-            const V4 moved = ExponentialStep(lanes[j], target[j], coeff);
-            snapped |= (M4)SnapsToTarget(moved, target[j]) & moves[j];
-            lanes[j] = moves[j] ? moved : lanes[j];
-        }
+    template <int J>
+    ORVANE_LANEWISE void StepUnsnapped(V4& lane, M4& snapped) const {
+        const V4 moved = ExponentialStep(lane, target[J], coeff);
+        snapped |= (M4)SnapsToTarget(moved, target[J]) & moves[J];
+        lane = moves[J] ? moved : lane;
     }
 
 private:
@@ -70,25 +79,40 @@ private:
     V4 target[kVectors];
     M4 moves[kVectors];
     V4 coeff, ramp;
+    bool anyMoves[kVectors];
 };
 
-// Frames 1..count-1 of every slot into controls[slot][frame]; a slot at rest is a fixed point of its
-// step and so rewrites frame 0's value. Unsnapped: the steps of StepUnsnapped, and false if a moving
-// slot snapped (controls and lanes are then not the smoothing's). Steps and lanes are copied in, so
-// that they stay in registers while the frames are stored.
+// Frame f of vector J: its step and its slots' values.
+template <bool Unsnapped, int J>
+ORVANE_LANEWISE void StepVector(const ControlSteps& s, V4& lane, M4& snapped, double (*controls)[kSpanPlanFrames],
+                                int f) {
+    if constexpr (Unsnapped)
+        s.StepUnsnapped<J>(lane, snapped);
+    else
+        s.Step<J>(lane);
+    for (int k = 0; k < 4 && 4 * J + k < CompressorCore::kNumControls; ++k) controls[4 * J + k][f] = lane[k];
+}
+
+// Frames 1..count-1 of every slot into controls[slot][frame]. Only the vectors with a moving slot are
+// stepped; the others are fixed points, and their slots keep frame 0's values. Unsnapped: the steps
+// of StepUnsnapped, and false if a moving slot snapped (controls and lanes are then not the
+// smoothing's). Steps and lanes are copied in, so that they stay in registers while the frames are
+// stored.
 template <bool Unsnapped>
 ORVANE_LANEWISE bool StepFrames(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
                                 double (*controls)[kSpanPlanFrames], int count) {
     const ControlSteps s = steps;
     V4 v[ControlSteps::kVectors] = {lanes[0], lanes[1], lanes[2], lanes[3]};
     M4 snapped = {};
+    const bool any0 = s.AnyMoves(0), any1 = s.AnyMoves(1), any2 = s.AnyMoves(2), any3 = s.AnyMoves(3);
     for (int f = 1; f < count; ++f) {
-        if constexpr (Unsnapped)
-            s.StepUnsnapped(v, snapped);
-        else
-            s.Step(v);
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) controls[i][f] = v[i / 4][i % 4];
+        if (any0) StepVector<Unsnapped, 0>(s, v[0], snapped, controls, f);
+        if (any1) StepVector<Unsnapped, 1>(s, v[1], snapped, controls, f);
+        if (any2) StepVector<Unsnapped, 2>(s, v[2], snapped, controls, f);
+        if (any3) StepVector<Unsnapped, 3>(s, v[3], snapped, controls, f);
     }
+    for (int i = 0; i < CompressorCore::kNumControls; ++i)
+        if (!s.AnyMoves(i / 4)) std::fill(controls[i] + 1, controls[i] + count, controls[i][0]);
     for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = v[j];
     return (snapped[0] | snapped[1] | snapped[2] | snapped[3]) == 0;
 }
