@@ -176,31 +176,38 @@ ORVANE_LANEWISE void KneeExtremes(const double* threshold, const double* knee, i
     magnitudeDb = magnitude;
 }
 
-// Frames 1..count-1 of a moving span: the smoothing steps, the coefficients of frames 1..count-2 (the
-// last one is taken through the cache) and, if the threshold or the knee move, their extremes.
-ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                  double fs, int count, bool ramps, bool kernels, double& edgeDb, double& magnitudeDb) {
-    StepAllFrames(steps, lanes, plan.controls, count, ramps);
-    if (count > 2) plan.RunCoefficients(fs, 1, count - 2, kernels);
+// Frames 1..count-1 of a moving span: the smoothing steps, then the last frame's coefficients through
+// the cache (which keeps them for the next span), the other frames' coefficients at once and, if the
+// threshold or the knee move, their extremes.
+ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients,
+                                  int count, bool kernels, double& edgeDb, double& magnitudeDb) {
+    const ControlSteps steps(state, plan.movingSlots);
+    V4 lanes[ControlSteps::kVectors];
+    ControlSteps::Load(state.smoothed, lanes);
+    constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
+    StepAllFrames(steps, lanes, plan.controls, count, (plan.movingSlots & kRampSlots) != 0);
+    ControlSteps::Store(lanes, state.smoothed);
+    plan.TakeCoefficients(state, coefficients, count - 1);
+    plan.RunCoefficients(state.sampleRate, 0, count - 1, kernels);
     if (plan.Moves(CompressorCore::kCtlThreshold) || plan.Moves(CompressorCore::kCtlKnee))
         KneeExtremes(plan.threshold, plan.knee, count, edgeDb, magnitudeDb);
 }
 
-void MovingFramesBaseline(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double fs,
-                          int count, bool ramps, double& edgeDb, double& magnitudeDb) {
-    MovingFrames(plan, steps, lanes, fs, count, ramps, false, edgeDb, magnitudeDb);
+void MovingFramesBaseline(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients, int count,
+                          double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, false, edgeDb, magnitudeDb);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void MovingFramesAvx2(SpanPlan& plan, const ControlSteps& steps,
-                                                      V4 (&lanes)[ControlSteps::kVectors], double fs, int count,
-                                                      bool ramps, double& edgeDb, double& magnitudeDb) {
-    MovingFrames(plan, steps, lanes, fs, count, ramps, true, edgeDb, magnitudeDb);
+__attribute__((target("avx2"))) void MovingFramesAvx2(SpanPlan& plan, CompressorCore::State& state,
+                                                      CoefficientCache& coefficients, int count, double& edgeDb,
+                                                      double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, true, edgeDb, magnitudeDb);
 }
 #else
-void MovingFramesAvx2(SpanPlan& plan, const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors], double fs,
-                      int count, bool ramps, double& edgeDb, double& magnitudeDb) {
-    MovingFrames(plan, steps, lanes, fs, count, ramps, true, edgeDb, magnitudeDb);
+void MovingFramesAvx2(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients, int count,
+                      double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, true, edgeDb, magnitudeDb);
 }
 #endif
 
@@ -227,28 +234,20 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
     }
     this->movingSlots = movingSlots;
     moving = movingSlots != 0;
-    TakeCoefficients(state, coefficients, 0);
     TakeControls(state, 0);
     // Frame 0's knee edge and magnitude; all frames' extremes if threshold or knee move.
     double edgeDb = threshold[0] - knee[0] / 2;
     double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
     // A single frame (frame-by-frame processing) needs nothing beyond frame 0.
     if (moving && count > 1) {
-        // Every slot is stepped, frame after frame.
-        const ControlSteps steps(state, movingSlots);
-        V4 lanes[ControlSteps::kVectors];
-        ControlSteps::Load(state.smoothed, lanes);
-        constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
-        const bool ramps = (movingSlots & kRampSlots) != 0;
         if (kernels)
-            MovingFramesAvx2(*this, steps, lanes, state.sampleRate, count, ramps, edgeDb, magnitudeDb);
+            MovingFramesAvx2(*this, state, coefficients, count, edgeDb, magnitudeDb);
         else
-            MovingFramesBaseline(*this, steps, lanes, state.sampleRate, count, ramps, edgeDb, magnitudeDb);
-        ControlSteps::Store(lanes, state.smoothed);
-        // The last frame's coefficients through the cache, which keeps them for the next span.
-        TakeCoefficients(state, coefficients, count - 1);
+            MovingFramesBaseline(*this, state, coefficients, count, edgeDb, magnitudeDb);
         // An odd count's last pair of frames is completed with a copy of the last frame.
         if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
+    } else {
+        TakeCoefficients(state, coefficients, 0);
     }
     constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
     if ((movingSlots & kKneeSlots) == 0) {

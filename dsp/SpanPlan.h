@@ -68,11 +68,12 @@ struct SpanPlan {
     }
 
     // The coefficients of frames first..first+n-1 from their controls' values: those whose controls
-    // move take their exponentials for the whole run at once, the others keep frame 0's. Always
+    // move take their exponentials for the whole run at once, the others keep those of the frame after
+    // the run (taken through the cache; a control at rest has the same bits in every frame). Always
     // inlined, so that the loops take the instruction set of the caller.
     ORVANE_LANEWISE void RunCoefficients(double fs, int first, int n, bool kernels) {
         const int end = first + n;
-        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
+        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[end]); };
         const double* releaseMs = controls[Core::kCtlRelease];
         const double* ratio = controls[Core::kCtlRatio];
         const double* outputDb = controls[Core::kCtlOutput];
