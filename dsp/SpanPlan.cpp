@@ -24,22 +24,24 @@ public:
     ControlSteps(const CompressorCore::State& state, unsigned movingSlots)
         : coeff(Splat<V4>(state.smoothingCoeff)), ramp(Splat<V4>(state.rampStep)) {
         Load(state.target, target);
+        // Masks built in registers: element stores read back as vectors would stall the loads.
+        const M4 slots = {static_cast<long long>(movingSlots), static_cast<long long>(movingSlots),
+                          static_cast<long long>(movingSlots), static_cast<long long>(movingSlots)};
         for (int j = 0; j < kVectors; ++j) {
-            for (int k = 0; k < 4; ++k) moves[j][k] = (movingSlots >> (4 * j + k) & 1u) != 0 ? -1 : 0;
+            const M4 bits = M4{1, 2, 4, 8} << (4 * j);
+            moves[j] = (M4)((slots & bits) != 0);
             anyMoves[j] = (movingSlots >> 4 * j & 15u) != 0;
         }
     }
 
     static void Load(const double* slots, V4 (&lanes)[kVectors]) {
-        double padded[kLanes] = {};
-        std::copy(slots, slots + CompressorCore::kNumControls, padded);
-        std::memcpy(lanes, padded, sizeof padded);
+        for (int j = 0; j < 3; ++j) std::memcpy(&lanes[j], slots + 4 * j, sizeof(V4));
+        lanes[3] = V4{slots[12], 0, 0, 0};
     }
 
     static void Store(const V4 (&lanes)[kVectors], double* slots) {
-        double padded[kLanes];
-        std::memcpy(padded, lanes, sizeof padded);
-        std::copy(padded, padded + CompressorCore::kNumControls, slots);
+        for (int j = 0; j < 3; ++j) std::memcpy(slots + 4 * j, &lanes[j], sizeof(V4));
+        slots[12] = lanes[3][0];
     }
 
     // Whether a slot of vector j moves; a vector none of whose slots moves is a fixed point of its step.
@@ -111,8 +113,15 @@ ORVANE_LANEWISE bool StepFrames(const ControlSteps& steps, V4 (&lanes)[ControlSt
         if (any2) StepVector<Unsnapped, 2>(s, v[2], snapped, controls, f);
         if (any3) StepVector<Unsnapped, 3>(s, v[3], snapped, controls, f);
     }
+    // Frame 0's values into the slots of the vectors left at rest, which the signal takes frame by frame
+    // (the coefficients' controls are read only while they move), from frame 0 in whole vectors.
+    constexpr unsigned kPerFrameSlots =
+        ~(1u << CompressorCore::kCtlRatio | 1u << CompressorCore::kCtlAttack | 1u << CompressorCore::kCtlRelease |
+          1u << CompressorCore::kCtlDetectorHpf | 1u << CompressorCore::kCtlOutput);
+    const int filled = std::min((count + 3) & ~3, kSpanPlanFrames);
     for (int i = 0; i < CompressorCore::kNumControls; ++i)
-        if (!s.AnyMoves(i / 4)) std::fill(controls[i] + 1, controls[i] + count, controls[i][0]);
+        if (!s.AnyMoves(i / 4) && (kPerFrameSlots >> i & 1u) != 0)
+            std::fill(controls[i], controls[i] + filled, controls[i][0]);
     for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = v[j];
     return (snapped[0] | snapped[1] | snapped[2] | snapped[3]) == 0;
 }
