@@ -245,8 +245,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
 
     // Gains.
     alignas(32) double gain[2 * kMax];
-    // The link control at rest is the same in every frame.
-    if ((!Moving || !p.Moves(Core::kCtlStereoLink)) && p.link[0] == 1.0)
+    if (!Moving && p.link[0] == 1.0)
         LinkedGains<Kernel>(exponent, gain, count);
     else
         Powers<Kernel>(exponent, gain, samples);
