@@ -6,7 +6,9 @@
 
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
+#include "dsp/ControlSteps.h"
 #include "dsp/Exponentials.h"
+#include "dsp/KneeExtremes.h"
 #include "dsp/Lanewise.h"
 
 namespace orvane {
@@ -47,7 +49,36 @@ struct SpanPlan {
     double* const delta = controls[Core::kCtlDelta];
     double* const active = controls[Core::kCtlActive];
 
+    // Deferred: only the controls that the signal takes as they are move (the coefficients rest), and
+    // their frames 1..count-1 are left to the stereo span, which steps them frame by frame in its
+    // detector pass (they are first needed after it): the steps' latency then hides behind the
+    // detectors'. steps and lanes are those of frame 0.
+    bool deferred;
+    ControlSteps steps;
+    V4 lanes[ControlSteps::kVectors];
+
     bool Moves(int slot) const { return (movingSlots >> slot & 1u) != 0; }
+
+    // The end of a deferred span's steps, which left the lanes of its last frame in last: the full steps
+    // again if a slot snapped, the resting slots' values, the last frame's values into the state, and
+    // the knee bounds if threshold or knee moved.
+    ORVANE_LANEWISE void FinishDeferred(CompressorCore::State& state, int count, V4 (&last)[ControlSteps::kVectors],
+                                        M4 snapped) {
+        if ((snapped[0] | snapped[1] | snapped[2] | snapped[3]) != 0) {
+            for (int j = 0; j < ControlSteps::kVectors; ++j) last[j] = lanes[j];
+            StepFrames<false>(steps, last, controls, count);
+        } else {
+            FillRestingSlots(steps, controls, count);
+        }
+        ControlSteps::Store(last, state.smoothed);
+        if ((count & 1) != 0 && count < kSpanPlanFrames)
+            for (double* a : controls) a[count] = a[count - 1];
+        if (Moves(Core::kCtlThreshold) || Moves(Core::kCtlKnee)) {
+            double edgeDb, magnitudeDb;
+            KneeExtremes(threshold, knee, count, edgeDb, magnitudeDb);
+            CoefficientCache::KneeBounds(edgeDb, magnitudeDb, peakBelowKnee, rmsBelowKnee);
+        }
+    }
 
     // Frame f's coefficients through the cache, which then holds them.
     void TakeCoefficients(const CompressorCore::State& state, CoefficientCache& k, int f) {
@@ -129,8 +160,9 @@ struct SpanPlan {
     }
 
     // Control smoothing and coefficients of count (1..kMax) frames; kernels: through the four-lane
-    // kernels (the same bits as the scalar calls).
-    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels);
+    // kernels (the same bits as the scalar calls). stereoSpan: the span runs through the stereo span,
+    // which can take the deferred steps.
+    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels, bool stereoSpan);
 };
 
 }  // namespace orvane
