@@ -85,8 +85,8 @@ private:
 
 // Frame f of vector J: its step and its slots' values.
 template <bool Unsnapped, int J>
-ORVANE_LANEWISE void StepVector(const ControlSteps& s, V4& lane, M4& snapped, double (*controls)[CompressorCore::kMaxSpan],
-                                int f) {
+ORVANE_LANEWISE void StepVector(const ControlSteps& s, V4& lane, M4& snapped,
+                                double (*controls)[CompressorCore::kMaxSpan], int f) {
     if constexpr (Unsnapped)
         s.StepUnsnapped<J>(lane, snapped);
     else
