@@ -162,9 +162,10 @@ void RunSpan(State& state, CoefficientCache& coefficients, Core::EVectorPath pat
              double* const* out, int count, FrameMeters* meters) {
     if (count <= 0) return;
     SpanPlan plan;
-    plan.Plan(state, coefficients, count, path == Core::EVectorPath::Avx2);
     // A few frames do not fill the vectors' passes, which then cost more than they save.
-    if (N == 2 && count >= 4)
+    const bool stereoSpan = N == 2 && count >= 4;
+    plan.Plan(state, coefficients, count, path == Core::EVectorPath::Avx2, stereoSpan);
+    if (stereoSpan)
         RunStereoSpan(state, plan, in, out, count, meters, path);
     else if (plan.moving)
         RunStages<N, true>(state, plan, in, out, count, meters);

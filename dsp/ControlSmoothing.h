@@ -13,14 +13,26 @@ namespace orvane {
 // itself, and a control at rest lets a span of frames reuse its coefficients.
 constexpr double kSnapDistance = 1e-10;
 
+// The one-pole step itself, before the snap.
+template <class T>
+ORVANE_LANEWISE T ExponentialStep(T smoothed, Like<T> target, Like<T> smoothingCoeff) {
+    return smoothed + (target - smoothed) * smoothingCoeff;
+}
+
+// Whether a step that moved to this value snaps to its target.
+template <class T>
+ORVANE_LANEWISE auto SnapsToTarget(T moved, Like<T> target) {
+    return Abs(moved - target) < Splat<T>(kSnapDistance);
+}
+
 // Exponential (one-pole) smoothing of a continuous control: smoothed +=
 // (target - smoothed) * smoothingCoeff; a value that lands within kSnapDistance
 // of its target snaps to it exactly. A target that is not finite leaves the smoothed
 // value unchanged.
 template <class T>
 ORVANE_LANEWISE T SmoothExponential(T smoothed, Like<T> target, Like<T> smoothingCoeff) {
-    const T moved = smoothed + (target - smoothed) * smoothingCoeff;
-    const T snapped = Abs(moved - target) < Splat<T>(kSnapDistance) ? target : moved;
+    const T moved = ExponentialStep(smoothed, target, smoothingCoeff);
+    const T snapped = SnapsToTarget(moved, target) ? target : moved;
     return IsFiniteValue(target) ? snapped : smoothed;
 }
 

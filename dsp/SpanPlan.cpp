@@ -5,91 +5,51 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dsp/ControlSmoothing.h"
-#include "dsp/Lanewise.h"
-
 // The smoothing steps of a moving span are written once with the compiler's generic vector types and
 // compiled twice, for the baseline instruction set and for AVX2, as the stereo stages are.
 
 namespace orvane {
 namespace {
 
-// One smoothing step of every control slot at once: slot i in lane i of four vectors, lanes past the
-// last slot at rest at 0. Active and Delta ramp linearly, all other slots smooth exponentially.
-class ControlSteps {
-public:
-    static constexpr int kVectors = 4;
-    static constexpr int kLanes = 4 * kVectors;
-
-    explicit ControlSteps(const CompressorCore::State& state)
-        : coeff(Splat<V4>(state.smoothingCoeff)), ramp(Splat<V4>(state.rampStep)) {
-        Load(state.target, target);
-    }
-
-    static void Load(const double* slots, V4 (&lanes)[kVectors]) {
-        double padded[kLanes] = {};
-        std::copy(slots, slots + CompressorCore::kNumControls, padded);
-        std::memcpy(lanes, padded, sizeof padded);
-    }
-
-    static void Store(const V4 (&lanes)[kVectors], double* slots) {
-        double padded[kLanes];
-        std::memcpy(padded, lanes, sizeof padded);
-        std::copy(padded, padded + CompressorCore::kNumControls, slots);
-    }
-
-    ORVANE_LANEWISE void Step(V4 (&lanes)[kVectors]) const {
-        lanes[0] = SmoothExponential(lanes[0], target[0], coeff);
-        lanes[1] = SmoothExponential(lanes[1], target[1], coeff);
-        const V4 smoothed = SmoothExponential(lanes[2], target[2], coeff);
-        const V4 ramped = RampLinear(lanes[2], target[2], ramp);
-        lanes[2] = M4{0, 0, -1, 0} ? ramped : smoothed;
-        lanes[3] = RampLinear(lanes[3], target[3], ramp);
-    }
-
-private:
-    static_assert(CompressorCore::kNumControls <= kLanes);
-    // The ramped slots' lanes, as Step selects them.
-    static_assert(CompressorCore::kCtlActive == 10 && CompressorCore::kCtlDelta == 12 &&
-                  CompressorCore::kNumControls == 13);
-
-    V4 target[kVectors];
-    V4 coeff, ramp;
-};
-
-// Frames 1..count-1 of every slot: slot i of frame f in lane i % 4 of stepped[f][i / 4]. Steps and
-// lanes are copied in, so that they stay in registers while the frames are stored.
-ORVANE_LANEWISE void StepFrames(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                V4 (*stepped)[ControlSteps::kVectors], int count) {
-    const ControlSteps s = steps;
-    V4 v[ControlSteps::kVectors] = {lanes[0], lanes[1], lanes[2], lanes[3]};
-    for (int f = 1; f < count; ++f) {
-        s.Step(v);
-        for (int j = 0; j < ControlSteps::kVectors; ++j) stepped[f][j] = v[j];
-    }
-    for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = v[j];
+// Frames 1..count-1 of a moving span: the smoothing steps, then the last frame's coefficients through
+// the cache (which keeps them for the next span), the other frames' coefficients at once and, if the
+// threshold or the knee move, their extremes.
+ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients,
+                                  int count, bool kernels, double& edgeDb, double& magnitudeDb) {
+    const ControlSteps steps(state, plan.movingSlots);
+    V4 lanes[ControlSteps::kVectors];
+    ControlSteps::Load(state.smoothed, lanes);
+    constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
+    StepAllFrames(steps, lanes, plan.controls, count, (plan.movingSlots & kRampSlots) != 0);
+    ControlSteps::Store(lanes, state.smoothed);
+    plan.TakeCoefficients(state, coefficients, count - 1);
+    plan.RunCoefficients(state.sampleRate, 0, count - 1, kernels);
+    if (plan.Moves(CompressorCore::kCtlThreshold) || plan.Moves(CompressorCore::kCtlKnee))
+        KneeExtremes(plan.threshold, plan.knee, count, edgeDb, magnitudeDb);
 }
 
-void StepFramesBaseline(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                        V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+void MovingFramesBaseline(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients, int count,
+                          double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, false, edgeDb, magnitudeDb);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                                                    V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+__attribute__((target("avx2"))) void MovingFramesAvx2(SpanPlan& plan, CompressorCore::State& state,
+                                                      CoefficientCache& coefficients, int count, double& edgeDb,
+                                                      double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, true, edgeDb, magnitudeDb);
 }
 #else
-void StepFramesAvx2(const ControlSteps& steps, V4 (&lanes)[ControlSteps::kVectors],
-                    V4 (*stepped)[ControlSteps::kVectors], int count) {
-    StepFrames(steps, lanes, stepped, count);
+void MovingFramesAvx2(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients, int count,
+                      double& edgeDb, double& magnitudeDb) {
+    MovingFrames(plan, state, coefficients, count, true, edgeDb, magnitudeDb);
 }
 #endif
 
 }  // namespace
 
-void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels) {
+void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels,
+                    bool stereoSpan) {
     // Frame 0's step of every slot tells which slots move.
     unsigned movingSlots = 0;
     double* sm = state.smoothed;
@@ -108,46 +68,30 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
         movingSlots |= static_cast<unsigned>(moves) << i;
         sm[i] = stepped0[i];
     }
+    this->movingSlots = movingSlots;
     moving = movingSlots != 0;
-    TakeCoefficients(state, coefficients, 0);
     TakeControls(state, 0);
-    // A single frame (frame-by-frame processing) needs nothing beyond frame 0.
-    if (moving && count > 1) {
-        // Every slot is stepped (a resting slot is a fixed point of its step), frame after frame,
-        // then the moving ones are gathered into the plan's columns.
-        const ControlSteps steps(state);
-        V4 lanes[ControlSteps::kVectors];
+    // Frame 0's knee edge and magnitude; all frames' extremes if threshold or knee move.
+    double edgeDb = threshold[0] - knee[0] / 2;
+    double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
+    constexpr unsigned kSignalSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee |
+                                      1u << CompressorCore::kCtlMode | 1u << CompressorCore::kCtlStereoLink |
+                                      1u << CompressorCore::kCtlMix | 1u << CompressorCore::kCtlLevelMatch;
+    deferred = moving && count > 1 && stereoSpan && (movingSlots & ~kSignalSlots) == 0;
+    if (deferred) {
+        steps = ControlSteps(state, movingSlots);
         ControlSteps::Load(state.smoothed, lanes);
-        V4 stepped[kSpanPlanFrames][ControlSteps::kVectors];
+    }
+    // A single frame (frame-by-frame processing) needs nothing beyond frame 0.
+    if (moving && count > 1 && !deferred) {
         if (kernels)
-            StepFramesAvx2(steps, lanes, stepped, count);
+            MovingFramesAvx2(*this, state, coefficients, count, edgeDb, magnitudeDb);
         else
-            StepFramesBaseline(steps, lanes, stepped, count);
-        ControlSteps::Store(lanes, state.smoothed);
-        double inputs[CompressorCore::kNumControls][kSpanPlanFrames];
-        double* columns[CompressorCore::kNumControls];
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) columns[i] = inputs[i];
-        // Controls that the signal takes as they are.
-        columns[CompressorCore::kCtlThreshold] = threshold;
-        columns[CompressorCore::kCtlKnee] = knee;
-        columns[CompressorCore::kCtlMode] = mode;
-        columns[CompressorCore::kCtlStereoLink] = link;
-        columns[CompressorCore::kCtlLevelMatch] = levelMatch;
-        columns[CompressorCore::kCtlMix] = mix;
-        columns[CompressorCore::kCtlDelta] = delta;
-        columns[CompressorCore::kCtlActive] = active;
-        for (int i = 0; i < CompressorCore::kNumControls; ++i) {
-            double* column = columns[i];
-            if ((movingSlots >> i & 1u) != 0)
-                for (int f = 1; f < count; ++f) column[f] = stepped[f][i / 4][i % 4];
-            else if (column != inputs[i])
-                std::fill(column + 1, column + count, column[0]);
-        }
-        // Frames 1 to count - 2 at once; the last one through the cache, which keeps it for the next span.
-        if (count > 2) RunCoefficients(state.sampleRate, movingSlots, inputs, 1, count - 2, kernels);
-        TakeCoefficients(state, coefficients, count - 1);
+            MovingFramesBaseline(*this, state, coefficients, count, edgeDb, magnitudeDb);
         // An odd count's last pair of frames is completed with a copy of the last frame.
         if ((count & 1) != 0 && count < kSpanPlanFrames) CopyFrame(count - 1, count);
+    } else {
+        TakeCoefficients(state, coefficients, 0);
     }
     constexpr unsigned kKneeSlots = 1u << CompressorCore::kCtlThreshold | 1u << CompressorCore::kCtlKnee;
     if ((movingSlots & kKneeSlots) == 0) {
@@ -155,17 +99,9 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
                                       state.smoothed[CompressorCore::kCtlKnee]);
         peakBelowKnee = coefficients.peakBelowKnee;
         rmsBelowKnee = coefficients.rmsBelowKnee;
-    } else {
+    } else if (!deferred) {
         // Bounds that hold for every frame of the span: those of its lowest knee edge, with the margin
         // of its largest magnitudes. A value that is not a number stays one and gives no bound.
-        double edgeDb = threshold[0] - knee[0] / 2;
-        double magnitudeDb = std::fabs(threshold[0]) + std::fabs(knee[0]);
-        for (int f = 1; f < count; ++f) {
-            const double e = threshold[f] - knee[f] / 2;
-            const double m = std::fabs(threshold[f]) + std::fabs(knee[f]);
-            edgeDb = e < edgeDb || e != e ? e : edgeDb;
-            magnitudeDb = m > magnitudeDb || m != m ? m : magnitudeDb;
-        }
         CoefficientCache::KneeBounds(edgeDb, magnitudeDb, peakBelowKnee, rmsBelowKnee);
     }
     rms = coefficients.rms;

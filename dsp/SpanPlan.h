@@ -6,7 +6,10 @@
 
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
+#include "dsp/ControlSteps.h"
 #include "dsp/Exponentials.h"
+#include "dsp/KneeExtremes.h"
+#include "dsp/Lanewise.h"
 
 namespace orvane {
 
@@ -19,14 +22,63 @@ constexpr int kSpanPlanFrames = CompressorCore::kMaxSpan;
 // frame (moving is false) and nothing is recomputed. Otherwise only the moving slots are stepped,
 // frame by frame, and only the coefficients whose inputs changed are recomputed.
 struct SpanPlan {
+    using Core = CompressorCore;
+
+    SpanPlan() = default;
+    // The named columns point into the plan itself.
+    SpanPlan(const SpanPlan&) = delete;
+    SpanPlan& operator=(const SpanPlan&) = delete;
+
     bool moving;
+    unsigned movingSlots;  // bit i: slot i moves within the span
     // Detector values whose levels are certainly at or below every frame's knee (CoefficientCache), 0 for none.
     double peakBelowKnee, rmsBelowKnee;
     double rms, slow, gate;  // depend on the sample rate alone
     double highPass[kSpanPlanFrames], release[kSpanPlanFrames], attack[kSpanPlanFrames], slowRelease[kSpanPlanFrames];
-    double threshold[kSpanPlanFrames], slope[kSpanPlanFrames], knee[kSpanPlanFrames], mode[kSpanPlanFrames],
-        link[kSpanPlanFrames], outputGain[kSpanPlanFrames];
-    double levelMatch[kSpanPlanFrames], mix[kSpanPlanFrames], delta[kSpanPlanFrames], active[kSpanPlanFrames];
+    double slope[kSpanPlanFrames], outputGain[kSpanPlanFrames];
+    // Every slot's smoothed value, frame by frame: one block, so that a smoothing step stores all slots
+    // of a frame from one base address.
+    double controls[Core::kNumControls][kSpanPlanFrames];
+    // The control values that the signal takes as they are.
+    double* const threshold = controls[Core::kCtlThreshold];
+    double* const knee = controls[Core::kCtlKnee];
+    double* const mode = controls[Core::kCtlMode];
+    double* const link = controls[Core::kCtlStereoLink];
+    double* const levelMatch = controls[Core::kCtlLevelMatch];
+    double* const mix = controls[Core::kCtlMix];
+    double* const delta = controls[Core::kCtlDelta];
+    double* const active = controls[Core::kCtlActive];
+
+    // Deferred: only the controls that the signal takes as they are move (the coefficients rest), and
+    // their frames 1..count-1 are left to the stereo span, which steps them frame by frame in its
+    // detector pass (they are first needed after it): the steps' latency then hides behind the
+    // detectors'. steps and lanes are those of frame 0.
+    bool deferred;
+    ControlSteps steps;
+    V4 lanes[ControlSteps::kVectors];
+
+    bool Moves(int slot) const { return (movingSlots >> slot & 1u) != 0; }
+
+    // The end of a deferred span's steps, which left the lanes of its last frame in last: the full steps
+    // again if a slot snapped, the resting slots' values, the last frame's values into the state, and
+    // the knee bounds if threshold or knee moved.
+    ORVANE_LANEWISE void FinishDeferred(CompressorCore::State& state, int count, V4 (&last)[ControlSteps::kVectors],
+                                        M4 snapped) {
+        if ((snapped[0] | snapped[1] | snapped[2] | snapped[3]) != 0) {
+            for (int j = 0; j < ControlSteps::kVectors; ++j) last[j] = lanes[j];
+            StepFrames<false>(steps, last, controls, count);
+        } else {
+            FillRestingSlots(steps, controls, count);
+        }
+        ControlSteps::Store(last, state.smoothed);
+        if ((count & 1) != 0 && count < kSpanPlanFrames)
+            for (double* a : controls) a[count] = a[count - 1];
+        if (Moves(Core::kCtlThreshold) || Moves(Core::kCtlKnee)) {
+            double edgeDb, magnitudeDb;
+            KneeExtremes(threshold, knee, count, edgeDb, magnitudeDb);
+            CoefficientCache::KneeBounds(edgeDb, magnitudeDb, peakBelowKnee, rmsBelowKnee);
+        }
+    }
 
     // Frame f's coefficients through the cache, which then holds them.
     void TakeCoefficients(const CompressorCore::State& state, CoefficientCache& k, int f) {
@@ -41,59 +93,42 @@ struct SpanPlan {
         outputGain[f] = k.outputGain;
     }
 
-    // Frame f's control values that the signal takes as they are.
+    // Frame f's control values.
     void TakeControls(const CompressorCore::State& state, int f) {
-        const double* sm = state.smoothed;
-        threshold[f] = sm[CompressorCore::kCtlThreshold];
-        knee[f] = sm[CompressorCore::kCtlKnee];
-        mode[f] = sm[CompressorCore::kCtlMode];
-        link[f] = sm[CompressorCore::kCtlStereoLink];
-        levelMatch[f] = sm[CompressorCore::kCtlLevelMatch];
-        mix[f] = sm[CompressorCore::kCtlMix];
-        delta[f] = sm[CompressorCore::kCtlDelta];
-        active[f] = sm[CompressorCore::kCtlActive];
+        for (int i = 0; i < Core::kNumControls; ++i) controls[i][f] = state.smoothed[i];
     }
 
-    // The coefficients of frames first..first+n-1 from their controls' values (inputs[slot][f]): those
-    // whose controls move take their exponentials for the whole run at once, the others keep frame 0's.
-    void RunCoefficients(double fs, unsigned movingSlots, const double (*inputs)[kSpanPlanFrames], int first, int n,
-                         bool kernels) {
-        auto moves = [movingSlots](int slot) { return (movingSlots >> slot & 1u) != 0; };
+    // The coefficients of frames first..first+n-1 from their controls' values: those whose controls
+    // move take their exponentials for the whole run at once, the others keep those of the frame after
+    // the run (taken through the cache; a control at rest has the same bits in every frame). Always
+    // inlined, so that the loops take the instruction set of the caller.
+    ORVANE_LANEWISE void RunCoefficients(double fs, int first, int n, bool kernels) {
         const int end = first + n;
-        // out[f] = e^exponentOf(fs, value[f]) over the run.
-        auto exponentials = [&](double (*exponentOf)(double, double), const double* value, double* out) {
-            double exponent[kSpanPlanFrames];
-            for (int f = first; f < end; ++f) exponent[f] = exponentOf(fs, value[f]);
-            if (kernels)
-                Exponentials(exponent + first, out + first, n);
-            else
-                for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
-        };
-        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[0]); };
-        const double* releaseMs = inputs[CompressorCore::kCtlRelease];
-        const double* ratio = inputs[CompressorCore::kCtlRatio];
-        const double* outputDb = inputs[CompressorCore::kCtlOutput];
-        if (moves(CompressorCore::kCtlDetectorHpf))
-            exponentials(HighPassExponent, inputs[CompressorCore::kCtlDetectorHpf], highPass);
+        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[end]); };
+        const double* releaseMs = controls[Core::kCtlRelease];
+        const double* ratio = controls[Core::kCtlRatio];
+        const double* outputDb = controls[Core::kCtlOutput];
+        if (Moves(Core::kCtlDetectorHpf))
+            RunExponentials<HighPassExponent>(fs, controls[Core::kCtlDetectorHpf], highPass, first, n, kernels);
         else
             keep(highPass);
-        if (moves(CompressorCore::kCtlRelease)) {
-            exponentials(ReleaseExponent, releaseMs, release);
-            exponentials(SlowReleaseExponent, releaseMs, slowRelease);
+        if (Moves(Core::kCtlRelease)) {
+            RunExponentials<ReleaseExponent>(fs, releaseMs, release, first, n, kernels);
+            RunExponentials<SlowReleaseExponent>(fs, releaseMs, slowRelease, first, n, kernels);
         } else {
             keep(release);
             keep(slowRelease);
         }
-        if (moves(CompressorCore::kCtlAttack))
-            exponentials(AttackExponent, inputs[CompressorCore::kCtlAttack], attack);
+        if (Moves(Core::kCtlAttack))
+            RunExponentials<AttackExponent>(fs, controls[Core::kCtlAttack], attack, first, n, kernels);
         else
             keep(attack);
-        if (moves(CompressorCore::kCtlRatio)) {
+        if (Moves(Core::kCtlRatio)) {
             for (int f = first; f < end; ++f) slope[f] = CurveSlope(ratio[f]);
         } else {
             keep(slope);
         }
-        if (moves(CompressorCore::kCtlOutput)) {
+        if (Moves(Core::kCtlOutput)) {
             if (kernels) {
                 double exponent[kSpanPlanFrames];
                 for (int f = first; f < end; ++f) exponent[f] = OutputGainExponent(outputDb[f]);
@@ -106,15 +141,28 @@ struct SpanPlan {
         }
     }
 
+    // out[f] = e^ExponentOf(fs, value[f]) over frames first..first+n-1.
+    template <double (*ExponentOf)(double, double)>
+    ORVANE_LANEWISE static void RunExponentials(double fs, const double* value, double* out, int first, int n,
+                                                bool kernels) {
+        const int end = first + n;
+        double exponent[kSpanPlanFrames];
+        for (int f = first; f < end; ++f) exponent[f] = ExponentOf(fs, value[f]);
+        if (kernels)
+            Exponentials(exponent + first, out + first, n);
+        else
+            for (int f = first; f < end; ++f) out[f] = Exponential(exponent[f]);
+    }
+
     void CopyFrame(int from, int to) {
-        for (double* a : {highPass, release, attack, slowRelease, threshold, slope, knee, mode, link, outputGain,
-                          levelMatch, mix, delta, active})
-            a[to] = a[from];
+        for (double* a : {highPass, release, attack, slowRelease, slope, outputGain}) a[to] = a[from];
+        for (double* a : controls) a[to] = a[from];
     }
 
     // Control smoothing and coefficients of count (1..kMax) frames; kernels: through the four-lane
-    // kernels (the same bits as the scalar calls).
-    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels);
+    // kernels (the same bits as the scalar calls). stereoSpan: the span runs through the stereo span,
+    // which can take the deferred steps.
+    void Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels, bool stereoSpan);
 };
 
 }  // namespace orvane

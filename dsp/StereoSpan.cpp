@@ -101,9 +101,11 @@ ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, 
         for (int i = 0; i < samples; ++i) level[i] = kernels::FlooredLevel(value[i], floor, belowKnee, scale);
 }
 
-template <bool Moving, bool Kernel>
-ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
+// Deferred (with Moving): the controls are stepped in the detector pass, and the coefficients rest.
+template <bool Moving, bool Kernel, bool Deferred = false>
+ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p, const double* const* in,
                                        double* const* out, int count, FrameMeters* meters) {
+    constexpr bool kCoefficientsMove = Moving && !Deferred;
     // Two frames per vector; an odd count's last pair is completed with a silent frame whose results
     // are dropped.
     const int pairs = (count + 1) / 2;
@@ -133,8 +135,22 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         V2 ms = {state.channels[0].meanSquare, state.channels[1].meanSquare};
         V2 ph = {state.channels[0].peakHold, state.channels[1].peakHold};
         const V2 e = Splat2(p.rms);
+        const ControlSteps steps = p.steps;
+        V4 lanes[ControlSteps::kVectors];
+        M4 snapped = {};
+        bool stepped[ControlSteps::kVectors] = {};
+        if constexpr (Deferred)
+            for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = p.lanes[j], stepped[j] = steps.AnyMoves(j);
         for (int f = 0; f < count; ++f) {
-            const int pf = Moving ? f : 0;
+            if constexpr (Deferred) {
+                if (f + 1 < count) {
+                    if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
+                    if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
+                    if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
+                    if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
+                }
+            }
+            const int pf = kCoefficientsMove ? f : 0;
             const V2 a = Splat2(p.highPass[pf]);
             const V2 r = Splat2(p.release[pf]);
             const V2 xv = Load2(xd + 2 * f);
@@ -148,6 +164,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         state.channels[0].hpfLowpass = lp[0], state.channels[1].hpfLowpass = lp[1];
         state.channels[0].meanSquare = ms[0], state.channels[1].meanSquare = ms[1];
         state.channels[0].peakHold = ph[0], state.channels[1].peakHold = ph[1];
+        if constexpr (Deferred) p.FinishDeferred(state, count, lanes, snapped);
     }
 
     // Detector levels in dB.
@@ -160,7 +177,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     alignas(32) double peakReduction[2 * kMax], rmsReduction[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 T = PairOf<Moving>(p.threshold, 2 * i);
-        const V4 S = PairOf<Moving>(p.slope, 2 * i);
+        const V4 S = PairOf<kCoefficientsMove>(p.slope, 2 * i);
         const V4 K = PairOf<Moving>(p.knee, 2 * i);
         Store4(peakReduction + 4 * i, StaticCurve(Load4(peakLevel + 4 * i) - T, S, K));
         Store4(rmsReduction + 4 * i, StaticCurve(Load4(rmsLevel + 4 * i) - T, S, K));
@@ -174,7 +191,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         V4 y = {c0.envClean, c1.envClean, c0.envGlue, c1.envGlue};
         V2 slow = {c0.envGlueSlow, c1.envGlueSlow};
         for (int f = 0; f < count; ++f) {
-            const int pf = Moving ? f : 0;
+            const int pf = kCoefficientsMove ? f : 0;
             const V4 ca = Splat4(p.attack[pf]), cr = Splat4(p.release[pf]);
             const V2 ca2 = Splat2(p.attack[pf]), cs2 = Splat2(p.slowRelease[pf]);
             const V2 pr = Load2(peakReduction + 2 * f), rr = Load2(rmsReduction + 2 * f);
@@ -287,8 +304,9 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
         const V4 xv = Load4(x + 4 * i);
         const V4 w = Load4(wet + 4 * i);
         const V4 g = {gm[2 * i], gm[2 * i], gm[2 * i + 1], gm[2 * i + 1]};
-        const V4 yv = OutputSample(xv, w, g, PairOf<Moving>(p.outputGain, 2 * i), PairOf<Moving>(p.mix, 2 * i),
-                                   PairOf<Moving>(p.delta, 2 * i), PairOf<Moving>(p.active, 2 * i));
+        const V4 yv =
+            OutputSample(xv, w, g, PairOf<kCoefficientsMove>(p.outputGain, 2 * i), PairOf<Moving>(p.mix, 2 * i),
+                         PairOf<Moving>(p.delta, 2 * i), PairOf<Moving>(p.active, 2 * i));
         Store4(y + 4 * i, yv);
         const V4 a = Abs(yv);
         const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
@@ -300,24 +318,28 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, const SpanP
     }
 }
 
-void RunBaseline(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out,
-                 int count, FrameMeters* meters) {
-    if (p.moving)
+void RunBaseline(CompressorCore::State& state, SpanPlan& p, const double* const* in, double* const* out, int count,
+                 FrameMeters* meters) {
+    if (p.deferred)
+        StereoStages<true, false, true>(state, p, in, out, count, meters);
+    else if (p.moving)
         StereoStages<true, false>(state, p, in, out, count, meters);
     else
         StereoStages<false, false>(state, p, in, out, count, meters);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in,
+__attribute__((target("avx2"))) void RunAvx2(CompressorCore::State& state, SpanPlan& p, const double* const* in,
                                              double* const* out, int count, FrameMeters* meters) {
-    if (p.moving)
+    if (p.deferred)
+        StereoStages<true, true, true>(state, p, in, out, count, meters);
+    else if (p.moving)
         StereoStages<true, true>(state, p, in, out, count, meters);
     else
         StereoStages<false, true>(state, p, in, out, count, meters);
 }
 #else
-void RunAvx2(CompressorCore::State& state, const SpanPlan& p, const double* const* in, double* const* out, int count,
+void RunAvx2(CompressorCore::State& state, SpanPlan& p, const double* const* in, double* const* out, int count,
              FrameMeters* meters) {
     RunBaseline(state, p, in, out, count, meters);
 }
@@ -335,8 +357,8 @@ bool CompressorCore::Supports(EVectorPath path) {
 #endif
 }
 
-void RunStereoSpan(CompressorCore::State& state, const SpanPlan& plan, const double* const* in, double* const* out,
-                   int count, FrameMeters* meters, CompressorCore::EVectorPath path) {
+void RunStereoSpan(CompressorCore::State& state, SpanPlan& plan, const double* const* in, double* const* out, int count,
+                   FrameMeters* meters, CompressorCore::EVectorPath path) {
     if (path == CompressorCore::EVectorPath::Avx2)
         RunAvx2(state, plan, in, out, count, meters);
     else

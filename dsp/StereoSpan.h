@@ -10,7 +10,7 @@
 namespace orvane {
 
 // count is 1..kMaxSpan; plan holds the span's plan (SpanPlan::Plan already run).
-void RunStereoSpan(CompressorCore::State& state, const SpanPlan& plan, const double* const* in, double* const* out,
-                   int count, FrameMeters* meters, CompressorCore::EVectorPath path);
+void RunStereoSpan(CompressorCore::State& state, SpanPlan& plan, const double* const* in, double* const* out, int count,
+                   FrameMeters* meters, CompressorCore::EVectorPath path);
 
 }  // namespace orvane

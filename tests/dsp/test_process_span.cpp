@@ -22,6 +22,7 @@ struct SpanCase {
     const char* name;
     int channels;
     bool inPlace;
+    int spansPerTargets;  // spans between target changes; long enough, and the controls snap mid-span
 };
 
 class ProcessSpanMatchesFrames : public ::testing::TestWithParam<SpanCase> {};
@@ -38,7 +39,7 @@ TEST_P(ProcessSpanMatchesFrames, OverRandomSpansAndTargetChanges) {
 
     for (int span = 0; span < 3000; ++span) {
         const int count = 1 + static_cast<int>((rng.Next() + 1) * 0.5 * C::kMaxSpan) % C::kMaxSpan;
-        if (span % 7 == 0) {
+        if (span % sc.spansPerTargets == 0) {
             const double targets[C::kNumControls] = {-40 + 20 * rng.Next(),
                                                      3 + 2 * rng.Next(),
                                                      30 + 29 * rng.Next(),
@@ -87,8 +88,9 @@ TEST_P(ProcessSpanMatchesFrames, OverRandomSpansAndTargetChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessSpanMatchesFrames,
-                         ::testing::Values(SpanCase{"stereo", 2, false}, SpanCase{"stereoInPlace", 2, true},
-                                           SpanCase{"mono", 1, false}, SpanCase{"countZero", 0, false}),
+                         ::testing::Values(SpanCase{"stereo", 2, false, 7}, SpanCase{"stereoInPlace", 2, true, 7},
+                                           SpanCase{"mono", 1, false, 7}, SpanCase{"countZero", 0, false, 7},
+                                           SpanCase{"stereoSettling", 2, false, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
