@@ -75,7 +75,7 @@ private:
     void OnPointerMove(const platform::PointerEvent& e) override;
     void OnPointerWheel(const platform::PointerEvent& e) override;
     void OnPointerLeave() override;
-    void OnKey(const platform::KeyEvent& e) override;
+    void OnKey(const IKeyPress& key) override;
     void OnFocusLost() override;
     void OnExpose(int x, int y, int w, int h) override;
     void OnScreenScaleChanged(float scale) override;
@@ -100,7 +100,7 @@ private:
     bool pointerInside = false;
     double lastMoveTime = 0.0;
     bool keyboardTaken = false;
-    platform::ECursor cursor = platform::ECursor::Arrow;
+    ECursor cursor = ECursor::ARROW;
 };
 
 }  // namespace iplug::igraphics

@@ -31,9 +31,6 @@ struct IMouseMod {
     bool A = false;  // Alt
 };
 
-/// Mouse cursors a control may ask the platform window for.
-enum class ECursor { ARROW, IBEAM, HAND, SIZENWSE };
-
 class IControl {
 public:
     explicit IControl(const IRECT& bounds, int paramIdx = kNoParameter);

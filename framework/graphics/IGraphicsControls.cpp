@@ -283,7 +283,7 @@ void IGraphics::ResizeFromUI(int newWidth, int newHeight, float newDrawScale) {
         scaleRequest(newDrawScale);
         return;
     }
-    Resize(newWidth, newHeight, newDrawScale, true);
+    Resize(newWidth, newHeight, newDrawScale);
     if (!delegate) return;
     delegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
 }
@@ -488,24 +488,11 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
         }
     }
     drawnRects.push_back(merged);
-    if (drawn.Empty()) {
-        drawn = r;
-        return;
-    }
-    drawn = {std::min(drawn.x0, r.x0), std::min(drawn.y0, r.y0), std::max(drawn.x1, r.x1), std::max(drawn.y1, r.y1)};
-}
-
-raster::PixelRect IGraphics::TakeDrawnRegion() {
-    const raster::PixelRect r = drawn;
-    drawn = {};
-    drawnRects.clear();
-    return r;
 }
 
 std::vector<raster::PixelRect> IGraphics::TakeDrawnRegions() {
     std::vector<raster::PixelRect> rects;
     rects.swap(drawnRects);
-    drawn = {};
     return rects;
 }
 

@@ -12,10 +12,11 @@ namespace iplug::igraphics {
 class IGraphics;
 class IControl;
 
-/// Keys the text entry acts on; every other key arrives as kVK_NONE with its character.
+/// Keys the text entry acts on; every other key arrives as kVkNone, with its character if it types one.
 enum EVirtualKey { kVkNone = 0, kVkBack, kVkDelete, kVkLeft, kVkRight, kVkHome, kVkEnd, kVkReturn, kVkEscape };
 
-/// One key press: a virtual key, or a printable character (UTF-8, zero-terminated) with kVK_NONE.
+/// One key press as the platform window reports it: a virtual key, or a character (UTF-8,
+/// zero-terminated) with kVkNone.
 struct IKeyPress {
     int vk = kVkNone;
     char utf8[5] = {};
@@ -26,11 +27,7 @@ struct IKeyPress {
         k.vk = vk;
         return k;
     }
-    static IKeyPress Char(char c) {
-        IKeyPress k;
-        k.utf8[0] = c;
-        return k;
-    }
+    static IKeyPress Char(char32_t codePoint);
 };
 
 class ITextEntry {

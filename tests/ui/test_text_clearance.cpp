@@ -14,7 +14,7 @@ using Drawing = std::function<void(IGraphics&)>;
 
 // Pixels with more than a faint edge of coverage.
 std::vector<bool> Ink(float scale, const Drawing& draw) {
-    IGraphics g(1400, 910, 60, scale);
+    IGraphics g(1400, 910, scale);
     orvane_resources::RegisterEmbeddedResources();
     g.LoadFont(kFontId, orvane_resources::kFontTTF);
     g.Clear(IColor(0, 0, 0, 0));
