@@ -1,24 +1,13 @@
 #include "framework/graphics/EditorWindow.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <utility>
 
 namespace iplug::igraphics {
 
-namespace {
-
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 EditorWindow::EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock)
-    : makeGraphics(std::move(makeGraphics)),
-      layout(std::move(layout)),
-      clock(clock ? std::move(clock) : Clock(SteadySeconds)) {}
+    : makeGraphics(std::move(makeGraphics)), layout(std::move(layout)), clock(std::move(clock)) {}
 
 EditorWindow::~EditorWindow() {
     Close();

@@ -22,7 +22,7 @@ public:
     // Seconds on a monotonic clock; tooltips wait for a pause of the pointer.
     using Clock = std::function<double()>;
 
-    EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock = {});
+    EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock);
     ~EditorWindow() override;
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
