@@ -59,7 +59,7 @@ IRECT Knob::GetKnobDragBounds() {
 
 void Knob::OnMouseDown(float x, float y, const IMouseMod& mod) {
     if (mod.R || ValueRect().Contains(x, y)) {
-        PromptUserInput(ValueRect(), 0);
+        PromptUserInput(ValueRect());
         return;
     }
     IKnobControlBase::OnMouseDown(x, y, mod);

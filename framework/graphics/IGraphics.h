@@ -160,7 +160,7 @@ public:
     /// A control's value goes to its parameter and the host, and to every other control of that
     /// parameter. Values sent during one press, one wheel burst or one typed entry form one edit:
     /// the host sees gesture begin, the values, gesture end.
-    void SendControlValueToParam(IControl& control, int valIdx);
+    void SendControlValueToParam(IControl& control);
     /// A parameter changed elsewhere (host, state): every control of it shows the value; nothing is sent.
     void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
     /// Ends every open edit gesture.
@@ -209,7 +209,7 @@ public:
 
     // ---- Text entry ---------------------------------------------------------------------------------
 
-    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
+    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
                          int maxLength = ITextEntry::kMaxLength);
     ITextEntry* GetTextEntry() const { return textEntry.get(); }
     /// Closes the text entry without changing anything.

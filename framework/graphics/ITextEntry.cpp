@@ -26,14 +26,8 @@ IKeyPress IKeyPress::Char(char32_t c) {
     return k;
 }
 
-ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* initial, int valIdx,
-                       int maxChars)
-    : control(&control),
-      style(style),
-      rect(bounds),
-      text(initial ? initial : ""),
-      valIdx(valIdx),
-      maxLength(std::max(maxChars, 1)) {
+ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* initial, int maxChars)
+    : control(&control), style(style), rect(bounds), text(initial ? initial : ""), maxLength(std::max(maxChars, 1)) {
     if (text.size() > static_cast<size_t>(maxLength)) text.resize(static_cast<size_t>(maxLength));
     caret = static_cast<int>(text.size());
 }

@@ -38,7 +38,7 @@ public:
 
     /// An entry pre-filled with text (cut to maxLength), the caret at its end. A value's text is
     /// short; a name may take more.
-    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
+    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text,
                int maxLength = kMaxLength);
 
     /// Edits the field with one key; Enter asks to commit, Escape to cancel.
@@ -49,7 +49,6 @@ public:
     int GetCaret() const { return caret; }
     const IRECT& GetRECT() const { return rect; }
     IControl& GetControl() const { return *control; }
-    int GetValIdx() const { return valIdx; }
 
 private:
     IControl* control;
@@ -57,7 +56,6 @@ private:
     IRECT rect;
     std::string text;
     int caret = 0;
-    int valIdx = 0;
     int maxLength = kMaxLength;
 };
 

@@ -123,7 +123,7 @@ std::vector<Case> Cases() {
             a.status = [=] { return PresetStatus{{name, true}, modified}; };
             PresetSelector s(orvane_editor::kPresetSelectorRect, a);
             s.OnAttached();
-            if (message) s.OnTextEntryCompletion(message, 0);
+            if (message) s.OnTextEntryCompletion(message);
             s.Draw(g);
         };
     };
@@ -150,7 +150,7 @@ std::vector<Case> Cases() {
             a.status = [=] { return PresetStatus{{name, true}, true}; };
             PresetSelector s(orvane_editor::kPresetSelectorRect, a);
             s.OnAttached();
-            if (message) s.OnTextEntryCompletion(message, 0);
+            if (message) s.OnTextEntryCompletion(message);
             s.DrawTexts(g);
         };
     };
