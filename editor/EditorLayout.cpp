@@ -13,8 +13,6 @@ using namespace orvane_ui;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
-
 Button* SwitchButton(const IBitmap& plates, const IRECT& r, const ParamControl& c, int radioValue) {
     return new Button(plates, r, c.param, c.caption, radioValue, c.tooltip);
 }
@@ -22,7 +20,7 @@ Button* SwitchButton(const IBitmap& plates, const IRECT& r, const ParamControl& 
 }  // namespace
 
 IGraphics* MakeEditorGraphics(iplug::IPlugAPIBase& delegate) {
-    auto* g = new IGraphics(editor_size::kDesignWidth, editor_size::kDesignHeight, kFramesPerSecond, 1.f);
+    auto* g = new IGraphics(editor_size::kDesignWidth, editor_size::kDesignHeight, 1.f);
     g->SetDelegate(&delegate);
     return g;
 }

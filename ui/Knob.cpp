@@ -29,7 +29,6 @@ Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int 
       centreY(centreY),
       radius(radius),
       label(label ? label : "") {
-    hideCursorOnDrag = false;
     disablePrompt = false;
     text = ThemeText(24.f, kCream, EAlign::Center);
     SetTooltip(kTooltip);
@@ -60,7 +59,7 @@ IRECT Knob::GetKnobDragBounds() {
 
 void Knob::OnMouseDown(float x, float y, const IMouseMod& mod) {
     if (mod.R || ValueRect().Contains(x, y)) {
-        PromptUserInput(ValueRect(), 0);
+        PromptUserInput(ValueRect());
         return;
     }
     IKnobControlBase::OnMouseDown(x, y, mod);

@@ -126,10 +126,10 @@ void PresetSelector::BeginSaveAs() {
     IGraphics* g = GetUI();
     if (!g) return;
     const std::string start = model.Current() >= 0 ? model.Entries()[static_cast<size_t>(model.Current())].name : "";
-    g->CreateTextEntry(*this, text, NameRect(), start.c_str(), 0, PresetSelectorModel::kMaxNameLength);
+    g->CreateTextEntry(*this, text, NameRect(), start.c_str(), PresetSelectorModel::kMaxNameLength);
 }
 
-void PresetSelector::OnTextEntryCompletion(const char* str, int) {
+void PresetSelector::OnTextEntryCompletion(const char* str) {
     std::string name, why;
     if (!PresetSelectorModel::CheckName(str ? str : "", name, why)) {
         model.SetMessage(why);

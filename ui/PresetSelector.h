@@ -37,7 +37,7 @@ public:
     void OnMouseOver(float x, float y, const IMouseMod& mod) override;
     void OnMouseOut() override;
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
-    void OnTextEntryCompletion(const char* str, int valIdx) override;
+    void OnTextEntryCompletion(const char* str) override;
     void Draw(IGraphics& g) override;
     /// The name (or a message) alone, as Draw puts it on the plate.
     void DrawTexts(IGraphics& g);

@@ -1,53 +1,13 @@
 #include "framework/graphics/EditorWindow.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace iplug::igraphics {
 
-namespace {
-
-double SteadySeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-platform::ECursor PlatformCursor(ECursor cursor) {
-    switch (cursor) {
-        case ECursor::SIZENWSE:
-            return platform::ECursor::ResizeDiagonal;
-        case ECursor::IBEAM:
-            return platform::ECursor::Text;
-        default:
-            return platform::ECursor::Arrow;
-    }
-}
-
-IKeyPress KeyPressOf(const platform::KeyEvent& e) {
-    using platform::EKey;
-    static constexpr std::pair<EKey, EVirtualKey> kKeys[] = {
-        {EKey::Backspace, kVkBack}, {EKey::Delete, kVkDelete}, {EKey::Left, kVkLeft},    {EKey::Right, kVkRight},
-        {EKey::Home, kVkHome},      {EKey::End, kVkEnd},       {EKey::Enter, kVkReturn}, {EKey::Escape, kVkEscape}};
-    IKeyPress k;
-    for (const auto& [key, vk] : kKeys)
-        if (e.key == key) k.vk = vk;
-    if (e.key == EKey::Character) {
-        const std::size_t n = std::min(std::strlen(e.utf8), sizeof k.utf8 - 1);
-        std::memcpy(k.utf8, e.utf8, n);
-        k.utf8[n] = '\0';
-    }
-    k.S = e.shift, k.C = e.ctrl, k.A = e.alt;
-    return k;
-}
-
-}  // namespace
-
 EditorWindow::EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock)
-    : makeGraphics(std::move(makeGraphics)),
-      layout(std::move(layout)),
-      clock(clock ? std::move(clock) : Clock(SteadySeconds)) {}
+    : makeGraphics(std::move(makeGraphics)), layout(std::move(layout)), clock(std::move(clock)) {}
 
 EditorWindow::~EditorWindow() {
     Close();
@@ -110,7 +70,7 @@ IGraphics* EditorWindow::OpenOffscreen() {
     if (!Make()) return nullptr;
     if (layout) layout(graphics.get());
     graphics->DrawAll();
-    graphics->TakeDrawnRegion();
+    graphics->TakeDrawnRegions();
     return graphics.get();
 }
 
@@ -124,7 +84,7 @@ void EditorWindow::Close() {
     // Controls go before the surface; nothing of them may outlive it.
     graphics.reset();
     buttonDown = pointerInside = keyboardTaken = false;
-    cursor = platform::ECursor::Arrow;
+    cursor = ECursor::ARROW;
 }
 
 void EditorWindow::Pump() {
@@ -176,7 +136,7 @@ void EditorWindow::AfterEvent() {
         window->TakeKeyboardFocus(typing);
         keyboardTaken = typing;
     }
-    const platform::ECursor wanted = PlatformCursor(graphics->GetMouseCursor());
+    const ECursor wanted = graphics->GetMouseCursor();
     if (wanted != cursor) {
         window->SetCursor(wanted);
         cursor = wanted;
@@ -241,9 +201,9 @@ void EditorWindow::OnPointerLeave() {
     AfterEvent();
 }
 
-void EditorWindow::OnKey(const platform::KeyEvent& e) {
+void EditorWindow::OnKey(const IKeyPress& key) {
     if (!graphics) return;
-    graphics->OnKeyDown(KeyPressOf(e));
+    graphics->OnKeyDown(key);
     AfterEvent();
 }
 

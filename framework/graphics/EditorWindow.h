@@ -22,7 +22,7 @@ public:
     // Seconds on a monotonic clock; tooltips wait for a pause of the pointer.
     using Clock = std::function<double()>;
 
-    EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock = {});
+    EditorWindow(MakeGraphicsFunc makeGraphics, LayoutFunc layout, Clock clock);
     ~EditorWindow() override;
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
@@ -75,7 +75,7 @@ private:
     void OnPointerMove(const platform::PointerEvent& e) override;
     void OnPointerWheel(const platform::PointerEvent& e) override;
     void OnPointerLeave() override;
-    void OnKey(const platform::KeyEvent& e) override;
+    void OnKey(const IKeyPress& key) override;
     void OnFocusLost() override;
     void OnExpose(int x, int y, int w, int h) override;
     void OnScreenScaleChanged(float scale) override;
@@ -100,7 +100,7 @@ private:
     bool pointerInside = false;
     double lastMoveTime = 0.0;
     bool keyboardTaken = false;
-    platform::ECursor cursor = platform::ECursor::Arrow;
+    ECursor cursor = ECursor::ARROW;
 };
 
 }  // namespace iplug::igraphics

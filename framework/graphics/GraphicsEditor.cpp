@@ -149,7 +149,7 @@ bool GraphicsEditor::RenderOffscreen(uint32_t* pixels, uint32_t capacity, uint32
     IGraphics* ui = GetUI();
     if (!ui || offscreenSeconds < 0.0) return false;
     if (ui->IsDirty()) ui->Draw();
-    ui->TakeDrawnRegion();
+    ui->TakeDrawnRegions();
     const auto& canvas = ui->GetCanvas();
     if (outWidth) *outWidth = static_cast<uint32_t>(canvas.width);
     if (outHeight) *outHeight = static_cast<uint32_t>(canvas.height);

@@ -22,7 +22,7 @@ bool HasLeadingNumber(const char* text) {
 
 }  // namespace
 
-IControl::IControl(const IRECT& bounds, int paramIdx) : rect(bounds), vals{Val{paramIdx, 0.0}} {}
+IControl::IControl(const IRECT& bounds, int paramIdx) : rect(bounds), paramIdx(paramIdx) {}
 
 void IControl::OnMouseDown(float, float, const IMouseMod&) {}
 void IControl::OnMouseUp(float, float, const IMouseMod&) {}
@@ -48,63 +48,44 @@ void IControl::OnMouseOut() {
     }
 }
 
-double IControl::GetValue(int valIdx) const {
-    if (valIdx < 0 || valIdx >= NVals()) return 0.0;
-    return vals[static_cast<size_t>(valIdx)].value;
+void IControl::SetValue(double newValue) {
+    if (!std::isnan(newValue)) value = std::clamp(newValue, 0.0, 1.0);
 }
 
-void IControl::SetValue(double value, int valIdx) {
-    if (valIdx < 0 || valIdx >= NVals() || std::isnan(value)) return;
-    vals[static_cast<size_t>(valIdx)].value = std::clamp(value, 0.0, 1.0);
+const IParam* IControl::GetParam() const {
+    if (paramIdx == kNoParameter || !graphics) return nullptr;
+    return graphics->GetParamFromDelegate(paramIdx);
 }
 
-int IControl::GetParamIdx(int valIdx) const {
-    if (valIdx < 0 || valIdx >= NVals()) return kNoParameter;
-    return vals[static_cast<size_t>(valIdx)].paramIdx;
+void IControl::SetValueToDefault() {
+    if (const IParam* p = GetParam()) SetValue(p->GetDefault(true));
+    SetDirty(true);
 }
 
-const IParam* IControl::GetParam(int valIdx) const {
-    const int idx = GetParamIdx(valIdx);
-    if (idx == kNoParameter || !graphics) return nullptr;
-    return graphics->GetParamFromDelegate(idx);
-}
-
-void IControl::SetValueToDefault(int valIdx) {
-    for (int i = 0; i < NVals(); ++i) {
-        if (valIdx != kNoValIdx && i != valIdx) continue;
-        if (const IParam* p = GetParam(i)) SetValue(p->GetDefault(true), i);
-    }
-    SetDirty(true, valIdx);
-}
-
-void IControl::SetDirty(bool triggerAction, int valIdx) {
+void IControl::SetDirty(bool triggerAction) {
     dirty = true;
-    if (!triggerAction) return;
-    if (graphics)
-        for (int i = 0; i < NVals(); ++i)
-            if ((valIdx == kNoValIdx || i == valIdx) && GetParamIdx(i) != kNoParameter)
-                graphics->SendControlValueToParam(*this, i);
+    if (triggerAction && graphics && paramIdx != kNoParameter) graphics->SendControlValueToParam(*this);
 }
 
-void IControl::PromptUserInput(const IRECT& bounds, int valIdx) {
+void IControl::PromptUserInput(const IRECT& bounds) {
     if (disablePrompt || !graphics) return;
-    const IParam* p = GetParam(valIdx);
+    const IParam* p = GetParam();
     if (!p) return;
     char shown[IParam::kMaxTextLen];
     if (p->GetDisplay(p->Value(), shown, sizeof shown) < 0) shown[0] = '\0';
-    graphics->CreateTextEntry(*this, text, bounds, shown, valIdx);
+    graphics->CreateTextEntry(*this, text, bounds, shown);
 }
 
-void IControl::OnTextEntryCompletion(const char* str, int valIdx) {
-    const IParam* p = GetParam(valIdx);
+void IControl::OnTextEntryCompletion(const char* str) {
+    const IParam* p = GetParam();
     if (!p || !str) return;
     double plain = 0.0;
     if (!p->MapDisplayText(str, &plain)) {
         if (p->Type() == IParam::kTypeEnum || p->Type() == IParam::kTypeBool || !HasLeadingNumber(str)) return;
         plain = p->StringToValue(str);
     }
-    SetValue(p->ToNormalized(plain), valIdx);
-    SetDirty(true, valIdx);
+    SetValue(p->ToNormalized(plain));
+    SetDirty(true);
 }
 
 }  // namespace iplug::igraphics

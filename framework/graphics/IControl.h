@@ -19,7 +19,6 @@ class IGraphics;
 class IControl;
 
 inline constexpr int kNoParameter = -1;
-inline constexpr int kNoValIdx = -1;
 inline constexpr int kNoTag = -1;
 
 /// Mouse buttons and modifier keys of one pointer event.
@@ -30,9 +29,6 @@ struct IMouseMod {
     bool C = false;  // Ctrl (Cmd)
     bool A = false;  // Alt
 };
-
-/// Mouse cursors a control may ask the platform window for.
-enum class ECursor { ARROW, IBEAM, HAND, SIZENWSE };
 
 class IControl {
 public:
@@ -59,7 +55,7 @@ public:
     virtual void OnAttached() {}
     /// A value-entry prompt was committed with this text: converts it with the parameter's own rule
     /// and sends it as one edit. Text that does not parse changes nothing.
-    virtual void OnTextEntryCompletion(const char* str, int valIdx);
+    virtual void OnTextEntryCompletion(const char* str);
 
     virtual void Draw(IGraphics& g) = 0;
     /// A control whose look starts with a part that stays the same from frame to frame draws that
@@ -83,22 +79,21 @@ public:
     }
     virtual IRECT GetDrawnRECT() const { return rect; }
 
-    // ---- Values: normalised 0..1, one per linked parameter (or unlinked).
-    int NVals() const { return static_cast<int>(vals.size()); }
-    double GetValue(int valIdx = 0) const;
+    // ---- The value: normalised 0..1, of the linked parameter (or unlinked).
+    double GetValue() const { return value; }
     /// Stores a value (clamped to 0..1); neither redraws nor informs anything.
-    void SetValue(double value, int valIdx = 0);
-    /// Sets the value(s) to the linked parameter's default and sends them (kNoValIdx: all values).
-    void SetValueToDefault(int valIdx = kNoValIdx);
-    /// Marks the control for redrawing. With triggerAction the value(s) also go to the linked
-    /// parameter(s) and the host.
-    void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
+    void SetValue(double value);
+    /// Sets the value to the linked parameter's default and sends it.
+    void SetValueToDefault();
+    /// Marks the control for redrawing. With triggerAction the value also goes to the linked
+    /// parameter and the host.
+    void SetDirty(bool triggerAction = true);
     bool IsDirty() const { return dirty; }
     void ClearDirty() { dirty = false; }
 
-    int GetParamIdx(int valIdx = 0) const;
-    /// The parameter linked to a value, or null (no link, or no plug-in behind the surface).
-    const IParam* GetParam(int valIdx = 0) const;
+    int GetParamIdx() const { return paramIdx; }
+    /// The linked parameter, or null (no link, or no plug-in behind the surface).
+    const IParam* GetParam() const;
 
     // ---- Geometry and flags.
     const IRECT& GetRECT() const { return rect; }
@@ -112,22 +107,18 @@ public:
     void SetTag(int newTag) { tag = newTag; }
     void DisablePrompt(bool disable) { disablePrompt = disable; }
 
-    /// Opens the surface's text entry over bounds for a value, pre-filled with the parameter's
+    /// Opens the surface's text entry over bounds for the value, pre-filled with the parameter's
     /// display text (without unit). Nothing happens when prompts are disabled or no parameter is
     /// linked.
-    void PromptUserInput(const IRECT& bounds, int valIdx = 0);
+    void PromptUserInput(const IRECT& bounds);
 
     IGraphics* GetUI() const { return graphics; }
     void SetUI(IGraphics* g) { graphics = g; }
 
 protected:
-    struct Val {
-        int paramIdx = kNoParameter;
-        double value = 0.0;
-    };
-
     IRECT rect;
-    std::vector<Val> vals;
+    int paramIdx;
+    double value = 0.0;
     IText text;
     std::string tooltip;
     IGraphics* graphics = nullptr;

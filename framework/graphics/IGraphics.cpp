@@ -18,11 +18,8 @@ using raster::PixelRect;
 // ---------------------------------------------------------------------------------------------
 // IBitmap
 
-IBitmap::IBitmap(std::shared_ptr<const APIBitmap> decoded, int nStates, bool framesAreHorizontal, std::string name)
-    : image(std::move(decoded)),
-      n(std::max(nStates, 1)),
-      framesAreHorizontal(framesAreHorizontal),
-      name(std::move(name)) {
+IBitmap::IBitmap(std::shared_ptr<const APIBitmap> decoded, int nStates, std::string name)
+    : image(std::move(decoded)), n(std::max(nStates, 1)), name(std::move(name)) {
     if (image) {
         w = image->Width();
         h = image->Height();
@@ -68,8 +65,8 @@ std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
 // ---------------------------------------------------------------------------------------------
 // Surface
 
-IGraphics::IGraphics(int width, int height, int fps, float drawScale)
-    : width(std::max(width, 1)), height(std::max(height, 1)), fps(fps), drawScale(drawScale > 0.f ? drawScale : 1.f) {
+IGraphics::IGraphics(int width, int height, float drawScale)
+    : width(std::max(width, 1)), height(std::max(height, 1)), drawScale(drawScale > 0.f ? drawScale : 1.f) {
     AllocateBuffer();
 }
 
@@ -83,7 +80,6 @@ void IGraphics::AllocateBuffer() {
     pixels.assign(static_cast<size_t>(pw) * ph, 0u);
     canvas = raster::Canvas{pixels.data(), pw, ph, pw};
     clip = PixelRect{0, 0, pw, ph};
-    OnBufferResized();
     if (bufferResized) bufferResized();
 }
 
@@ -92,7 +88,7 @@ void IGraphics::SetScaleConstraints(float lo, float hi) {
     maxScale = std::max(lo, hi);
 }
 
-void IGraphics::Resize(int newWidth, int newHeight, float newDrawScale, bool /*needsPlatformResize*/) {
+void IGraphics::Resize(int newWidth, int newHeight, float newDrawScale) {
     newDrawScale = std::clamp(newDrawScale, minScale, maxScale);
     if (newWidth == width && newHeight == height && newDrawScale == drawScale && !fixedPixelWidth) return;
     fixedPixelWidth = fixedPixelHeight = 0;
@@ -427,14 +423,14 @@ bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
     return true;
 }
 
-IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool framesAreHorizontal) {
+IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates) {
     if (!fileNameOrResID || !*fileNameOrResID) return {};
     const std::string key = ResourceNameForFileName(fileNameOrResID);
     {
         std::lock_guard<std::mutex> lock(ImageCacheMutex());
         auto it = ImageCache().find(key);
         if (it != ImageCache().end()) {
-            if (auto image = it->second.lock()) return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+            if (auto image = it->second.lock()) return IBitmap(image, nStates, fileNameOrResID);
         }
     }
     std::shared_ptr<const APIBitmap> image;
@@ -447,13 +443,13 @@ IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates, bool fra
     if (!image) return {};
     std::lock_guard<std::mutex> lock(ImageCacheMutex());
     ImageCache()[key] = image;
-    return IBitmap(image, nStates, framesAreHorizontal, fileNameOrResID);
+    return IBitmap(image, nStates, fileNameOrResID);
 }
 
 IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {
     auto image = MakeAPIBitmap(w, h, channels, pixels);
     if (!image) return {};
-    return IBitmap(image, 1, false, name ? name : "");
+    return IBitmap(image, 1, name ? name : "");
 }
 
 }  // namespace iplug::igraphics

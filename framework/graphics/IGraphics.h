@@ -29,7 +29,7 @@ namespace iplug::igraphics {
 class IGraphics {
 public:
     /// A surface of width x height design units at the given draw scale, screen scale 1.
-    IGraphics(int width, int height, int fps = 60, float drawScale = 1.f);
+    IGraphics(int width, int height, float drawScale = 1.f);
     virtual ~IGraphics();
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
@@ -50,10 +50,10 @@ public:
     float GetMinScale() const { return minScale; }
     float GetMaxScale() const { return maxScale; }
     /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
-    /// pixel buffer. needsPlatformResize tells a window whether it must resize itself.
-    virtual void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
+    /// pixel buffer.
+    void Resize(int width, int height, float drawScale);
     /// Sets the monitor scale and reallocates the pixel buffer.
-    virtual void SetScreenScale(float scale);
+    void SetScreenScale(float scale);
     /// Sets both scales with a pixel buffer of exactly the given size: a window's size in physical
     /// pixels, which the product of design size and scales only approximates. The logical size stays.
     void ResizePixels(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
@@ -124,7 +124,7 @@ public:
     bool LoadFont(const char* fontID, const void* data, size_t size);
     /// Loads a PNG from a resource (or, failing that, a file path). A missing name yields an invalid
     /// bitmap.
-    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1, bool framesAreHorizontal = false);
+    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1);
     /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
     static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
     const FontFace* GetFont(const std::string& fontID) const;
@@ -160,7 +160,7 @@ public:
     /// A control's value goes to its parameter and the host, and to every other control of that
     /// parameter. Values sent during one press, one wheel burst or one typed entry form one edit:
     /// the host sees gesture begin, the values, gesture end.
-    void SendControlValueToParam(IControl& control, int valIdx);
+    void SendControlValueToParam(IControl& control);
     /// A parameter changed elsewhere (host, state): every control of it shows the value; nothing is sent.
     void SetControlValueFromDelegate(int paramIdx, double normalizedValue);
     /// Ends every open edit gesture.
@@ -190,8 +190,6 @@ public:
     /// Sets the cursor the window shows over the surface; returns the previous one.
     ECursor SetMouseCursor(ECursor cursor);
     ECursor GetMouseCursor() const { return cursor; }
-    void HideMouseCursor(bool hide) { cursorHidden = hide; }
-    bool IsCursorHidden() const { return cursorHidden; }
     /// From now until the button is released, dragging scales the interface.
     void StartResizeGesture();
     /// A resize the editor asks for itself (its corner resizer): goes to the scale request handler if
@@ -211,7 +209,7 @@ public:
 
     // ---- Text entry ---------------------------------------------------------------------------------
 
-    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
+    void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
                          int maxLength = ITextEntry::kMaxLength);
     ITextEntry* GetTextEntry() const { return textEntry.get(); }
     /// Closes the text entry without changing anything.
@@ -221,19 +219,13 @@ public:
 
     /// Whether any control (or the text entry, or the tooltip) waits to be drawn.
     bool IsDirty() const;
-    /// The pixels drawn since the last call, which a window must present; empty when none.
-    raster::PixelRect TakeDrawnRegion();
-    /// The same as separate rectangles (overlapping ones merged), so that a window presents only
-    /// what changed; empties the drawn region.
+    /// The pixels drawn since the last call, which a window must present, as separate rectangles
+    /// (overlapping ones merged), so that a window presents only what changed; empties the drawn region.
     std::vector<raster::PixelRect> TakeDrawnRegions();
     /// Redraws what changed: each dirty control's rectangle, with every control that overlaps it.
     void Draw();
     /// Redraws every control.
     void DrawAll();
-
-protected:
-    /// Called after the pixel buffer was reallocated (a window re-creates its presentation image).
-    virtual void OnBufferResized() {}
 
 private:
     void AllocateBuffer();
@@ -253,7 +245,7 @@ private:
     float ArcSweep(float a1, float a2) const;
     void DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, float sx1, float sy1, const IRECT& dest);
 
-    int width, height, fps;
+    int width, height;
     float drawScale = 1.f, screenScale = 1.f;
     float minScale = 0.1f, maxScale = 10.f;
     // An exact buffer size from ResizePixels; 0 while the buffer follows the scales.
@@ -288,7 +280,6 @@ private:
     bool allDirty = true;
     bool textEntryDirty = false;
     ECursor cursor = ECursor::ARROW;
-    bool cursorHidden = false;
     bool resizing = false;
     float lastDownX = 0.f, lastDownY = 0.f;
     float resizeStartX = 0.f, resizeStartY = 0.f, resizeStartScale = 1.f;
@@ -297,7 +288,6 @@ private:
     std::string tooltipText;
     IRECT tooltipRect;
     bool tooltipDirty = false;
-    raster::PixelRect drawn;
     std::vector<raster::PixelRect> drawnRects;
 
     // Kept pixels of controls with a static layer: the control's pixel rectangle after its static

@@ -115,18 +115,15 @@ void IGraphics::OnScaleChanged() {
 
 // ---- Values and edit gestures ------------------------------------------------------------------------
 
-void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
-    const int paramIdx = control.GetParamIdx(valIdx);
+void IGraphics::SendControlValueToParam(IControl& control) {
+    const int paramIdx = control.GetParamIdx();
     if (paramIdx == kNoParameter) return;
-    const double value = control.GetValue(valIdx);
-    for (auto& c : controls) {
-        if (c.get() == &control) continue;
-        for (int i = 0; i < c->NVals(); ++i)
-            if (c->GetParamIdx(i) == paramIdx) {
-                c->SetValue(value, i);
-                c->SetDirty(false);
-            }
-    }
+    const double value = control.GetValue();
+    for (auto& c : controls)
+        if (c.get() != &control && c->GetParamIdx() == paramIdx) {
+            c->SetValue(value);
+            c->SetDirty(false);
+        }
     if (!delegate || !delegate->GetParam(paramIdx)) return;
     if (std::find(openGestures.begin(), openGestures.end(), paramIdx) == openGestures.end()) {
         delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
@@ -139,11 +136,10 @@ void IGraphics::SendControlValueToParam(IControl& control, int valIdx) {
 
 void IGraphics::SetControlValueFromDelegate(int paramIdx, double normalizedValue) {
     for (auto& c : controls)
-        for (int i = 0; i < c->NVals(); ++i)
-            if (c->GetParamIdx(i) == paramIdx) {
-                c->SetValue(normalizedValue, i);
-                c->SetDirty(false);
-            }
+        if (c->GetParamIdx() == paramIdx) {
+            c->SetValue(normalizedValue);
+            c->SetDirty(false);
+        }
 }
 
 void IGraphics::EndParamGestures() {
@@ -283,16 +279,16 @@ void IGraphics::ResizeFromUI(int newWidth, int newHeight, float newDrawScale) {
         scaleRequest(newDrawScale);
         return;
     }
-    Resize(newWidth, newHeight, newDrawScale, true);
+    Resize(newWidth, newHeight, newDrawScale);
     if (!delegate) return;
     delegate->EditorResizeFromUI(PixelWidth(), PixelHeight());
 }
 
 // ---- Text entry -----------------------------------------------------------------------------------
 
-void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx,
+void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
                                 int maxLength) {
-    textEntry = std::make_unique<ITextEntry>(control, text, bounds, str, valIdx, maxLength);
+    textEntry = std::make_unique<ITextEntry>(control, text, bounds, str, maxLength);
     textEntryDirty = true;
 }
 
@@ -309,11 +305,10 @@ void IGraphics::CommitTextEntry() {
     if (!textEntry) return;
     IControl& control = textEntry->GetControl();
     const std::string text = textEntry->GetString();
-    const int valIdx = textEntry->GetValIdx();
     CancelTextEntry();
     const EInteraction previous = interaction;
     interaction = EInteraction::Entry;
-    control.OnTextEntryCompletion(text.c_str(), valIdx);
+    control.OnTextEntryCompletion(text.c_str());
     interaction = previous;
     EndParamGestures();
 }
@@ -488,24 +483,11 @@ void IGraphics::AddDrawnRegion(const raster::PixelRect& r) {
         }
     }
     drawnRects.push_back(merged);
-    if (drawn.Empty()) {
-        drawn = r;
-        return;
-    }
-    drawn = {std::min(drawn.x0, r.x0), std::min(drawn.y0, r.y0), std::max(drawn.x1, r.x1), std::max(drawn.y1, r.y1)};
-}
-
-raster::PixelRect IGraphics::TakeDrawnRegion() {
-    const raster::PixelRect r = drawn;
-    drawn = {};
-    drawnRects.clear();
-    return r;
 }
 
 std::vector<raster::PixelRect> IGraphics::TakeDrawnRegions() {
     std::vector<raster::PixelRect> rects;
     rects.swap(drawnRects);
-    drawn = {};
     return rects;
 }
 

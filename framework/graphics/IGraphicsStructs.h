@@ -56,6 +56,9 @@ inline constexpr IColor kColorTransparent{0, 0, 0, 0};
 inline constexpr IColor kColorBlack{255, 0, 0, 0};
 inline constexpr IColor kColorWhite{255, 255, 255, 255};
 
+/// Mouse cursors a control may ask the platform window for.
+enum class ECursor { ARROW, SIZENWSE, IBEAM };
+
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
 enum class EAlign { Near, Center, Far };
 /// Vertical text alignment in a rectangle.
@@ -95,7 +98,7 @@ class APIBitmap;
 class IBitmap {
 public:
     IBitmap() = default;
-    IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, bool framesAreHorizontal, std::string name);
+    IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, std::string name);
 
     bool IsValid() const { return static_cast<bool>(image); }
     /// Width and height of the whole image in pixels.
@@ -109,7 +112,6 @@ public:
 private:
     std::shared_ptr<const APIBitmap> image;
     int w = 0, h = 0, n = 1;
-    bool framesAreHorizontal = false;
     std::string name;
 };
 

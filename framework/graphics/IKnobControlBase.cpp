@@ -20,11 +20,9 @@ double IKnobControlBase::Quantize(double value) const {
 void IKnobControlBase::OnMouseDown(float, float, const IMouseMod&) {
     mouseDown = true;
     mouseDragValue = GetValue();
-    if (hideCursorOnDrag && graphics) graphics->HideMouseCursor(true);
 }
 
 void IKnobControlBase::OnMouseUp(float, float, const IMouseMod&) {
-    if (hideCursorOnDrag && graphics) graphics->HideMouseCursor(false);
     mouseDown = false;
     SetDirty(false);
 }

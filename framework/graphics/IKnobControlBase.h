@@ -24,7 +24,6 @@ protected:
     double Quantize(double value) const;
 
     double gearing;
-    bool hideCursorOnDrag = true;
     bool mouseDown = false;
     double mouseDragValue = 0.0;
 };

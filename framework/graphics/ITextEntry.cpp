@@ -6,14 +6,28 @@
 
 namespace iplug::igraphics {
 
-ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* initial, int valIdx,
-                       int maxChars)
-    : control(&control),
-      style(style),
-      rect(bounds),
-      text(initial ? initial : ""),
-      valIdx(valIdx),
-      maxLength(std::max(maxChars, 1)) {
+IKeyPress IKeyPress::Char(char32_t c) {
+    IKeyPress k;
+    if (c < 0x80) {
+        k.utf8[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        k.utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+        k.utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        k.utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+        k.utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        k.utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        k.utf8[0] = static_cast<char>(0xF0 | (c >> 18));
+        k.utf8[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        k.utf8[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        k.utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return k;
+}
+
+ITextEntry::ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* initial, int maxChars)
+    : control(&control), style(style), rect(bounds), text(initial ? initial : ""), maxLength(std::max(maxChars, 1)) {
     if (text.size() > static_cast<size_t>(maxLength)) text.resize(static_cast<size_t>(maxLength));
     caret = static_cast<int>(text.size());
 }

@@ -12,10 +12,11 @@ namespace iplug::igraphics {
 class IGraphics;
 class IControl;
 
-/// Keys the text entry acts on; every other key arrives as kVK_NONE with its character.
+/// Keys the text entry acts on; every other key arrives as kVkNone, with its character if it types one.
 enum EVirtualKey { kVkNone = 0, kVkBack, kVkDelete, kVkLeft, kVkRight, kVkHome, kVkEnd, kVkReturn, kVkEscape };
 
-/// One key press: a virtual key, or a printable character (UTF-8, zero-terminated) with kVK_NONE.
+/// One key press as the platform window reports it: a virtual key, or a character (UTF-8,
+/// zero-terminated) with kVkNone.
 struct IKeyPress {
     int vk = kVkNone;
     char utf8[5] = {};
@@ -26,11 +27,7 @@ struct IKeyPress {
         k.vk = vk;
         return k;
     }
-    static IKeyPress Char(char c) {
-        IKeyPress k;
-        k.utf8[0] = c;
-        return k;
-    }
+    static IKeyPress Char(char32_t codePoint);
 };
 
 class ITextEntry {
@@ -41,7 +38,7 @@ public:
 
     /// An entry pre-filled with text (cut to maxLength), the caret at its end. A value's text is
     /// short; a name may take more.
-    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text, int valIdx,
+    ITextEntry(IControl& control, const IText& style, const IRECT& bounds, const char* text,
                int maxLength = kMaxLength);
 
     /// Edits the field with one key; Enter asks to commit, Escape to cancel.
@@ -52,7 +49,6 @@ public:
     int GetCaret() const { return caret; }
     const IRECT& GetRECT() const { return rect; }
     IControl& GetControl() const { return *control; }
-    int GetValIdx() const { return valIdx; }
 
 private:
     IControl* control;
@@ -60,7 +56,6 @@ private:
     IRECT rect;
     std::string text;
     int caret = 0;
-    int valIdx = 0;
     int maxLength = kMaxLength;
 };
 

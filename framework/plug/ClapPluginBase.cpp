@@ -61,9 +61,6 @@ bool Plugin::clapInit(const clap_plugin_t* plugin) noexcept {
     self->mHostLatency = self->hostExtension<clap_host_latency_t>(CLAP_EXT_LATENCY);
     self->mHostTail = self->hostExtension<clap_host_tail_t>(CLAP_EXT_TAIL);
     self->mHostGui = self->hostExtension<clap_host_gui_t>(CLAP_EXT_GUI);
-    self->mHostState = self->hostExtension<clap_host_state_t>(CLAP_EXT_STATE);
-    self->mHostAudioPorts = self->hostExtension<clap_host_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
-    self->mHostAudioPortsConfig = self->hostExtension<clap_host_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
     self->mHostTimerSupport = self->hostExtension<clap_host_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     self->mHostPosixFdSupport = self->hostExtension<clap_host_posix_fd_support_t>(CLAP_EXT_POSIX_FD_SUPPORT);
     self->mHostPresetLoad = self->hostExtension<clap_host_preset_load_t>(CLAP_EXT_PRESET_LOAD);
@@ -88,11 +85,7 @@ void Plugin::clapDestroy(const clap_plugin_t* plugin) noexcept {
     if (!self) return;
     GuardHostCall([&] {
         self->onDestroy();
-        if (self->mState == State::Processing) {
-            self->stopProcessing();
-            self->mState = State::Active;
-        }
-        if (self->mState == State::Active) {
+        if (self->isActive()) {
             self->deactivate();
             self->mState = State::Initialized;
         }
@@ -123,27 +116,20 @@ void Plugin::clapDeactivate(const clap_plugin_t* plugin) noexcept {
         self->hostMisbehaving("clap_plugin.deactivate() was called while the plug-in was not active");
         return;
     }
-    GuardHostCall([&] {
-        if (self->mState == State::Processing) self->stopProcessing();
-        self->deactivate();
-    });
+    GuardHostCall([&] { self->deactivate(); });
     self->mState = State::Initialized;
 }
 
 bool Plugin::clapStartProcessing(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
     if (!self->isActive()) return false;
-    if (self->mState == State::Processing) return true;
-    if (!GuardHostCall(false, [&] { return self->startProcessing(); })) return false;
     self->mState = State::Processing;
     return true;
 }
 
 void Plugin::clapStopProcessing(const clap_plugin_t* plugin) noexcept {
     Plugin* self = from(plugin);
-    if (self->mState != State::Processing) return;
-    GuardHostCall([&] { self->stopProcessing(); });
-    self->mState = State::Active;
+    if (self->mState == State::Processing) self->mState = State::Active;
 }
 
 void Plugin::clapReset(const clap_plugin_t* plugin) noexcept {

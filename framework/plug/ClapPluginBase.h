@@ -26,8 +26,6 @@ protected:
         return true;
     }
     virtual void deactivate() {}
-    virtual bool startProcessing() { return true; }
-    virtual void stopProcessing() {}
     virtual void reset() {}
     virtual clap_process_status process(const clap_process_t* process) = 0;
     virtual const void* extension(const char* id) {
@@ -53,9 +51,6 @@ protected:
     const clap_host_latency_t* mHostLatency = nullptr;
     const clap_host_tail_t* mHostTail = nullptr;
     const clap_host_gui_t* mHostGui = nullptr;
-    const clap_host_state_t* mHostState = nullptr;
-    const clap_host_audio_ports_t* mHostAudioPorts = nullptr;
-    const clap_host_audio_ports_config_t* mHostAudioPortsConfig = nullptr;
     const clap_host_timer_support_t* mHostTimerSupport = nullptr;
     const clap_host_posix_fd_support_t* mHostPosixFdSupport = nullptr;
     const clap_host_preset_load_t* mHostPresetLoad = nullptr;

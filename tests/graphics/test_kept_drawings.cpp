@@ -57,7 +57,7 @@ public:
 };
 
 struct Scene {
-    explicit Scene(float scale) : g(200, 120, 60, scale) {
+    explicit Scene(float scale) : g(200, 120, scale) {
         backdrop = static_cast<Backdrop*>(g.AttachControl(new Backdrop(IRECT(0, 0, 200, 120))));
         dial = static_cast<Dial*>(g.AttachControl(new Dial(IRECT(60.3f, 10.7f, 140.2f, 100.1f))));
         dial->SetValue(0.4);

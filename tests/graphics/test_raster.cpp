@@ -74,7 +74,7 @@ TEST(Raster, FilledCircleMatchesSupersampledReference) {
 }
 
 TEST(Raster, SmallCircleAtDrawScaleTwoMatchesReference) {
-    IGraphics g(32, 32, 60, 2.f);
+    IGraphics g(32, 32, 2.f);
     ASSERT_EQ(g.PixelWidth(), 64);
     g.FillCircle(kColorWhite, 15.55f, 16.2f, 4.3f);  // 8.6 px radius on the device
     const auto ref = Supersample(64, 64, 64, [](double x, double y) {
@@ -117,7 +117,7 @@ TEST(Raster, StrokeWidthsAreExact) {
         }
     }
     // Vertical, at a draw scale: widths are design units.
-    IGraphics g(40, 40, 60, 1.5f);
+    IGraphics g(40, 40, 1.5f);
     g.DrawLine(kColorWhite, 20.f, 5.f, 20.f, 35.f, 3.f);
     double sum = 0.0;
     for (int x = 0; x < g.PixelWidth(); ++x) sum += Alpha(g.GetPixel(x, 30)) / 255.0;
@@ -184,7 +184,7 @@ TEST(Raster, ArcAnglesRunClockwiseFromTwelve) {
 }
 
 TEST(Raster, ClippingToARectangle) {
-    IGraphics g(50, 40, 60, 2.f);
+    IGraphics g(50, 40, 2.f);
     g.PathClipRegion(IRECT(10.f, 5.f, 30.f, 25.f));
     g.FillRect(kColorWhite, IRECT(0.f, 0.f, 50.f, 40.f));
     g.FillCircle(kColorWhite, 0.f, 0.f, 100.f);
@@ -285,7 +285,7 @@ TEST(Raster, RoundRectFillAndStroke) {
 }
 
 TEST(Raster, DesignUnitsMapToPixelsThroughDrawAndScreenScale) {
-    IGraphics g(1400, 910, 60, 1.f);
+    IGraphics g(1400, 910, 1.f);
     g.SetScaleConstraints(1.5f, 0.65f);
     EXPECT_FLOAT_EQ(g.GetMinScale(), 0.65f);
     EXPECT_FLOAT_EQ(g.GetMaxScale(), 1.5f);
@@ -377,7 +377,7 @@ TEST(Raster, FittedBitmapEdgesAreAntiAliased) {
 }
 
 TEST(Raster, LargeFillsAreBandedAndComplete) {
-    IGraphics g(1400, 910, 60, 1.5f);
+    IGraphics g(1400, 910, 1.5f);
     g.SetScreenScale(2.f);
     g.FillRect(kColorWhite, IRECT(0.f, 0.f, 1400.f, 910.f));
     EXPECT_EQ(g.PixelWidth(), 4200);

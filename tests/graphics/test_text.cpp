@@ -15,7 +15,7 @@ namespace {
 
 std::unique_ptr<IGraphics> MakeSurface(int w, int h, float scale = 1.f) {
     orvane_resources::RegisterEmbeddedResources();
-    auto g = std::make_unique<IGraphics>(w, h, 60, scale);
+    auto g = std::make_unique<IGraphics>(w, h, scale);
     EXPECT_TRUE(g->LoadFont("OrvaneFont", orvane_resources::kFontTTF));
     return g;
 }

@@ -11,7 +11,7 @@ namespace orvane_test {
 struct Recorded {
     enum class EKind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
     iplug::igraphics::platform::PointerEvent pointer{};
-    iplug::igraphics::platform::KeyEvent key{};
+    iplug::igraphics::IKeyPress key{};
     int x = 0, y = 0, w = 0, h = 0;  // exposure
 };
 
@@ -25,7 +25,7 @@ public:
     void OnPointerMove(const iplug::igraphics::platform::PointerEvent& e) override { AddPointer(Kind::Move, e); }
     void OnPointerWheel(const iplug::igraphics::platform::PointerEvent& e) override { AddPointer(Kind::Wheel, e); }
     void OnPointerLeave() override { events.push_back({Kind::Leave}); }
-    void OnKey(const iplug::igraphics::platform::KeyEvent& e) override {
+    void OnKey(const iplug::igraphics::IKeyPress& e) override {
         Recorded r{Kind::Key};
         r.key = e;
         events.push_back(r);

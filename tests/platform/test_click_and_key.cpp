@@ -52,25 +52,26 @@ TEST(X11Keys, TextOfLatinUnicodeAndKeypadKeysAsUtf8) {
         {XK_KP_Decimal, ".", "."},
     };
     for (const Case& c : cases) {
-        auto e = KeyEventFromKeysym(c.keysym, 0, c.lookup, static_cast<int>(strlen(c.lookup)));
+        auto e = KeyPressFromKeysym(c.keysym, 0, c.lookup, static_cast<int>(strlen(c.lookup)));
         ASSERT_TRUE(e.has_value()) << c.keysym;
-        EXPECT_EQ(e->key, EKey::Character) << c.keysym;
+        EXPECT_EQ(e->vk, iplug::igraphics::kVkNone) << c.keysym;
         EXPECT_STREQ(e->utf8, c.utf8) << c.keysym;
     }
 }
 
-TEST(X11Keys, ModifiersAloneAreNoKeysAndUnknownKeysAreOther) {
-    EXPECT_FALSE(KeyEventFromKeysym(XK_Shift_L, 0, "", 0).has_value());
-    EXPECT_FALSE(KeyEventFromKeysym(XK_Control_R, 0, "", 0).has_value());
-    auto f1 = KeyEventFromKeysym(XK_F1, 0, "", 0);
+TEST(X11Keys, ModifiersAloneAreNoKeysAndUnknownKeysAreNone) {
+    EXPECT_FALSE(KeyPressFromKeysym(XK_Shift_L, 0, "", 0).has_value());
+    EXPECT_FALSE(KeyPressFromKeysym(XK_Control_R, 0, "", 0).has_value());
+    auto f1 = KeyPressFromKeysym(XK_F1, 0, "", 0);
     ASSERT_TRUE(f1.has_value());
-    EXPECT_EQ(f1->key, EKey::Other);
+    EXPECT_EQ(f1->vk, iplug::igraphics::kVkNone);
     EXPECT_STREQ(f1->utf8, "");
-    auto del = KeyEventFromKeysym(XK_KP_Delete, 0, "", 0);
-    EXPECT_EQ(del->key, EKey::Delete);
-    auto tab = KeyEventFromKeysym(XK_ISO_Left_Tab, 1 /* ShiftMask */, "", 0);
-    EXPECT_EQ(tab->key, EKey::Tab);
-    EXPECT_TRUE(tab->shift);
+    auto del = KeyPressFromKeysym(XK_KP_Delete, 0, "", 0);
+    EXPECT_EQ(del->vk, iplug::igraphics::kVkDelete);
+    auto tab = KeyPressFromKeysym(XK_ISO_Left_Tab, 1 /* ShiftMask */, "", 0);
+    EXPECT_EQ(tab->vk, iplug::igraphics::kVkNone);
+    EXPECT_STREQ(tab->utf8, "");
+    EXPECT_TRUE(tab->S);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 using namespace iplug::igraphics::platform;
 using namespace orvane_test;
 using Kind = Recorded::EKind;
-using WindowCursor = iplug::igraphics::platform::ECursor;
+using WindowCursor = iplug::igraphics::ECursor;
 
 namespace {
 
@@ -437,29 +437,29 @@ TEST_F(X11WindowTest, KeysReachTheWindowOnlyWhileItHoldsTheFocus) {
     struct Typed {
         KeySym keysym;
         std::vector<KeySym> modifiers;
-        EKey key;
+        int vk;
         const char* text;
         bool shift, ctrl;
     };
     const Typed typed[] = {
-        {XK_a, {}, EKey::Character, "a", false, false},
-        {XK_b, {XK_Shift_L}, EKey::Character, "B", true, false},
-        {XK_1, {}, EKey::Character, "1", false, false},
-        {XK_period, {}, EKey::Character, ".", false, false},
-        {XK_minus, {}, EKey::Character, "-", false, false},
-        {XK_KP_Add, {}, EKey::Character, "+", false, false},
-        {XK_a, {XK_Control_L}, EKey::Character, "a", false, true},
-        {XK_BackSpace, {}, EKey::Backspace, "", false, false},
-        {XK_Delete, {}, EKey::Delete, "", false, false},
-        {XK_Left, {}, EKey::Left, "", false, false},
-        {XK_Right, {}, EKey::Right, "", false, false},
-        {XK_Home, {}, EKey::Home, "", false, false},
-        {XK_End, {}, EKey::End, "", false, false},
-        {XK_Return, {}, EKey::Enter, "", false, false},
-        {XK_KP_Enter, {}, EKey::Enter, "", false, false},
-        {XK_Tab, {}, EKey::Tab, "", false, false},
-        {XK_Escape, {}, EKey::Escape, "", false, false},
-        {XK_F5, {}, EKey::Other, "", false, false},
+        {XK_a, {}, iplug::igraphics::kVkNone, "a", false, false},
+        {XK_b, {XK_Shift_L}, iplug::igraphics::kVkNone, "B", true, false},
+        {XK_1, {}, iplug::igraphics::kVkNone, "1", false, false},
+        {XK_period, {}, iplug::igraphics::kVkNone, ".", false, false},
+        {XK_minus, {}, iplug::igraphics::kVkNone, "-", false, false},
+        {XK_KP_Add, {}, iplug::igraphics::kVkNone, "+", false, false},
+        {XK_a, {XK_Control_L}, iplug::igraphics::kVkNone, "a", false, true},
+        {XK_BackSpace, {}, iplug::igraphics::kVkBack, "", false, false},
+        {XK_Delete, {}, iplug::igraphics::kVkDelete, "", false, false},
+        {XK_Left, {}, iplug::igraphics::kVkLeft, "", false, false},
+        {XK_Right, {}, iplug::igraphics::kVkRight, "", false, false},
+        {XK_Home, {}, iplug::igraphics::kVkHome, "", false, false},
+        {XK_End, {}, iplug::igraphics::kVkEnd, "", false, false},
+        {XK_Return, {}, iplug::igraphics::kVkReturn, "", false, false},
+        {XK_KP_Enter, {}, iplug::igraphics::kVkReturn, "", false, false},
+        {XK_Tab, {}, iplug::igraphics::kVkNone, "", false, false},
+        {XK_Escape, {}, iplug::igraphics::kVkEscape, "", false, false},
+        {XK_F5, {}, iplug::igraphics::kVkNone, "", false, false},
     };
     for (const Typed& t : typed) host->Type(t.keysym, t.modifiers);
     ASSERT_TRUE(Await(Kind::Key, std::size(typed)));
@@ -467,10 +467,10 @@ TEST_F(X11WindowTest, KeysReachTheWindowOnlyWhileItHoldsTheFocus) {
     ASSERT_EQ(keys.size(), std::size(typed));  // modifier keys alone are not reported
     for (size_t i = 0; i < keys.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(keys[i].key.key, typed[i].key);
+        EXPECT_EQ(keys[i].key.vk, typed[i].vk);
         EXPECT_STREQ(keys[i].key.utf8, typed[i].text);
-        EXPECT_EQ(keys[i].key.shift, typed[i].shift);
-        EXPECT_EQ(keys[i].key.ctrl, typed[i].ctrl);
+        EXPECT_EQ(keys[i].key.S, typed[i].shift);
+        EXPECT_EQ(keys[i].key.C, typed[i].ctrl);
     }
 
     // Given back: the focus returns to where it was and keys to the host's window.
@@ -514,7 +514,7 @@ TEST_F(X11WindowTest, FocusCannotBeTakenWhileHidden) {
 
 TEST_F(X11WindowTest, CursorShapesChange) {
     Open();
-    for (WindowCursor c : {WindowCursor::ResizeDiagonal, WindowCursor::Text, WindowCursor::Arrow, WindowCursor::Text,
+    for (WindowCursor c : {WindowCursor::SIZENWSE, WindowCursor::IBEAM, WindowCursor::ARROW, WindowCursor::IBEAM,
                            static_cast<WindowCursor>(99)})
         window->SetCursor(c);
     EXPECT_TRUE(window->DispatchEvents());
@@ -668,7 +668,7 @@ TEST_F(X11WindowTest, HostDestroyingItsWindowFirstIsSurvived) {
     EXPECT_TRUE(window->DispatchEvents());
     window->Present({frame.data(), kWidth, kHeight, kWidth}, 0, 0, kWidth, kHeight);
     window->SetSize(100, 100);
-    window->SetCursor(WindowCursor::Text);
+    window->SetCursor(WindowCursor::IBEAM);
     window->TakeKeyboardFocus(false);
     window->CapturePointer(false);
     EXPECT_TRUE(window->DispatchEvents());
@@ -688,7 +688,7 @@ TEST_F(X11WindowTest, OpeningAndClosingManyTimesLeaksNothing) {
         Open({.allowSharedMemory = i % 2 == 0});
         window->Present({frame.data(), kWidth, kHeight, kWidth}, 0, 0, kWidth, kHeight);
         window->SetSize(kWidth + i, kHeight + i);
-        window->SetCursor(i % 3 == 0 ? WindowCursor::Text : WindowCursor::ResizeDiagonal);
+        window->SetCursor(i % 3 == 0 ? WindowCursor::IBEAM : WindowCursor::SIZENWSE);
         window->TakeKeyboardFocus(true);
         window->CapturePointer(true);
         if (i == 20) {

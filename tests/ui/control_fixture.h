@@ -105,7 +105,7 @@ inline IBitmap PlainBitmap(int w, int h, uint8_t r = 0, uint8_t g = 0, uint8_t b
 struct EditorFixture {
     explicit EditorFixture(float scale = 1.f) {
         orvane_resources::RegisterEmbeddedResources();
-        g = std::make_unique<IGraphics>(1400, 910, 60, scale);
+        g = std::make_unique<IGraphics>(1400, 910, scale);
         g->SetScaleConstraints(0.65f, 1.5f);
         EXPECT_TRUE(g->LoadFont(kFontId, orvane_resources::kFontTTF));
         g->SetDelegate(&host);

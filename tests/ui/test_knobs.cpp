@@ -159,7 +159,6 @@ TEST(KnobMouse, DragMovesByTravelOverEightRadiiWithFineModifiers) {
         f.g->OnMouseUp(face.MW(), face.MH(), Left());
         EXPECT_NEAR(f.Normalized(), 0.5 + c.expectedChange, 1e-9) << "dY " << c.dY << " shift " << c.shift;
         EXPECT_NEAR(f.knob->GetValue(), 0.5 + c.expectedChange, 1e-9);
-        EXPECT_FALSE(f.g->IsCursorHidden());
     }
 }
 

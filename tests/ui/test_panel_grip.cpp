@@ -37,7 +37,7 @@ TEST(ResizeGrip, StrokesSitInTheCornerAndTurnAmberWithTheDiagonalCursorOnHover) 
     FrameFixture f;
     EXPECT_EQ(f.grip->GetRECT(), IRECT(1374, 884, 1400, 910));  // fixed for scale 1 on attach
     EXPECT_STREQ(f.grip->GetTooltip(), ResizeGrip::kTooltip);
-    f.g->SetMouseCursor(ECursor::HAND);
+    f.g->SetMouseCursor(ECursor::IBEAM);
     // Pixels on the strokes, which run from (1391, 907) to (1397, 901), (1386, 907) to (1397, 896) and
     // (1381, 907) to (1397, 891) once attachment fixed the grip to (1374, 884, 1400, 910).
     const float mids[][2] = {{1394, 903}, {1391, 901}, {1389, 898}};
@@ -51,7 +51,7 @@ TEST(ResizeGrip, StrokesSitInTheCornerAndTurnAmberWithTheDiagonalCursorOnHover) 
     for (const auto& m : mids) EXPECT_TRUE(PixelIs(*f.g, m[0], m[1], kAmber, 40));
     f.g->OnMouseOver(700, 500, IMouseMod());
     EXPECT_FALSE(f.grip->GetMouseIsOver());
-    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::HAND);
+    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::IBEAM);
 }
 
 TEST(ResizeGrip, KeepsItsOnScreenSizeAtEveryScale) {
@@ -117,7 +117,7 @@ TEST(ResizeGrip, AsksTheHostForTheNewWindowSize) {
 
 TEST(ResizeGrip, CursorIsRestoredAfterADragThatRescaled) {
     FrameFixture f;
-    f.g->SetMouseCursor(ECursor::HAND);
+    f.g->SetMouseCursor(ECursor::IBEAM);
     f.g->OnMouseOver(1395, 905, IMouseMod());
     f.g->OnMouseDown(1395, 905, Left());
     f.g->OnMouseDrag(1395 + 140, 905, 140, 0, Left());
@@ -127,7 +127,7 @@ TEST(ResizeGrip, CursorIsRestoredAfterADragThatRescaled) {
     f.g->OnMouseOver(r.MW(), r.MH(), IMouseMod());
     EXPECT_EQ(f.g->GetMouseCursor(), ECursor::SIZENWSE);
     f.g->OnMouseOver(700, 500, IMouseMod());
-    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::HAND);
+    EXPECT_EQ(f.g->GetMouseCursor(), ECursor::IBEAM);
 }
 
 TEST(ResizeGrip, IsHitBeforeTheControlsUnderIt) {

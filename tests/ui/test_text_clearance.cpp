@@ -14,7 +14,7 @@ using Drawing = std::function<void(IGraphics&)>;
 
 // Pixels with more than a faint edge of coverage.
 std::vector<bool> Ink(float scale, const Drawing& draw) {
-    IGraphics g(1400, 910, 60, scale);
+    IGraphics g(1400, 910, scale);
     orvane_resources::RegisterEmbeddedResources();
     g.LoadFont(kFontId, orvane_resources::kFontTTF);
     g.Clear(IColor(0, 0, 0, 0));
@@ -123,7 +123,7 @@ std::vector<Case> Cases() {
             a.status = [=] { return PresetStatus{{name, true}, modified}; };
             PresetSelector s(orvane_editor::kPresetSelectorRect, a);
             s.OnAttached();
-            if (message) s.OnTextEntryCompletion(message, 0);
+            if (message) s.OnTextEntryCompletion(message);
             s.Draw(g);
         };
     };
@@ -150,7 +150,7 @@ std::vector<Case> Cases() {
             a.status = [=] { return PresetStatus{{name, true}, true}; };
             PresetSelector s(orvane_editor::kPresetSelectorRect, a);
             s.OnAttached();
-            if (message) s.OnTextEntryCompletion(message, 0);
+            if (message) s.OnTextEntryCompletion(message);
             s.DrawTexts(g);
         };
     };

@@ -46,7 +46,7 @@ Box Ink(const IGraphics& g) {
 
 std::unique_ptr<IGraphics> Surface(int w, int h, float scale = 1.f) {
     orvane_resources::RegisterEmbeddedResources();
-    auto g = std::make_unique<IGraphics>(w, h, 60, scale);
+    auto g = std::make_unique<IGraphics>(w, h, scale);
     EXPECT_TRUE(g->LoadFont(kFontId, orvane_resources::kFontTTF));
     return g;
 }

@@ -17,11 +17,16 @@
 namespace {
 
 namespace platform = iplug::igraphics::platform;
+using iplug::igraphics::ECursor;
+using iplug::igraphics::IKeyPress;
+using iplug::igraphics::kVkBack;
+using iplug::igraphics::kVkNone;
+using iplug::igraphics::kVkReturn;
 
 struct Recorded {
     enum class EKind { Down, Up, Move, Wheel, Leave, Key, FocusLost, Exposed } kind;
     platform::PointerEvent pointer{};
-    platform::KeyEvent key{};
+    IKeyPress key{};
 };
 using Kind = Recorded::EKind;
 
@@ -34,7 +39,7 @@ public:
     void OnPointerMove(const platform::PointerEvent& e) override { Add(Kind::Move, e); }
     void OnPointerWheel(const platform::PointerEvent& e) override { Add(Kind::Wheel, e); }
     void OnPointerLeave() override { events.push_back({Kind::Leave}); }
-    void OnKey(const platform::KeyEvent& e) override {
+    void OnKey(const IKeyPress& e) override {
         Recorded r{Kind::Key};
         r.key = e;
         events.push_back(r);
@@ -345,11 +350,11 @@ TEST(Win32Window, KeysReachTheListenerOnlyWhileItHoldsTheFocus) {
     SendKey(VK_RETURN, true);
     ASSERT_TRUE(PumpUntil([&] { return e.listener.Count(Kind::Key) == 4; }));
     const auto keys = e.listener.Of(Kind::Key);
-    EXPECT_EQ(keys[0].key.key, platform::EKey::Character);
+    EXPECT_EQ(keys[0].key.vk, kVkNone);
     EXPECT_STREQ(keys[0].key.utf8, "a");
     EXPECT_STREQ(keys[1].key.utf8, "\xc3\xa9");
-    EXPECT_EQ(keys[2].key.key, platform::EKey::Backspace);
-    EXPECT_EQ(keys[3].key.key, platform::EKey::Enter);
+    EXPECT_EQ(keys[2].key.vk, kVkBack);
+    EXPECT_EQ(keys[3].key.vk, kVkReturn);
 
     // The host's window taking the focus ends the text entry.
     ::SetFocus(e.host.hwnd);
@@ -371,11 +376,9 @@ TEST(Win32Window, CursorFollowsTheRequestedShape) {
     MoveTo(e.Screen(50, 50));
     Settle();
     const struct {
-        platform::ECursor cursor;
+        ECursor cursor;
         LPCWSTR shape;
-    } cases[] = {{platform::ECursor::Text, IDC_IBEAM},
-                 {platform::ECursor::ResizeDiagonal, IDC_SIZENWSE},
-                 {platform::ECursor::Arrow, IDC_ARROW}};
+    } cases[] = {{ECursor::IBEAM, IDC_IBEAM}, {ECursor::SIZENWSE, IDC_SIZENWSE}, {ECursor::ARROW, IDC_ARROW}};
     for (const auto& c : cases) {
         e.window->SetCursor(c.cursor);
         MoveTo(e.Screen(51, 50));
@@ -430,7 +433,7 @@ TEST(Win32Window, ClosesAndReopensAndSurvivesAHostThatDestroysItsWindowFirst) {
     std::vector<uint32_t> pixels(200 * 100);
     window->Present({pixels.data(), 200, 100, 200}, 0, 0, 200, 100);
     window->SetSize(10, 10);
-    window->SetCursor(platform::ECursor::Text);
+    window->SetCursor(ECursor::IBEAM);
     window->Show(false);
     window.reset();
 }

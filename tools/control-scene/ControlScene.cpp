@@ -34,11 +34,11 @@ void ParamHost::DropChanges() {
 
 ControlScene::ControlScene(float drawScale, float screenScale) {
     orvane_resources::RegisterEmbeddedResources();
-    graphics = std::make_unique<IGraphics>(1400, 910, 60, 1.f);
+    graphics = std::make_unique<IGraphics>(1400, 910, 1.f);
     IGraphics& g = *graphics;
     g.SetScaleConstraints(0.65f, 1.5f);
     g.SetScreenScale(screenScale);
-    g.Resize(1400, 910, drawScale, false);
+    g.Resize(1400, 910, drawScale);
     g.SetDelegate(&host);
     // The editor's own layout, so that pictures and timings show exactly what a host shows.
     orvane_editor::EditorModel model;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/graphics/ITextEntry.h"
+
 namespace iplug::igraphics::platform {
 
 // Pointer state in window pixels (the surface's pixel buffer coordinates).
@@ -17,16 +19,6 @@ struct PointerEvent {
     int clicks = 1;     // 2 for the second press of a double click (by time and distance)
     float wheel = 0.f;  // wheel steps, positive away from the user
 };
-
-enum class EKey { Character, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Other };
-
-struct KeyEvent {
-    EKey key = EKey::Other;
-    char utf8[8] = {};  // the typed text for Key::Character
-    bool shift = false, ctrl = false, alt = false;
-};
-
-enum class ECursor { Arrow, ResizeDiagonal, Text };
 
 // What a window reports; called on the thread that pumps the window's events (the host's main thread).
 class WindowListener {
@@ -39,7 +31,7 @@ public:
     virtual void OnPointerWheel(const PointerEvent& e) = 0;
     virtual void OnPointerLeave() = 0;
     // Keys reach the editor only while it holds the keyboard focus (see TakeKeyboardFocus).
-    virtual void OnKey(const KeyEvent& e) = 0;
+    virtual void OnKey(const IKeyPress& key) = 0;
     // The window lost the keyboard focus or the pointer grab it held.
     virtual void OnFocusLost() = 0;
     // Part of the window needs its pixels again (exposure).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "framework/graphics/platform/PlatformWindow.h"
 #include "framework/graphics/platform/Win32Module.h"
@@ -24,6 +25,13 @@ std::string LastErrorText(const char* what) {
 
 bool AltHeld() {
     return (::GetKeyState(VK_MENU) & 0x8000) != 0;
+}
+
+IKeyPress WithModifiers(IKeyPress key) {
+    key.S = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    key.C = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    key.A = AltHeld();
+    return key;
 }
 
 // Windows 10 1607 and later tell each window its monitor's dpi; earlier systems answer 96.
@@ -46,48 +54,13 @@ UINT SystemDpi() {
 // Top-level windows hear of a new monitor dpi first, their children after them.
 constexpr UINT kDpiChanged = 0x02E0, kDpiChangedAfterParent = 0x02E3;
 
-EKey KeyFromVirtualKey(WPARAM vk) {
-    switch (vk) {
-        case VK_BACK:
-            return EKey::Backspace;
-        case VK_DELETE:
-            return EKey::Delete;
-        case VK_LEFT:
-            return EKey::Left;
-        case VK_RIGHT:
-            return EKey::Right;
-        case VK_HOME:
-            return EKey::Home;
-        case VK_END:
-            return EKey::End;
-        case VK_RETURN:
-            return EKey::Enter;
-        case VK_ESCAPE:
-            return EKey::Escape;
-        case VK_TAB:
-            return EKey::Tab;
-        default:
-            return EKey::Other;
-    }
-}
-
-// One code point as UTF-8, into a buffer of at least 5 bytes.
-void EncodeUtf8(char32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-    } else if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out[0] = static_cast<char>(0xF0 | (c >> 18));
-        out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+int VirtualKey(WPARAM vk) {
+    static constexpr std::pair<WPARAM, int> kKeys[] = {
+        {VK_BACK, kVkBack}, {VK_DELETE, kVkDelete}, {VK_LEFT, kVkLeft},     {VK_RIGHT, kVkRight},
+        {VK_HOME, kVkHome}, {VK_END, kVkEnd},       {VK_RETURN, kVkReturn}, {VK_ESCAPE, kVkEscape}};
+    for (const auto& [key, virtualKey] : kKeys)
+        if (vk == key) return virtualKey;
+    return kVkNone;
 }
 
 class Win32Window final : public Window {
@@ -128,7 +101,7 @@ private:
     HGDIOBJ surfaceDefault = nullptr;
     uint32_t* surfaceBits = nullptr;
     int surfaceWidth = 0, surfaceHeight = 0;
-    ECursor cursor = ECursor::Arrow;
+    ECursor cursor = ECursor::ARROW;
     bool focused = false;        // text entry holds the keyboard
     bool capturing = false;      // CapturePointer(true) and not yet lost
     bool trackingLeave = false;  // WM_MOUSELEAVE requested
@@ -352,13 +325,7 @@ void Win32Window::OnCharacter(wchar_t unit) {
     }
     highSurrogate = 0;
     if (code < 0x20 || code == 0x7F) return;  // control characters arrive as keys
-    KeyEvent e;
-    e.key = EKey::Character;
-    EncodeUtf8(code, e.utf8);
-    e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    e.alt = AltHeld();
-    listener.OnKey(e);
+    listener.OnKey(WithModifiers(IKeyPress::Char(code)));
 }
 
 LRESULT CALLBACK Win32Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -428,16 +395,8 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return focused ? DLGC_WANTALLKEYS | DLGC_WANTCHARS : 0;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN: {
-            const EKey key = KeyFromVirtualKey(wParam);
             if (!focused) break;  // to the parent, below
-            if (key != EKey::Other) {
-                KeyEvent e;
-                e.key = key;
-                e.shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-                e.ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
-                e.alt = AltHeld();
-                listener.OnKey(e);
-            }
+            if (const int vk = VirtualKey(wParam)) listener.OnKey(WithModifiers(IKeyPress::Key(vk)));
             return 0;
         }
         case WM_CHAR:

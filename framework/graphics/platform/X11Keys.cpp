@@ -15,77 +15,49 @@ uint32_t CodePointOfKeysym(unsigned long keysym) {
     return 0;
 }
 
-void EncodeUtf8(uint32_t cp, char (&out)[8]) {
-    int n = 0;
-    if (cp < 0x80) {
-        out[n++] = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out[n++] = static_cast<char>(0xc0 | (cp >> 6));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3f));
-    } else if (cp < 0x10000) {
-        out[n++] = static_cast<char>(0xe0 | (cp >> 12));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3f));
-    } else {
-        out[n++] = static_cast<char>(0xf0 | (cp >> 18));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out[n++] = static_cast<char>(0x80 | (cp & 0x3f));
-    }
-    out[n] = '\0';
-}
-
-EKey SpecialKey(unsigned long keysym) {
+int SpecialKey(unsigned long keysym) {
     switch (keysym) {
         case XK_BackSpace:
-            return EKey::Backspace;
+            return kVkBack;
         case XK_Delete:
         case XK_KP_Delete:
-            return EKey::Delete;
+            return kVkDelete;
         case XK_Left:
         case XK_KP_Left:
-            return EKey::Left;
+            return kVkLeft;
         case XK_Right:
         case XK_KP_Right:
-            return EKey::Right;
+            return kVkRight;
         case XK_Home:
         case XK_KP_Home:
-            return EKey::Home;
+            return kVkHome;
         case XK_End:
         case XK_KP_End:
-            return EKey::End;
+            return kVkEnd;
         case XK_Return:
         case XK_KP_Enter:
-            return EKey::Enter;
+            return kVkReturn;
         case XK_Escape:
-            return EKey::Escape;
-        case XK_Tab:
-        case XK_ISO_Left_Tab:
-            return EKey::Tab;
+            return kVkEscape;
         default:
-            return EKey::Other;
+            return kVkNone;
     }
 }
 
 }  // namespace
 
-std::optional<KeyEvent> KeyEventFromKeysym(unsigned long keysym, unsigned int state, const char* text, int textLength) {
+std::optional<IKeyPress> KeyPressFromKeysym(unsigned long keysym, unsigned int state, const char* text,
+                                            int textLength) {
     if (IsModifierKey(keysym)) return std::nullopt;
-    KeyEvent e;
-    e.shift = (state & ShiftMask) != 0;
-    e.ctrl = (state & ControlMask) != 0;
-    e.alt = (state & Mod1Mask) != 0;
-    e.key = SpecialKey(keysym);
-    if (e.key != EKey::Other) return e;
-
     uint32_t cp = CodePointOfKeysym(keysym);
     // Keypad digits and operators have keysyms of their own; XLookupString spells them in ASCII.
     if (cp == 0 && textLength == 1 && text[0] >= 0x20 && text[0] < 0x7f) cp = static_cast<unsigned char>(text[0]);
-    if (cp != 0) {
-        e.key = EKey::Character;
-        EncodeUtf8(cp, e.utf8);
-    }
-    return e;
+    const int vk = SpecialKey(keysym);
+    IKeyPress k = vk != kVkNone || cp == 0 ? IKeyPress::Key(vk) : IKeyPress::Char(cp);
+    k.S = (state & ShiftMask) != 0;
+    k.C = (state & ControlMask) != 0;
+    k.A = (state & Mod1Mask) != 0;
+    return k;
 }
 
 }  // namespace iplug::igraphics::platform

@@ -1,4 +1,4 @@
-// Translation of X11 key presses into the window layer's key events.
+// Translation of X11 key presses into the surface's key presses.
 #pragma once
 
 #include "framework/graphics/platform/PlatformWindow.h"
@@ -9,6 +9,6 @@ namespace iplug::igraphics::platform {
 
 // keysym is the symbol XLookupString gives for the press (shift level applied), state the event's
 // modifier mask, text the bytes XLookupString wrote. Empty for modifier keys alone.
-std::optional<KeyEvent> KeyEventFromKeysym(unsigned long keysym, unsigned int state, const char* text, int textLength);
+std::optional<IKeyPress> KeyPressFromKeysym(unsigned long keysym, unsigned int state, const char* text, int textLength);
 
 }  // namespace iplug::igraphics::platform

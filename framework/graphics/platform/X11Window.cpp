@@ -400,7 +400,7 @@ void X11Window::OnKeyPress(XKeyEvent& k) {
     char text[16] = {};
     KeySym keysym = NoSymbol;
     const int length = XLookupString(&k, text, sizeof text - 1, &keysym, nullptr);
-    if (auto e = KeyEventFromKeysym(keysym, k.state, text, length)) listener.OnKey(*e);
+    if (auto key = KeyPressFromKeysym(keysym, k.state, text, length)) listener.OnKey(*key);
 }
 
 void X11Window::OnFocusOut(const XFocusChangeEvent& f) {

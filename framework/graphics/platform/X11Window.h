@@ -68,7 +68,7 @@ private:
     GC gc = nullptr;
     std::unique_ptr<X11Presenter> presenter;
     ::Cursor cursors[3] = {};
-    ECursor cursor = ECursor::Arrow;
+    ECursor cursor = ECursor::ARROW;
     long eventMask = 0;
     float screenScale = 1.f;
     bool focused = false;
