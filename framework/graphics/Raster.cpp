@@ -4,6 +4,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace iplug::igraphics::raster {
 
 namespace {
@@ -43,6 +47,36 @@ ORVANE_RASTER_INLINE bool PixelBounds(const Point* pts, size_t n, PixelRect& bou
     bounds = {static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)), static_cast<int>(std::ceil(maxx)),
               static_cast<int>(std::ceil(maxy))};
     return true;
+}
+
+// Four lanes of the column sweep and of a quadrilateral's edges.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
+
+// std::min(b, a) and std::max(b, a) lane by lane: a < b ? a : b, a > b ? a : b.
+ORVANE_RASTER_INLINE Floats Min(Floats a, Floats b) {
+#if defined(__SSE2__)
+    return _mm_min_ps(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+
+ORVANE_RASTER_INLINE Floats Max(Floats a, Floats b) {
+#if defined(__SSE2__)
+    return _mm_max_ps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// One bit for each lane that is set.
+ORVANE_RASTER_INLINE int LaneMask(Ints m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m));
+#else
+    return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8);
+#endif
 }
 
 }  // namespace
@@ -95,9 +129,7 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-// Without KClip the line lies inside the band (0 <= y <= h), so its rows need no clipping. With
-// KColumns the cells are stored column by column (columnStride apart), the rows side by side.
-template <bool KTrack, bool KClip, bool KColumns>
+template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -107,21 +139,13 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         dir = -1.f;
     }
     const float h = static_cast<float>(this->h);
-    if (KClip && (y1 <= 0.f || y0 >= h)) return;
+    if (y1 <= 0.f || y0 >= h) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const float ys = KClip ? std::max(y0, 0.f) : y0;
-    const float ye = KClip ? std::min(y1, h) : y1;
+    const float ys = std::max(y0, 0.f);
+    const float ye = std::min(y1, h);
     float x = x0 + (ys - y0) * dxdy;
-    int yi0, yi1;
-    if constexpr (KClip) {
-        yi0 = static_cast<int>(std::floor(ys));
-        yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
-    } else {
-        // Not negative: truncation is floor, and ceil is at most one step up from it.
-        yi0 = static_cast<int>(ys);
-        yi1 = static_cast<int>(ye);
-        if (static_cast<float>(yi1) < ye) ++yi1;
-    }
+    const int yi0 = static_cast<int>(std::floor(ys));
+    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
     const float wmax = static_cast<float>(this->w);
     // Locals: the byte stores below may alias any member, which would reload them every row.
     float* const acc = this->acc.data();
@@ -129,13 +153,11 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
     int* const rowMax = this->rowMax.data();
     uint8_t* const touchedRows = this->touched.data();
     const std::ptrdiff_t stride = this->stride, blocks = this->blocks;
-    const std::ptrdiff_t rowStep = KColumns ? 1 : stride, cellStep = KColumns ? this->columnStride : 1;
     // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
     const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-        float* const row = acc + static_cast<std::ptrdiff_t>(y) * rowStep;
-        const auto cell = [row, cellStep](int i) -> float& { return row[i * cellStep]; };
+        float* const row = acc + static_cast<std::ptrdiff_t>(y) * stride;
         // xa and xb are not negative: truncation is floor, and ceil is one step up from it.
         const int xai = static_cast<int>(xa);
         const float xaf = static_cast<float>(xai);
@@ -146,8 +168,8 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         if (xbi <= xai + 1) {
             // The edge stays within one pixel column in this row.
             const float xmf = 0.5f * (xa + xb) - xaf;
-            cell(xai) += d - d * xmf;
-            cell(xai + 1) += d * xmf;
+            row[xai] += d - d * xmf;
+            row[xai + 1] += d * xmf;
             lastIdx = xai + 1;
         } else {
             const float s = 1.f / (xb - xa);
@@ -155,17 +177,17 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             const float a0 = 0.5f * s * (1.f - xaFrac) * (1.f - xaFrac);
             const float xbFrac = xb - xbc + 1.f;
             const float am = 0.5f * s * xbFrac * xbFrac;
-            cell(xai) += d * a0;
+            row[xai] += d * a0;
             if (xbi == xai + 2) {
-                cell(xai + 1) += d * (1.f - a0 - am);
+                row[xai + 1] += d * (1.f - a0 - am);
             } else {
                 const float a1 = s * (1.5f - xaFrac);
-                cell(xai + 1) += d * (a1 - a0);
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) cell(xi) += d * s;
+                row[xai + 1] += d * (a1 - a0);
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
                 const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
-                cell(xbi - 1) += d * (1.f - a2 - am);
+                row[xbi - 1] += d * (1.f - a2 - am);
             }
-            cell(xbi) += d * am;
+            row[xbi] += d * am;
             lastIdx = xbi;
         }
         if constexpr (KTrack) {
@@ -266,16 +288,109 @@ void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSi
     if (box == whole && scaled) {
         // Every corner lies in the box: no edge needs splitting or clipping. The cells go by
         // columns, so that the sweep sums four rows at once.
-        for (int i = 0; i < 4; ++i) {
-            const Point& p0 = quad[i];
-            const Point& p1 = quad[(i + 1) & 3];
-            AddLine<false, false, true>(p0.x - ox, p0.y - oy, p1.x - ox, p1.y - oy);
-        }
+        AddQuadColumns(quad);
         SweepColumnsOpaque(box.y0, box.x0, sink, scaled);
         return;
     }
     for (int i = 0; i < 4; ++i) AddEdge<false>(quad[i], quad[(i + 1) & 3]);
     SweepNarrow(box.y0, box.x0, sink);
+}
+
+// The four edges of a quadrilateral whose corners lie in the box, one edge in each lane, row by
+// row: each lane does AddLine's very operations for its edge (without clipping, cells by columns),
+// and a row's cells take the edges' parts in the edges' order, so every cell sums the same values in
+// the same order as when the edges are added one after another.
+void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
+    Floats ax, ay, bx, by;
+    for (int i = 0; i < 4; ++i) {
+        ax[i] = quad[i].x - ox;
+        ay[i] = quad[i].y - oy;
+        bx[i] = quad[(i + 1) & 3].x - ox;
+        by[i] = quad[(i + 1) & 3].y - oy;
+    }
+    const Floats zero = {0.f, 0.f, 0.f, 0.f}, one = {1.f, 1.f, 1.f, 1.f}, half = {.5f, .5f, .5f, .5f};
+    const Floats wmax = zero + static_cast<float>(w);
+    // Every lane runs downwards; dir is the winding.
+    const Ints down = ay > by;
+    const Floats x0 = down ? bx : ax, y0 = down ? by : ay, x1 = down ? ax : bx, y1 = down ? ay : by;
+    const Floats dir = down ? -one : one;
+    // A flat edge adds nothing: its lane stays idle (and finite).
+    const Ints flat = ay == by;
+    const Floats dxdy = flat ? zero : (x1 - x0) / (y1 - y0);
+    const Floats ys = y0, ye = y1;
+    Floats x = x0 + (ys - y0) * dxdy;
+    // Not negative: truncation is floor, and ceil is at most one step up from it.
+    const Ints yi0 = __builtin_convertvector(ys, Ints);
+    Ints yi1 = __builtin_convertvector(ye, Ints);
+    yi1 -= __builtin_convertvector(yi1, Floats) < ye;
+    yi1 = flat ? yi0 : yi1;
+    const Floats xend = x0 + (ye - y0) * dxdy;  // the last row ends here exactly: no drift
+    const int yStart = std::min(std::min(yi0[0], yi0[1]), std::min(yi0[2], yi0[3]));
+    const int yEnd = std::max(std::max(yi1[0], yi1[1]), std::max(yi1[2], yi1[3]));
+    float* const acc = this->acc.data();
+    const std::ptrdiff_t cs = columnStride;
+    for (int y = yStart; y < yEnd; ++y) {
+        const Ints row = {y, y, y, y};
+        const Ints active = (row >= yi0) & (row < yi1);
+        const int lanes = LaneMask(active);
+        if (lanes == 0) continue;
+        const Ints first = row == yi0, last = row == yi1 - 1;
+        const Floats top = __builtin_convertvector(row, Floats), bottom = top + one;
+        const Floats partialDy = Min(ye, bottom) - Max(ys, top);
+        const Floats d = (first | last) ? partialDy * dir : dir;
+        const Floats xnext = last ? xend : (first ? x + dxdy * partialDy : x + dxdy);
+        // AddLine's row: the edge runs from x to xnext and covers d of the row's height.
+        const Floats xa = Max(zero, Min(wmax, Min(xnext, x)));
+        const Floats xb = Max(zero, Min(wmax, Max(xnext, x)));
+        const Ints xai = __builtin_convertvector(xa, Ints);
+        const Floats xaf = __builtin_convertvector(xai, Floats);
+        Ints xbi = __builtin_convertvector(xb, Ints);
+        xbi -= __builtin_convertvector(xbi, Floats) < xb;
+        const Ints single = xbi <= xai + 1;
+        alignas(16) float first0[4], first1[4], middle[4], beforeLast[4], lastCell[4];
+        alignas(16) int32_t from[4], count[4];
+        __builtin_memcpy(from, &xai, sizeof from);
+        const Ints n = xbi - xai;
+        __builtin_memcpy(count, &n, sizeof count);
+        const Floats d0 = d;
+        // Within one pixel column.
+        const Floats xmf = half * (xa + xb) - xaf;
+        Floats f0 = d0 - d0 * xmf, f1 = d0 * xmf;
+        const int spread = lanes & ~LaneMask(single);
+        if (spread != 0) {
+            // Across two or more.
+            const Floats xbc = __builtin_convertvector(xbi, Floats);
+            const Floats s = one / (xb - xa);
+            const Floats xaFrac = xa - xaf;
+            const Floats a0 = half * s * (one - xaFrac) * (one - xaFrac);
+            const Floats xbFrac = xb - xbc + one;
+            const Floats am = half * s * xbFrac * xbFrac;
+            const Floats a1 = s * (1.5f - xaFrac);
+            const Floats a2 = a1 + __builtin_convertvector(n - 3, Floats) * s;
+            f0 = single ? f0 : d0 * a0;
+            f1 = single ? f1 : (n == 2 ? d0 * (one - a0 - am) : d0 * (a1 - a0));
+            const Floats m = d0 * s, p = d0 * (one - a2 - am), l = d0 * am;
+            __builtin_memcpy(middle, &m, sizeof middle);
+            __builtin_memcpy(beforeLast, &p, sizeof beforeLast);
+            __builtin_memcpy(lastCell, &l, sizeof lastCell);
+        }
+        __builtin_memcpy(first0, &f0, sizeof first0);
+        __builtin_memcpy(first1, &f1, sizeof first1);
+        for (int i = 0; i < 4; ++i) {
+            if (!(lanes & (1 << i))) continue;
+            float* const cell = acc + y + static_cast<std::ptrdiff_t>(from[i]) * cs;
+            cell[0] += first0[i];
+            cell[cs] += first1[i];
+            if (!(spread & (1 << i))) continue;
+            const int k = count[i];
+            if (k > 2) {
+                for (int c = 2; c < k - 1; ++c) cell[c * cs] += middle[i];
+                cell[(k - 1) * cs] += beforeLast[i];
+            }
+            cell[k * cs] += lastCell[i];
+        }
+        x = active ? xnext : x;
+    }
 }
 
 // A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
@@ -316,22 +431,57 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
 }
 
 // SweepNarrow for an opaque colour over cells stored by columns: four rows are summed at once,
-// each lane with the very operations of the row-by-row sweep, and blended without its tests.
+// each lane with the very operations of the row-by-row sweep. With SSE2 the four pixels are blended
+// together in 16-bit channels, without a branch on the coverage: with both factors bytes, the
+// colour scaled by k plus the pixel scaled by 255 - k carries into no other channel, and is the
+// pixel itself for k = 0 and the colour for k = 255, as the blend of one pixel gives.
 void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled) {
-    using Floats = float __attribute__((vector_size(16)));
-    using Ints = int32_t __attribute__((vector_size(16)));
     const int w = this->w, h = this->h;
     const std::ptrdiff_t columnStride = this->columnStride;
     float* const acc = this->acc.data();
     const uint32_t opaque = scaled[255];
     const Floats one = {1.f, 1.f, 1.f, 1.f}, full = {255.f, 255.f, 255.f, 255.f}, half = {.5f, .5f, .5f, .5f};
     const Ints magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80), all = _mm_set1_epi16(255);
+    const __m128i color = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), zero);
+    // ScalePixel's rounding, per channel.
+    const auto scale = [round](__m128i c, __m128i k) __attribute__((always_inline)) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto blend4 = [&](uint32_t* const* px, int x, Ints k, int lanes) __attribute__((always_inline)) {
+        // Each coverage in the four channels of its pixel: the first two pixels, the last two.
+        const __m128i k2 = _mm_or_si128(reinterpret_cast<__m128i>(k), _mm_slli_epi32(reinterpret_cast<__m128i>(k), 16));
+        const __m128i kLow = _mm_unpacklo_epi32(k2, k2), kHigh = _mm_unpackhi_epi32(k2, k2);
+        const __m128i under = _mm_set_epi32(static_cast<int>(px[3][x]), static_cast<int>(px[2][x]),
+                                            static_cast<int>(px[1][x]), static_cast<int>(px[0][x]));
+        const __m128i low =
+            _mm_add_epi16(scale(color, kLow), scale(_mm_unpacklo_epi8(under, zero), _mm_sub_epi16(all, kLow)));
+        const __m128i high =
+            _mm_add_epi16(scale(color, kHigh), scale(_mm_unpackhi_epi8(under, zero), _mm_sub_epi16(all, kHigh)));
+        const __m128i out = _mm_packus_epi16(low, high);
+        px[0][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+        if (lanes == 4) {
+            px[1][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0x55)));
+            px[2][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xAA)));
+            px[3][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xFF)));
+        } else {
+            for (int i = 1; i < lanes; ++i)
+                px[i][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4 * i)));
+        }
+    };
+#else
     const auto blend = [ scaled, opaque ](uint32_t & px, uint32_t k) __attribute__((always_inline)) {
         if (k - 1u < 254u)
             px = scaled[k] + ScalePixel(px, 255u - k);
         else if (k != 0u)
             px = opaque;
     };
+    const auto blend4 = [&](uint32_t* const* px, int x, Ints k, int lanes) __attribute__((always_inline)) {
+        for (int i = 0; i < lanes; ++i) blend(px[i][x], static_cast<uint32_t>(k[i]));
+    };
+#endif
     for (int y0 = 0; y0 < h; y0 += 4) {
         const int lanes = std::min(4, h - y0);
         uint32_t* px[4];
@@ -345,15 +495,9 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
             __builtin_memset(column, 0, sizeof cells);
             const Floats magnitudeOfSum = reinterpret_cast<Floats>(reinterpret_cast<Ints>(sum) & magnitude);
             const Floats cv = one < magnitudeOfSum ? one : magnitudeOfSum;
-            const Ints k = __builtin_convertvector(cv * full + half, Ints);
-            blend(px[0][x], static_cast<uint8_t>(k[0]));
-            if (lanes == 4) {
-                blend(px[1][x], static_cast<uint8_t>(k[1]));
-                blend(px[2][x], static_cast<uint8_t>(k[2]));
-                blend(px[3][x], static_cast<uint8_t>(k[3]));
-            } else {
-                for (int i = 1; i < lanes; ++i) blend(px[i][x], static_cast<uint8_t>(k[i]));
-            }
+            // The coverage's byte, as the uint8_t of the row-by-row sweep takes it.
+            const Ints k = __builtin_convertvector(cv * full + half, Ints) & 0xFF;
+            blend4(px, x, k, lanes);
         }
         __builtin_memset(column, 0, 4 * sizeof(float));
         __builtin_memset(column + columnStride, 0, 4 * sizeof(float));

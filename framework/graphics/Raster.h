@@ -90,8 +90,9 @@ private:
                   Sink& sink);
     template <bool KTrack>
     void AddEdge(Point p0, Point p1);
-    template <bool KTrack, bool KClip = true, bool KColumns = false>
+    template <bool KTrack>
     void AddLine(float x0, float y0, float x1, float y1);
+    void AddQuadColumns(const Point (&quad)[4]);
     template <class Sink>
     void SweepNarrow(int by, int bx, Sink& sink);
     void SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
