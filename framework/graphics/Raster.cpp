@@ -44,8 +44,16 @@ ORVANE_RASTER_INLINE bool PixelBounds(const Point* pts, size_t n, PixelRect& bou
     miny = std::max(miny, -1.0e7f);
     maxx = std::min(maxx, 1.0e7f);
     maxy = std::min(maxy, 1.0e7f);
-    bounds = {static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)), static_cast<int>(std::ceil(maxx)),
-              static_cast<int>(std::ceil(maxy))};
+    // Within the limits above, truncation and a step give floor and ceil exactly, without a call.
+    const auto floorOf = [](float v) {
+        const int t = static_cast<int>(v);
+        return static_cast<float>(t) > v ? t - 1 : t;
+    };
+    const auto ceilOf = [](float v) {
+        const int t = static_cast<int>(v);
+        return static_cast<float>(t) < v ? t + 1 : t;
+    };
+    bounds = {floorOf(minx), floorOf(miny), ceilOf(maxx), ceilOf(maxy)};
     return true;
 }
 
@@ -80,12 +88,6 @@ ORVANE_RASTER_INLINE int LaneMask(Ints m) {
 }
 
 }  // namespace
-
-PixelRect PixelRect::Intersect(const PixelRect& o) const {
-    PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    if (r.Empty()) return {};
-    return r;
-}
 
 uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
     auto clamp8 = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -338,7 +340,7 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
         const Floats top = __builtin_convertvector(row, Floats), bottom = top + one;
         const Floats partialDy = Min(ye, bottom) - Max(ys, top);
         const Floats d = (first | last) ? partialDy * dir : dir;
-        const Floats xnext = last ? xend : (first ? x + dxdy * partialDy : x + dxdy);
+        const Floats xnext = last ? xend : x + (first ? dxdy * partialDy : dxdy);
         // AddLine's row: the edge runs from x to xnext and covers d of the row's height.
         const Floats xa = Max(zero, Min(wmax, Min(xnext, x)));
         const Floats xb = Max(zero, Min(wmax, Max(xnext, x)));
@@ -352,10 +354,9 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
         __builtin_memcpy(from, &xai, sizeof from);
         const Ints n = xbi - xai;
         __builtin_memcpy(count, &n, sizeof count);
-        const Floats d0 = d;
         // Within one pixel column.
         const Floats xmf = half * (xa + xb) - xaf;
-        Floats f0 = d0 - d0 * xmf, f1 = d0 * xmf;
+        Floats f0 = d - d * xmf, f1 = d * xmf;
         const int spread = lanes & ~LaneMask(single);
         if (spread != 0) {
             // Across two or more.
@@ -367,17 +368,17 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
             const Floats am = half * s * xbFrac * xbFrac;
             const Floats a1 = s * (1.5f - xaFrac);
             const Floats a2 = a1 + __builtin_convertvector(n - 3, Floats) * s;
-            f0 = single ? f0 : d0 * a0;
-            f1 = single ? f1 : (n == 2 ? d0 * (one - a0 - am) : d0 * (a1 - a0));
-            const Floats m = d0 * s, p = d0 * (one - a2 - am), l = d0 * am;
+            f0 = single ? f0 : d * a0;
+            f1 = single ? f1 : d * (n == 2 ? one - a0 - am : a1 - a0);
+            const Floats m = d * s, p = d * (one - a2 - am), l = d * am;
             __builtin_memcpy(middle, &m, sizeof middle);
             __builtin_memcpy(beforeLast, &p, sizeof beforeLast);
             __builtin_memcpy(lastCell, &l, sizeof lastCell);
         }
         __builtin_memcpy(first0, &f0, sizeof first0);
         __builtin_memcpy(first1, &f1, sizeof first1);
-        for (int i = 0; i < 4; ++i) {
-            if (!(lanes & (1 << i))) continue;
+        for (int bits = lanes; bits != 0; bits &= bits - 1) {
+            const int i = __builtin_ctz(static_cast<unsigned>(bits));
             float* const cell = acc + y + static_cast<std::ptrdiff_t>(from[i]) * cs;
             cell[0] += first0[i];
             cell[cs] += first1[i];
@@ -494,7 +495,7 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
             sum += cells;
             __builtin_memset(column, 0, sizeof cells);
             const Floats magnitudeOfSum = reinterpret_cast<Floats>(reinterpret_cast<Ints>(sum) & magnitude);
-            const Floats cv = one < magnitudeOfSum ? one : magnitudeOfSum;
+            const Floats cv = Min(one, magnitudeOfSum);
             // The coverage's byte, as the uint8_t of the row-by-row sweep takes it.
             const Ints k = __builtin_convertvector(cv * full + half, Ints) & 0xFF;
             blend4(px, x, k, lanes);

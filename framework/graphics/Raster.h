@@ -2,6 +2,7 @@
 // coverage (signed-area accumulation, non-zero winding) and composited into a 32-bit buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,10 @@ struct Affine {
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
-    PixelRect Intersect(const PixelRect& o) const;
+    PixelRect Intersect(const PixelRect& o) const {
+        const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        return r.Empty() ? PixelRect{} : r;
+    }
     bool operator==(const PixelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };
 
