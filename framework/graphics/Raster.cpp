@@ -103,8 +103,8 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
 
 ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
     uint32_t* row = canvas.Row(y) + x;
-    const uint32_t color = this->color;
-    const uint32_t inv = 255u - (color >> 24);
+    const uint32_t solid = color;
+    const uint32_t inv = 255u - (solid >> 24);
     int i = 0;
     while (i < n) {
         if (coverage[i] == 255u) {
@@ -112,14 +112,14 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
             int j = i + 1;
             while (j < n && coverage[j] == 255u) ++j;
             if (inv == 0u)
-                std::fill(row + i, row + j, color);
+                std::fill(row + i, row + j, solid);
             else
-                for (int k = i; k < j; ++k) row[k] = color + ScalePixel(row[k], inv);
+                for (int k = i; k < j; ++k) row[k] = solid + ScalePixel(row[k], inv);
             i = j;
             continue;
         }
         if (coverage[i] != 0u)
-            row[i] = BlendOver(row[i], table ? table->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
+            row[i] = BlendOver(row[i], table ? table->scaled[coverage[i]] : ScalePixel(solid, coverage[i]));
         ++i;
     }
 }
@@ -140,21 +140,21 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         std::swap(y0, y1);
         dir = -1.f;
     }
-    const float h = static_cast<float>(this->h);
+    const float h = static_cast<float>(height);
     if (y1 <= 0.f || y0 >= h) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
     const float ys = std::max(y0, 0.f);
     const float ye = std::min(y1, h);
     float x = x0 + (ys - y0) * dxdy;
     const int yi0 = static_cast<int>(std::floor(ys));
-    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
-    const float wmax = static_cast<float>(this->w);
+    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), height);
+    const float wmax = static_cast<float>(width);
     // Locals: the byte stores below may alias any member, which would reload them every row.
-    float* const acc = this->acc.data();
-    int* const rowMin = this->rowMin.data();
-    int* const rowMax = this->rowMax.data();
-    uint8_t* const touchedRows = this->touched.data();
-    const std::ptrdiff_t stride = this->stride, blocks = this->blocks;
+    float* const acc = areas.data();
+    int* const rowMin = rowFirst.data();
+    int* const rowMax = rowLast.data();
+    uint8_t* const touchedRows = touchedBlocks.data();
+    const std::ptrdiff_t stride = rowStride, blocks = blocksPerRow;
     // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
     const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
@@ -223,9 +223,9 @@ template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     float x0 = p0.x - ox, y0 = p0.y - oy, x1 = p1.x - ox, y1 = p1.y - oy;
     if (y0 == y1) return;
-    const float h = static_cast<float>(this->h);
+    const float h = static_cast<float>(height);
     if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
-    const float w = static_cast<float>(this->w);
+    const float w = static_cast<float>(width);
     if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
         // Nothing to split: the common case of an edge inside the band.
         AddLine<KTrack>(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
@@ -277,13 +277,13 @@ void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSi
         FillWith(quad, 4, &start, 1, clip, sink);
         return;
     }
-    this->w = w;
-    this->h = h;
-    this->stride = w + 2;
+    width = w;
+    height = h;
+    rowStride = w + 2;
     // Room for the cells stored by rows or by columns of rows padded to four.
-    this->columnStride = (h + 3) & ~3;
-    if (this->acc.size() < static_cast<size_t>(this->stride) * this->columnStride)
-        this->acc.assign(static_cast<size_t>(this->stride) * this->columnStride, 0.f);
+    columnStride = (h + 3) & ~3;
+    if (areas.size() < static_cast<size_t>(rowStride) * columnStride)
+        areas.assign(static_cast<size_t>(rowStride) * columnStride, 0.f);
     ox = static_cast<float>(box.x0);
     oy = static_cast<float>(box.y0);
     const uint32_t* scaled = sink.OpaqueScaled();
@@ -311,7 +311,7 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
         by[i] = quad[(i + 1) & 3].y - oy;
     }
     const Floats zero = {0.f, 0.f, 0.f, 0.f}, one = {1.f, 1.f, 1.f, 1.f}, half = {.5f, .5f, .5f, .5f};
-    const Floats wmax = zero + static_cast<float>(w);
+    const Floats wmax = zero + static_cast<float>(width);
     // Every lane runs downwards; dir is the winding.
     const Ints down = ay > by;
     const Floats x0 = down ? bx : ax, y0 = down ? by : ay, x1 = down ? ax : bx, y1 = down ? ay : by;
@@ -329,8 +329,8 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
     const Floats xend = x0 + (ye - y0) * dxdy;  // the last row ends here exactly: no drift
     const int yStart = std::min(std::min(yi0[0], yi0[1]), std::min(yi0[2], yi0[3]));
     const int yEnd = std::max(std::max(yi1[0], yi1[1]), std::max(yi1[2], yi1[3]));
-    float* const acc = this->acc.data();
-    const std::ptrdiff_t cs = columnStride;
+    float* const acc = areas.data();
+    const std::ptrdiff_t pitch = columnStride;
     for (int y = yStart; y < yEnd; ++y) {
         const Ints row = {y, y, y, y};
         const Ints active = (row >= yi0) & (row < yi1);
@@ -379,16 +379,16 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
         __builtin_memcpy(first1, &f1, sizeof first1);
         for (int bits = lanes; bits != 0; bits &= bits - 1) {
             const int i = __builtin_ctz(static_cast<unsigned>(bits));
-            float* const cell = acc + y + static_cast<std::ptrdiff_t>(from[i]) * cs;
+            float* const cell = acc + y + static_cast<std::ptrdiff_t>(from[i]) * pitch;
             cell[0] += first0[i];
-            cell[cs] += first1[i];
+            cell[pitch] += first1[i];
             if (!(spread & (1 << i))) continue;
             const int k = count[i];
             if (k > 2) {
-                for (int c = 2; c < k - 1; ++c) cell[c * cs] += middle[i];
-                cell[(k - 1) * cs] += beforeLast[i];
+                for (int c = 2; c < k - 1; ++c) cell[c * pitch] += middle[i];
+                cell[(k - 1) * pitch] += beforeLast[i];
             }
-            cell[k * cs] += lastCell[i];
+            cell[k * pitch] += lastCell[i];
         }
         x = active ? xnext : x;
     }
@@ -398,10 +398,10 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
 // edge wrote hold zero, so each pixel's sum is the one the tracked sweep forms.
 template <class Sink>
 ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
-    uint8_t* const cov = this->cov.data();
-    const int w = this->w, stride = this->stride;
-    for (int y = 0; y < this->h; ++y) {
-        float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* const cov = coverage.data();
+    const int w = width, stride = rowStride;
+    for (int y = 0; y < height; ++y) {
+        float* row = areas.data() + static_cast<std::ptrdiff_t>(y) * stride;
         float sum = 0.f;
         if constexpr (std::is_same_v<Sink, SolidSink>) {
             // Blended as they come: no span to gather and scan.
@@ -437,9 +437,9 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
 // colour scaled by k plus the pixel scaled by 255 - k carries into no other channel, and is the
 // pixel itself for k = 0 and the colour for k = 255, as the blend of one pixel gives.
 void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled) {
-    const int w = this->w, h = this->h;
-    const std::ptrdiff_t columnStride = this->columnStride;
-    float* const acc = this->acc.data();
+    const int w = width, h = height;
+    const std::ptrdiff_t pitch = columnStride;
+    float* const acc = areas.data();
     const uint32_t opaque = scaled[255];
     const Floats one = {1.f, 1.f, 1.f, 1.f}, full = {255.f, 255.f, 255.f, 255.f}, half = {.5f, .5f, .5f, .5f};
     const Ints magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
@@ -489,7 +489,7 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
         for (int i = 0; i < 4; ++i) px[i] = sink.Pixels(by + y0 + std::min(i, lanes - 1), bx);
         Floats sum = {0.f, 0.f, 0.f, 0.f};
         float* column = acc + y0;
-        for (int x = 0; x < w; ++x, column += columnStride) {
+        for (int x = 0; x < w; ++x, column += pitch) {
             Floats cells;
             __builtin_memcpy(&cells, column, sizeof cells);
             sum += cells;
@@ -501,7 +501,7 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
             blend4(px, x, k, lanes);
         }
         __builtin_memset(column, 0, 4 * sizeof(float));
-        __builtin_memset(column + columnStride, 0, 4 * sizeof(float));
+        __builtin_memset(column + pitch, 0, 4 * sizeof(float));
     }
 }
 
@@ -514,19 +514,19 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
     box = box.Intersect(clip);
     if (box.Empty()) return;
 
-    this->w = box.x1 - box.x0;
-    this->stride = this->w + 2;
-    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / this->stride));
-    if (this->acc.size() < static_cast<size_t>(this->stride) * bandRows)
-        this->acc.assign(static_cast<size_t>(this->stride) * bandRows, 0.f);
-    if (this->rowMin.size() < static_cast<size_t>(bandRows)) {
-        this->rowMin.resize(bandRows);
-        this->rowMax.resize(bandRows);
+    width = box.x1 - box.x0;
+    rowStride = width + 2;
+    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / rowStride));
+    if (areas.size() < static_cast<size_t>(rowStride) * bandRows)
+        areas.assign(static_cast<size_t>(rowStride) * bandRows, 0.f);
+    if (rowFirst.size() < static_cast<size_t>(bandRows)) {
+        rowFirst.resize(bandRows);
+        rowLast.resize(bandRows);
     }
-    if (this->cov.size() < static_cast<size_t>(this->stride)) this->cov.resize(this->stride);
-    this->blocks = (this->stride + 15) >> 4;
-    if (this->touched.size() < static_cast<size_t>(this->blocks) * bandRows)
-        this->touched.assign(static_cast<size_t>(this->blocks) * bandRows, 0);
+    if (coverage.size() < static_cast<size_t>(rowStride)) coverage.resize(rowStride);
+    blocksPerRow = (rowStride + 15) >> 4;
+    if (touchedBlocks.size() < static_cast<size_t>(blocksPerRow) * bandRows)
+        touchedBlocks.assign(static_cast<size_t>(blocksPerRow) * bandRows, 0);
 
     const auto addEdges = [&]<bool KTrack>() {
         for (size_t c = 0; c < nStarts; ++c) {
@@ -540,8 +540,8 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
             }
         }
     };
-    if (this->w <= kNarrowWidth && bandRows == box.y1 - box.y0) {
-        this->h = bandRows;
+    if (width <= kNarrowWidth && bandRows == box.y1 - box.y0) {
+        height = bandRows;
         ox = static_cast<float>(box.x0);
         oy = static_cast<float>(box.y0);
         addEdges.template operator()<false>();
@@ -549,19 +549,19 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
         return;
     }
     for (int by = box.y0; by < box.y1; by += bandRows) {
-        this->h = std::min(bandRows, box.y1 - by);
+        height = std::min(bandRows, box.y1 - by);
         ox = static_cast<float>(box.x0);
         oy = static_cast<float>(by);
-        std::fill(this->rowMin.begin(), this->rowMin.begin() + this->h, this->stride);
-        std::fill(this->rowMax.begin(), this->rowMax.begin() + this->h, -1);
+        std::fill(rowFirst.begin(), rowFirst.begin() + height, rowStride);
+        std::fill(rowLast.begin(), rowLast.begin() + height, -1);
         addEdges.template operator()<true>();
-        uint8_t* const cov = this->cov.data();  // a local: byte stores may alias any member
-        for (int y = 0; y < this->h; ++y) {
-            const int lo = this->rowMin[y], hi = this->rowMax[y];
+        uint8_t* const cov = coverage.data();  // a local: byte stores may alias any member
+        for (int y = 0; y < height; ++y) {
+            const int lo = rowFirst[y], hi = rowLast[y];
             if (hi < lo) continue;
-            float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * this->stride;
-            uint8_t* touched = this->touched.data() + static_cast<std::ptrdiff_t>(y) * this->blocks;
-            const int last = std::min(hi, this->w - 1);
+            float* row = areas.data() + static_cast<std::ptrdiff_t>(y) * rowStride;
+            uint8_t* touched = touchedBlocks.data() + static_cast<std::ptrdiff_t>(y) * blocksPerRow;
+            const int last = std::min(hi, width - 1);
             float sum = 0.f;
             int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
@@ -607,8 +607,7 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
 // PathBuilder
 
 int PathBuilder::ArcSegments(float radius, float sweepRad) const {
-    const float scale =
-        std::max(std::fabs(this->xf.a) + std::fabs(this->xf.c), std::fabs(this->xf.b) + std::fabs(this->xf.d));
+    const float scale = std::max(std::fabs(xf.a) + std::fabs(xf.c), std::fabs(xf.b) + std::fabs(xf.d));
     const float rd = std::fabs(radius) * scale;
     const float sweep = std::fabs(sweepRad);
     if (rd <= tol || sweep <= 0.f) return 1;
@@ -632,21 +631,21 @@ void PathBuilder::ArcPoints(float cx, float cy, float r, float a1Rad, float swee
     for (int i = 0; i <= n; ++i) {
         const float a = a1Rad + sweepRad * static_cast<float>(i) / static_cast<float>(n);
         const float rr = (i == 0 || i == n) ? r : rc;
-        const Point p = this->xf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
+        const Point p = xf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
         if (i == 0 && !lineToFirst)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
 void PathBuilder::Polygon(const Point* pts, int n) {
     for (int i = 0; i < n; ++i) {
-        const Point p = this->xf.Apply(pts[i].x, pts[i].y);
+        const Point p = xf.Apply(pts[i].x, pts[i].y);
         if (i == 0)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
@@ -691,11 +690,11 @@ void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
     r = ChordCompensated(r, full / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
         const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
-        const Point p = this->xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
+        const Point p = xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
         if (i == 0)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
@@ -713,9 +712,9 @@ bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, fl
 
 void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
     Point quad[4];
-    if (!StrokeLineQuad(this->xf, x0, y0, x1, y1, width, quad)) return;
-    this->path.MoveTo(quad[0]);
-    for (int i = 1; i < 4; ++i) this->path.LineTo(quad[i]);
+    if (!StrokeLineQuad(xf, x0, y0, x1, y1, width, quad)) return;
+    path.MoveTo(quad[0]);
+    for (int i = 1; i < 4; ++i) path.LineTo(quad[i]);
 }
 
 void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width) {
@@ -729,7 +728,7 @@ void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float swee
     if (ri > 0.f)
         ArcPoints(cx, cy, ri, a1 + sw, -sw, n, true);
     else
-        this->path.LineTo(this->xf.Apply(cx, cy));
+        path.LineTo(xf.Apply(cx, cy));
 }
 
 }  // namespace iplug::igraphics::raster
