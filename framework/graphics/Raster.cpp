@@ -468,8 +468,9 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
             px[2][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xAA)));
             px[3][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xFF)));
         } else {
-            for (int i = 1; i < lanes; ++i)
-                px[i][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4 * i)));
+            alignas(16) uint32_t lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), out);
+            for (int i = 1; i < lanes; ++i) px[i][x] = lane[i];
         }
     };
 #else
