@@ -31,9 +31,10 @@ float ScaleRadians(double db) {
 
 }  // namespace
 
-GRNeedle::GRNeedle(const IRECT& bounds, Clock clock)
-    : IControl(bounds, iplug::igraphics::kNoParameter), clock(clock ? std::move(clock) : Clock(SteadyNanoseconds)) {
-    lastUpdate = this->clock();
+GRNeedle::GRNeedle(const IRECT& bounds, Clock timeSource)
+    : IControl(bounds, iplug::igraphics::kNoParameter),
+      clock(timeSource ? std::move(timeSource) : Clock(SteadyNanoseconds)) {
+    lastUpdate = clock();
     SetTooltip(kTooltip);
 }
 

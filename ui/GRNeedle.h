@@ -23,7 +23,7 @@ public:
     using Clock = std::function<int64_t()>;
 
     /// The steady clock unless another is given.
-    explicit GRNeedle(const IRECT& bounds, Clock clock = {});
+    explicit GRNeedle(const IRECT& bounds, Clock timeSource = {});
 
     /// One idle tick: targetDb is the newest gain reduction (0 when none or inactive), newData whether
     /// the tick changed the history. An empty history or a new epoch or stamp drops the needle to 0.
@@ -36,7 +36,7 @@ public:
     void DrawDynamic(IGraphics& g) override;
     /// The needle's sweep with its shadow, the hub and the readout.
     IRECT GetDynamicRECT() const override {
-        const float cx = this->rect.MW();
+        const float cx = rect.MW();
         return IRECT(cx - 106.f, kPivotY - kNeedleLength - 4.f, cx + 106.f, ReadoutRect(cx).B);
     }
 

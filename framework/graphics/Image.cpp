@@ -118,7 +118,7 @@ APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasA
     : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha), channels(sourceChannels), scale(scale) {}
 
 size_t APIBitmap::CachedTileCount() const {
-    std::lock_guard<std::mutex> lock(this->mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return cache.size();
 }
 
@@ -135,7 +135,7 @@ std::shared_ptr<const ResampledTile> APIBitmap::GetTile(float sx0, float sy0, fl
     key.q[7] = Quantize(dy1 - dy0);
     if (key.q[6] <= 0 || key.q[7] <= 0 || key.q[2] <= key.q[0] || key.q[3] <= key.q[1]) return nullptr;
     {
-        std::lock_guard<std::mutex> lock(this->mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (auto& e : cache) {
             if (e.key == key) {
                 e.lastUse = ++useCounter;
@@ -144,7 +144,7 @@ std::shared_ptr<const ResampledTile> APIBitmap::GetTile(float sx0, float sy0, fl
         }
     }
     auto tile = Resample(key);
-    std::lock_guard<std::mutex> lock(this->mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     cache.push_back({key, tile, ++useCounter});
     auto bytes = [this] {
         size_t b = 0;
@@ -160,10 +160,10 @@ std::shared_ptr<const ResampledTile> APIBitmap::GetTile(float sx0, float sy0, fl
 }
 
 std::shared_ptr<const ResampledTile> APIBitmap::Resample(const TileKey& key) const {
-    const float sx0 = std::clamp(Dequantize(key.q[0]), 0.f, static_cast<float>(this->w));
-    const float sy0 = std::clamp(Dequantize(key.q[1]), 0.f, static_cast<float>(this->h));
-    const float sx1 = std::clamp(Dequantize(key.q[2]), 0.f, static_cast<float>(this->w));
-    const float sy1 = std::clamp(Dequantize(key.q[3]), 0.f, static_cast<float>(this->h));
+    const float sx0 = std::clamp(Dequantize(key.q[0]), 0.f, static_cast<float>(w));
+    const float sy0 = std::clamp(Dequantize(key.q[1]), 0.f, static_cast<float>(h));
+    const float sx1 = std::clamp(Dequantize(key.q[2]), 0.f, static_cast<float>(w));
+    const float sy1 = std::clamp(Dequantize(key.q[3]), 0.f, static_cast<float>(h));
     const float fx = Dequantize(key.q[4]), fy = Dequantize(key.q[5]);
     const float dw = Dequantize(key.q[6]), dh = Dequantize(key.q[7]);
     auto tile = std::make_shared<ResampledTile>();
@@ -176,34 +176,34 @@ std::shared_ptr<const ResampledTile> APIBitmap::Resample(const TileKey& key) con
     ComputeTaps(sx0, sx1, fx, fx + dw, tile->w, tx);
     ComputeTaps(sy0, sy1, fy, fy + dh, tile->h, ty);
     const int colMin = std::max(0, static_cast<int>(std::floor(sx0)));
-    const int colMax = std::min(this->w, static_cast<int>(std::ceil(sx1)));
+    const int colMax = std::min(w, static_cast<int>(std::ceil(sx1)));
     const int ncols = colMax - colMin;
     std::vector<float> acc(static_cast<size_t>(ncols) * 4);
     bool opaque = true;
     for (int r = 0; r < tile->h; ++r) {
         std::fill(acc.begin(), acc.end(), 0.f);
         for (int j = 0; j < ty.count[r]; ++j) {
-            const float w = ty.weight[ty.offset[r] + j];
-            const uint32_t* src = this->px.data() + static_cast<size_t>(ty.first[r] + j) * this->w + colMin;
+            const float weight = ty.weight[ty.offset[r] + j];
+            const uint32_t* src = px.data() + static_cast<size_t>(ty.first[r] + j) * w + colMin;
             float* a = acc.data();
             for (int c = 0; c < ncols; ++c, a += 4) {
                 const uint32_t p = src[c];
-                a[0] += w * static_cast<float>(p >> 24);
-                a[1] += w * static_cast<float>((p >> 16) & 255u);
-                a[2] += w * static_cast<float>((p >> 8) & 255u);
-                a[3] += w * static_cast<float>(p & 255u);
+                a[0] += weight * static_cast<float>(p >> 24);
+                a[1] += weight * static_cast<float>((p >> 16) & 255u);
+                a[2] += weight * static_cast<float>((p >> 8) & 255u);
+                a[3] += weight * static_cast<float>(p & 255u);
             }
         }
         uint32_t* out = tile->px.data() + static_cast<size_t>(r) * tile->w;
         for (int c = 0; c < tile->w; ++c) {
             float s[4] = {0.f, 0.f, 0.f, 0.f};
             for (int j = 0; j < tx.count[c]; ++j) {
-                const float w = tx.weight[tx.offset[c] + j];
+                const float weight = tx.weight[tx.offset[c] + j];
                 const float* a = acc.data() + static_cast<size_t>(tx.first[c] + j - colMin) * 4;
-                s[0] += w * a[0];
-                s[1] += w * a[1];
-                s[2] += w * a[2];
-                s[3] += w * a[3];
+                s[0] += weight * a[0];
+                s[1] += weight * a[1];
+                s[2] += weight * a[2];
+                s[3] += weight * a[3];
             }
             const float e = tx.edge[c] * ty.edge[r];
             out[c] = PackPremul(s[0] * e, s[1] * e, s[2] * e, s[3] * e);

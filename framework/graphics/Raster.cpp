@@ -4,6 +4,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace iplug::igraphics::raster {
 
 namespace {
@@ -40,18 +44,50 @@ ORVANE_RASTER_INLINE bool PixelBounds(const Point* pts, size_t n, PixelRect& bou
     miny = std::max(miny, -1.0e7f);
     maxx = std::min(maxx, 1.0e7f);
     maxy = std::min(maxy, 1.0e7f);
-    bounds = {static_cast<int>(std::floor(minx)), static_cast<int>(std::floor(miny)), static_cast<int>(std::ceil(maxx)),
-              static_cast<int>(std::ceil(maxy))};
+    // Within the limits above, truncation and a step give floor and ceil exactly, without a call.
+    const auto floorOf = [](float v) {
+        const int t = static_cast<int>(v);
+        return static_cast<float>(t) > v ? t - 1 : t;
+    };
+    const auto ceilOf = [](float v) {
+        const int t = static_cast<int>(v);
+        return static_cast<float>(t) < v ? t + 1 : t;
+    };
+    bounds = {floorOf(minx), floorOf(miny), ceilOf(maxx), ceilOf(maxy)};
     return true;
 }
 
-}  // namespace
+// Four lanes of the column sweep and of a quadrilateral's edges.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = int32_t __attribute__((vector_size(16)));
 
-PixelRect PixelRect::Intersect(const PixelRect& o) const {
-    PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    if (r.Empty()) return {};
-    return r;
+// std::min(b, a) and std::max(b, a) lane by lane: a < b ? a : b, a > b ? a : b.
+ORVANE_RASTER_INLINE Floats Min(Floats a, Floats b) {
+#if defined(__SSE2__)
+    return _mm_min_ps(a, b);
+#else
+    return a < b ? a : b;
+#endif
 }
+
+ORVANE_RASTER_INLINE Floats Max(Floats a, Floats b) {
+#if defined(__SSE2__)
+    return _mm_max_ps(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+
+// One bit for each lane that is set.
+ORVANE_RASTER_INLINE int LaneMask(Ints m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(m));
+#else
+    return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8);
+#endif
+}
+
+}  // namespace
 
 uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
     auto clamp8 = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -67,8 +103,8 @@ void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
 
 ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
     uint32_t* row = canvas.Row(y) + x;
-    const uint32_t color = this->color;
-    const uint32_t inv = 255u - (color >> 24);
+    const uint32_t solid = color;
+    const uint32_t inv = 255u - (solid >> 24);
     int i = 0;
     while (i < n) {
         if (coverage[i] == 255u) {
@@ -76,14 +112,14 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
             int j = i + 1;
             while (j < n && coverage[j] == 255u) ++j;
             if (inv == 0u)
-                std::fill(row + i, row + j, color);
+                std::fill(row + i, row + j, solid);
             else
-                for (int k = i; k < j; ++k) row[k] = color + ScalePixel(row[k], inv);
+                for (int k = i; k < j; ++k) row[k] = solid + ScalePixel(row[k], inv);
             i = j;
             continue;
         }
         if (coverage[i] != 0u)
-            row[i] = BlendOver(row[i], table ? table->scaled[coverage[i]] : ScalePixel(color, coverage[i]));
+            row[i] = BlendOver(row[i], table ? table->scaled[coverage[i]] : ScalePixel(solid, coverage[i]));
         ++i;
     }
 }
@@ -95,9 +131,7 @@ ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* c
 // right border (split into the pixel itself and the change carried to the next pixel). A running
 // sum along a row then yields the exact winding-weighted area inside each pixel.
 
-// Without KClip the line lies inside the band (0 <= y <= h), so its rows need no clipping. With
-// KColumns the cells are stored column by column (columnStride apart), the rows side by side.
-template <bool KTrack, bool KClip, bool KColumns>
+template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
     if (y0 == y1) return;
     float dir = 1.f;
@@ -106,36 +140,26 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         std::swap(y0, y1);
         dir = -1.f;
     }
-    const float h = static_cast<float>(this->h);
-    if (KClip && (y1 <= 0.f || y0 >= h)) return;
+    const float h = static_cast<float>(height);
+    if (y1 <= 0.f || y0 >= h) return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const float ys = KClip ? std::max(y0, 0.f) : y0;
-    const float ye = KClip ? std::min(y1, h) : y1;
+    const float ys = std::max(y0, 0.f);
+    const float ye = std::min(y1, h);
     float x = x0 + (ys - y0) * dxdy;
-    int yi0, yi1;
-    if constexpr (KClip) {
-        yi0 = static_cast<int>(std::floor(ys));
-        yi1 = std::min(static_cast<int>(std::ceil(ye)), this->h);
-    } else {
-        // Not negative: truncation is floor, and ceil is at most one step up from it.
-        yi0 = static_cast<int>(ys);
-        yi1 = static_cast<int>(ye);
-        if (static_cast<float>(yi1) < ye) ++yi1;
-    }
-    const float wmax = static_cast<float>(this->w);
+    const int yi0 = static_cast<int>(std::floor(ys));
+    const int yi1 = std::min(static_cast<int>(std::ceil(ye)), height);
+    const float wmax = static_cast<float>(width);
     // Locals: the byte stores below may alias any member, which would reload them every row.
-    float* const acc = this->acc.data();
-    int* const rowMin = this->rowMin.data();
-    int* const rowMax = this->rowMax.data();
-    uint8_t* const touchedRows = this->touched.data();
-    const std::ptrdiff_t stride = this->stride, blocks = this->blocks;
-    const std::ptrdiff_t rowStep = KColumns ? 1 : stride, cellStep = KColumns ? this->columnStride : 1;
+    float* const acc = areas.data();
+    int* const rowMin = rowFirst.data();
+    int* const rowMax = rowLast.data();
+    uint8_t* const touchedRows = touchedBlocks.data();
+    const std::ptrdiff_t stride = rowStride, blocks = blocksPerRow;
     // One row's cells: the edge runs from x to xnext in it and covers d of its height (signed).
     const auto addRow = [&](int y, float xnext, float d) __attribute__((always_inline)) {
         float xa = std::clamp(std::min(x, xnext), 0.f, wmax);
         float xb = std::clamp(std::max(x, xnext), 0.f, wmax);
-        float* const row = acc + static_cast<std::ptrdiff_t>(y) * rowStep;
-        const auto cell = [row, cellStep](int i) -> float& { return row[i * cellStep]; };
+        float* const row = acc + static_cast<std::ptrdiff_t>(y) * stride;
         // xa and xb are not negative: truncation is floor, and ceil is one step up from it.
         const int xai = static_cast<int>(xa);
         const float xaf = static_cast<float>(xai);
@@ -146,8 +170,8 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
         if (xbi <= xai + 1) {
             // The edge stays within one pixel column in this row.
             const float xmf = 0.5f * (xa + xb) - xaf;
-            cell(xai) += d - d * xmf;
-            cell(xai + 1) += d * xmf;
+            row[xai] += d - d * xmf;
+            row[xai + 1] += d * xmf;
             lastIdx = xai + 1;
         } else {
             const float s = 1.f / (xb - xa);
@@ -155,17 +179,17 @@ ORVANE_RASTER_INLINE void Rasterizer::AddLine(float x0, float y0, float x1, floa
             const float a0 = 0.5f * s * (1.f - xaFrac) * (1.f - xaFrac);
             const float xbFrac = xb - xbc + 1.f;
             const float am = 0.5f * s * xbFrac * xbFrac;
-            cell(xai) += d * a0;
+            row[xai] += d * a0;
             if (xbi == xai + 2) {
-                cell(xai + 1) += d * (1.f - a0 - am);
+                row[xai + 1] += d * (1.f - a0 - am);
             } else {
                 const float a1 = s * (1.5f - xaFrac);
-                cell(xai + 1) += d * (a1 - a0);
-                for (int xi = xai + 2; xi < xbi - 1; ++xi) cell(xi) += d * s;
+                row[xai + 1] += d * (a1 - a0);
+                for (int xi = xai + 2; xi < xbi - 1; ++xi) row[xi] += d * s;
                 const float a2 = a1 + static_cast<float>(xbi - xai - 3) * s;
-                cell(xbi - 1) += d * (1.f - a2 - am);
+                row[xbi - 1] += d * (1.f - a2 - am);
             }
-            cell(xbi) += d * am;
+            row[xbi] += d * am;
             lastIdx = xbi;
         }
         if constexpr (KTrack) {
@@ -199,9 +223,9 @@ template <bool KTrack>
 ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     float x0 = p0.x - ox, y0 = p0.y - oy, x1 = p1.x - ox, y1 = p1.y - oy;
     if (y0 == y1) return;
-    const float h = static_cast<float>(this->h);
+    const float h = static_cast<float>(height);
     if ((y0 <= 0.f && y1 <= 0.f) || (y0 >= h && y1 >= h)) return;
-    const float w = static_cast<float>(this->w);
+    const float w = static_cast<float>(width);
     if (x0 == x1 || (x0 >= 0.f && x0 <= w && x1 >= 0.f && x1 <= w)) {
         // Nothing to split: the common case of an edge inside the band.
         AddLine<KTrack>(std::clamp(x0, 0.f, w), y0, std::clamp(x1, 0.f, w), y1);
@@ -253,24 +277,20 @@ void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSi
         FillWith(quad, 4, &start, 1, clip, sink);
         return;
     }
-    this->w = w;
-    this->h = h;
-    this->stride = w + 2;
+    width = w;
+    height = h;
+    rowStride = w + 2;
     // Room for the cells stored by rows or by columns of rows padded to four.
-    this->columnStride = (h + 3) & ~3;
-    if (this->acc.size() < static_cast<size_t>(this->stride) * this->columnStride)
-        this->acc.assign(static_cast<size_t>(this->stride) * this->columnStride, 0.f);
+    columnStride = (h + 3) & ~3;
+    if (areas.size() < static_cast<size_t>(rowStride) * columnStride)
+        areas.assign(static_cast<size_t>(rowStride) * columnStride, 0.f);
     ox = static_cast<float>(box.x0);
     oy = static_cast<float>(box.y0);
     const uint32_t* scaled = sink.OpaqueScaled();
     if (box == whole && scaled) {
         // Every corner lies in the box: no edge needs splitting or clipping. The cells go by
         // columns, so that the sweep sums four rows at once.
-        for (int i = 0; i < 4; ++i) {
-            const Point& p0 = quad[i];
-            const Point& p1 = quad[(i + 1) & 3];
-            AddLine<false, false, true>(p0.x - ox, p0.y - oy, p1.x - ox, p1.y - oy);
-        }
+        AddQuadColumns(quad);
         SweepColumnsOpaque(box.y0, box.x0, sink, scaled);
         return;
     }
@@ -278,14 +298,110 @@ void Rasterizer::FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSi
     SweepNarrow(box.y0, box.x0, sink);
 }
 
+// The four edges of a quadrilateral whose corners lie in the box, one edge in each lane, row by
+// row: each lane does AddLine's very operations for its edge (without clipping, cells by columns),
+// and a row's cells take the edges' parts in the edges' order, so every cell sums the same values in
+// the same order as when the edges are added one after another.
+void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
+    Floats ax, ay, bx, by;
+    for (int i = 0; i < 4; ++i) {
+        ax[i] = quad[i].x - ox;
+        ay[i] = quad[i].y - oy;
+        bx[i] = quad[(i + 1) & 3].x - ox;
+        by[i] = quad[(i + 1) & 3].y - oy;
+    }
+    const Floats zero = {0.f, 0.f, 0.f, 0.f}, one = {1.f, 1.f, 1.f, 1.f}, half = {.5f, .5f, .5f, .5f};
+    const Floats wmax = zero + static_cast<float>(width);
+    // Every lane runs downwards; dir is the winding.
+    const Ints down = ay > by;
+    const Floats x0 = down ? bx : ax, y0 = down ? by : ay, x1 = down ? ax : bx, y1 = down ? ay : by;
+    const Floats dir = down ? -one : one;
+    // A flat edge adds nothing: its lane stays idle (and finite).
+    const Ints flat = ay == by;
+    const Floats dxdy = flat ? zero : (x1 - x0) / (y1 - y0);
+    const Floats ys = y0, ye = y1;
+    Floats x = x0 + (ys - y0) * dxdy;
+    // Not negative: truncation is floor, and ceil is at most one step up from it.
+    const Ints yi0 = __builtin_convertvector(ys, Ints);
+    Ints yi1 = __builtin_convertvector(ye, Ints);
+    yi1 -= __builtin_convertvector(yi1, Floats) < ye;
+    yi1 = flat ? yi0 : yi1;
+    const Floats xend = x0 + (ye - y0) * dxdy;  // the last row ends here exactly: no drift
+    const int yStart = std::min(std::min(yi0[0], yi0[1]), std::min(yi0[2], yi0[3]));
+    const int yEnd = std::max(std::max(yi1[0], yi1[1]), std::max(yi1[2], yi1[3]));
+    float* const acc = areas.data();
+    const std::ptrdiff_t pitch = columnStride;
+    for (int y = yStart; y < yEnd; ++y) {
+        const Ints row = {y, y, y, y};
+        const Ints active = (row >= yi0) & (row < yi1);
+        const int lanes = LaneMask(active);
+        if (lanes == 0) continue;
+        const Ints first = row == yi0, last = row == yi1 - 1;
+        const Floats top = __builtin_convertvector(row, Floats), bottom = top + one;
+        const Floats partialDy = Min(ye, bottom) - Max(ys, top);
+        const Floats d = (first | last) ? partialDy * dir : dir;
+        const Floats xnext = last ? xend : x + (first ? dxdy * partialDy : dxdy);
+        // AddLine's row: the edge runs from x to xnext and covers d of the row's height.
+        const Floats xa = Max(zero, Min(wmax, Min(xnext, x)));
+        const Floats xb = Max(zero, Min(wmax, Max(xnext, x)));
+        const Ints xai = __builtin_convertvector(xa, Ints);
+        const Floats xaf = __builtin_convertvector(xai, Floats);
+        Ints xbi = __builtin_convertvector(xb, Ints);
+        xbi -= __builtin_convertvector(xbi, Floats) < xb;
+        const Ints single = xbi <= xai + 1;
+        alignas(16) float first0[4], first1[4], middle[4], beforeLast[4], lastCell[4];
+        alignas(16) int32_t from[4], count[4];
+        __builtin_memcpy(from, &xai, sizeof from);
+        const Ints n = xbi - xai;
+        __builtin_memcpy(count, &n, sizeof count);
+        // Within one pixel column.
+        const Floats xmf = half * (xa + xb) - xaf;
+        Floats f0 = d - d * xmf, f1 = d * xmf;
+        const int spread = lanes & ~LaneMask(single);
+        if (spread != 0) {
+            // Across two or more.
+            const Floats xbc = __builtin_convertvector(xbi, Floats);
+            const Floats s = one / (xb - xa);
+            const Floats xaFrac = xa - xaf;
+            const Floats a0 = half * s * (one - xaFrac) * (one - xaFrac);
+            const Floats xbFrac = xb - xbc + one;
+            const Floats am = half * s * xbFrac * xbFrac;
+            const Floats a1 = s * (1.5f - xaFrac);
+            const Floats a2 = a1 + __builtin_convertvector(n - 3, Floats) * s;
+            f0 = single ? f0 : d * a0;
+            f1 = single ? f1 : d * (n == 2 ? one - a0 - am : a1 - a0);
+            const Floats m = d * s, p = d * (one - a2 - am), l = d * am;
+            __builtin_memcpy(middle, &m, sizeof middle);
+            __builtin_memcpy(beforeLast, &p, sizeof beforeLast);
+            __builtin_memcpy(lastCell, &l, sizeof lastCell);
+        }
+        __builtin_memcpy(first0, &f0, sizeof first0);
+        __builtin_memcpy(first1, &f1, sizeof first1);
+        for (int bits = lanes; bits != 0; bits &= bits - 1) {
+            const int i = __builtin_ctz(static_cast<unsigned>(bits));
+            float* const cell = acc + y + static_cast<std::ptrdiff_t>(from[i]) * pitch;
+            cell[0] += first0[i];
+            cell[pitch] += first1[i];
+            if (!(spread & (1 << i))) continue;
+            const int k = count[i];
+            if (k > 2) {
+                for (int c = 2; c < k - 1; ++c) cell[c * pitch] += middle[i];
+                cell[(k - 1) * pitch] += beforeLast[i];
+            }
+            cell[k * pitch] += lastCell[i];
+        }
+        x = active ? xnext : x;
+    }
+}
+
 // A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
 // edge wrote hold zero, so each pixel's sum is the one the tracked sweep forms.
 template <class Sink>
 ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
-    uint8_t* const cov = this->cov.data();
-    const int w = this->w, stride = this->stride;
-    for (int y = 0; y < this->h; ++y) {
-        float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * stride;
+    uint8_t* const cov = coverage.data();
+    const int w = width, stride = rowStride;
+    for (int y = 0; y < height; ++y) {
+        float* row = areas.data() + static_cast<std::ptrdiff_t>(y) * stride;
         float sum = 0.f;
         if constexpr (std::is_same_v<Sink, SolidSink>) {
             // Blended as they come: no span to gather and scan.
@@ -316,47 +432,77 @@ ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
 }
 
 // SweepNarrow for an opaque colour over cells stored by columns: four rows are summed at once,
-// each lane with the very operations of the row-by-row sweep, and blended without its tests.
+// each lane with the very operations of the row-by-row sweep. With SSE2 the four pixels are blended
+// together in 16-bit channels, without a branch on the coverage: with both factors bytes, the
+// colour scaled by k plus the pixel scaled by 255 - k carries into no other channel, and is the
+// pixel itself for k = 0 and the colour for k = 255, as the blend of one pixel gives.
 void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled) {
-    using Floats = float __attribute__((vector_size(16)));
-    using Ints = int32_t __attribute__((vector_size(16)));
-    const int w = this->w, h = this->h;
-    const std::ptrdiff_t columnStride = this->columnStride;
-    float* const acc = this->acc.data();
+    const int w = width, h = height;
+    const std::ptrdiff_t pitch = columnStride;
+    float* const acc = areas.data();
     const uint32_t opaque = scaled[255];
     const Floats one = {1.f, 1.f, 1.f, 1.f}, full = {255.f, 255.f, 255.f, 255.f}, half = {.5f, .5f, .5f, .5f};
     const Ints magnitude = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80), all = _mm_set1_epi16(255);
+    const __m128i color = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), zero);
+    // ScalePixel's rounding, per channel.
+    const auto scale = [round](__m128i c, __m128i k) __attribute__((always_inline)) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, k), round);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto blend4 = [&](uint32_t* const* px, int x, Ints k, int lanes) __attribute__((always_inline)) {
+        // Each coverage in the four channels of its pixel: the first two pixels, the last two.
+        const __m128i k2 = _mm_or_si128(reinterpret_cast<__m128i>(k), _mm_slli_epi32(reinterpret_cast<__m128i>(k), 16));
+        const __m128i kLow = _mm_unpacklo_epi32(k2, k2), kHigh = _mm_unpackhi_epi32(k2, k2);
+        const __m128i under = _mm_set_epi32(static_cast<int>(px[3][x]), static_cast<int>(px[2][x]),
+                                            static_cast<int>(px[1][x]), static_cast<int>(px[0][x]));
+        const __m128i low =
+            _mm_add_epi16(scale(color, kLow), scale(_mm_unpacklo_epi8(under, zero), _mm_sub_epi16(all, kLow)));
+        const __m128i high =
+            _mm_add_epi16(scale(color, kHigh), scale(_mm_unpackhi_epi8(under, zero), _mm_sub_epi16(all, kHigh)));
+        const __m128i out = _mm_packus_epi16(low, high);
+        px[0][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(out));
+        if (lanes == 4) {
+            px[1][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0x55)));
+            px[2][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xAA)));
+            px[3][x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 0xFF)));
+        } else {
+            alignas(16) uint32_t lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), out);
+            for (int i = 1; i < lanes; ++i) px[i][x] = lane[i];
+        }
+    };
+#else
     const auto blend = [ scaled, opaque ](uint32_t & px, uint32_t k) __attribute__((always_inline)) {
         if (k - 1u < 254u)
             px = scaled[k] + ScalePixel(px, 255u - k);
         else if (k != 0u)
             px = opaque;
     };
+    const auto blend4 = [&](uint32_t* const* px, int x, Ints k, int lanes) __attribute__((always_inline)) {
+        for (int i = 0; i < lanes; ++i) blend(px[i][x], static_cast<uint32_t>(k[i]));
+    };
+#endif
     for (int y0 = 0; y0 < h; y0 += 4) {
         const int lanes = std::min(4, h - y0);
         uint32_t* px[4];
         for (int i = 0; i < 4; ++i) px[i] = sink.Pixels(by + y0 + std::min(i, lanes - 1), bx);
         Floats sum = {0.f, 0.f, 0.f, 0.f};
         float* column = acc + y0;
-        for (int x = 0; x < w; ++x, column += columnStride) {
+        for (int x = 0; x < w; ++x, column += pitch) {
             Floats cells;
             __builtin_memcpy(&cells, column, sizeof cells);
             sum += cells;
             __builtin_memset(column, 0, sizeof cells);
             const Floats magnitudeOfSum = reinterpret_cast<Floats>(reinterpret_cast<Ints>(sum) & magnitude);
-            const Floats cv = one < magnitudeOfSum ? one : magnitudeOfSum;
-            const Ints k = __builtin_convertvector(cv * full + half, Ints);
-            blend(px[0][x], static_cast<uint8_t>(k[0]));
-            if (lanes == 4) {
-                blend(px[1][x], static_cast<uint8_t>(k[1]));
-                blend(px[2][x], static_cast<uint8_t>(k[2]));
-                blend(px[3][x], static_cast<uint8_t>(k[3]));
-            } else {
-                for (int i = 1; i < lanes; ++i) blend(px[i][x], static_cast<uint8_t>(k[i]));
-            }
+            const Floats cv = Min(one, magnitudeOfSum);
+            // The coverage's byte, as the uint8_t of the row-by-row sweep takes it.
+            const Ints k = __builtin_convertvector(cv * full + half, Ints) & 0xFF;
+            blend4(px, x, k, lanes);
         }
         __builtin_memset(column, 0, 4 * sizeof(float));
-        __builtin_memset(column + columnStride, 0, 4 * sizeof(float));
+        __builtin_memset(column + pitch, 0, 4 * sizeof(float));
     }
 }
 
@@ -369,19 +515,19 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
     box = box.Intersect(clip);
     if (box.Empty()) return;
 
-    this->w = box.x1 - box.x0;
-    this->stride = this->w + 2;
-    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / this->stride));
-    if (this->acc.size() < static_cast<size_t>(this->stride) * bandRows)
-        this->acc.assign(static_cast<size_t>(this->stride) * bandRows, 0.f);
-    if (this->rowMin.size() < static_cast<size_t>(bandRows)) {
-        this->rowMin.resize(bandRows);
-        this->rowMax.resize(bandRows);
+    width = box.x1 - box.x0;
+    rowStride = width + 2;
+    const int bandRows = std::max(1, std::min(box.y1 - box.y0, kBandArea / rowStride));
+    if (areas.size() < static_cast<size_t>(rowStride) * bandRows)
+        areas.assign(static_cast<size_t>(rowStride) * bandRows, 0.f);
+    if (rowFirst.size() < static_cast<size_t>(bandRows)) {
+        rowFirst.resize(bandRows);
+        rowLast.resize(bandRows);
     }
-    if (this->cov.size() < static_cast<size_t>(this->stride)) this->cov.resize(this->stride);
-    this->blocks = (this->stride + 15) >> 4;
-    if (this->touched.size() < static_cast<size_t>(this->blocks) * bandRows)
-        this->touched.assign(static_cast<size_t>(this->blocks) * bandRows, 0);
+    if (coverage.size() < static_cast<size_t>(rowStride)) coverage.resize(rowStride);
+    blocksPerRow = (rowStride + 15) >> 4;
+    if (touchedBlocks.size() < static_cast<size_t>(blocksPerRow) * bandRows)
+        touchedBlocks.assign(static_cast<size_t>(blocksPerRow) * bandRows, 0);
 
     const auto addEdges = [&]<bool KTrack>() {
         for (size_t c = 0; c < nStarts; ++c) {
@@ -395,8 +541,8 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
             }
         }
     };
-    if (this->w <= kNarrowWidth && bandRows == box.y1 - box.y0) {
-        this->h = bandRows;
+    if (width <= kNarrowWidth && bandRows == box.y1 - box.y0) {
+        height = bandRows;
         ox = static_cast<float>(box.x0);
         oy = static_cast<float>(box.y0);
         addEdges.template operator()<false>();
@@ -404,19 +550,19 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
         return;
     }
     for (int by = box.y0; by < box.y1; by += bandRows) {
-        this->h = std::min(bandRows, box.y1 - by);
+        height = std::min(bandRows, box.y1 - by);
         ox = static_cast<float>(box.x0);
         oy = static_cast<float>(by);
-        std::fill(this->rowMin.begin(), this->rowMin.begin() + this->h, this->stride);
-        std::fill(this->rowMax.begin(), this->rowMax.begin() + this->h, -1);
+        std::fill(rowFirst.begin(), rowFirst.begin() + height, rowStride);
+        std::fill(rowLast.begin(), rowLast.begin() + height, -1);
         addEdges.template operator()<true>();
-        uint8_t* const cov = this->cov.data();  // a local: byte stores may alias any member
-        for (int y = 0; y < this->h; ++y) {
-            const int lo = this->rowMin[y], hi = this->rowMax[y];
+        uint8_t* const cov = coverage.data();  // a local: byte stores may alias any member
+        for (int y = 0; y < height; ++y) {
+            const int lo = rowFirst[y], hi = rowLast[y];
             if (hi < lo) continue;
-            float* row = this->acc.data() + static_cast<std::ptrdiff_t>(y) * this->stride;
-            uint8_t* touched = this->touched.data() + static_cast<std::ptrdiff_t>(y) * this->blocks;
-            const int last = std::min(hi, this->w - 1);
+            float* row = areas.data() + static_cast<std::ptrdiff_t>(y) * rowStride;
+            uint8_t* touched = touchedBlocks.data() + static_cast<std::ptrdiff_t>(y) * blocksPerRow;
+            const int last = std::min(hi, width - 1);
             float sum = 0.f;
             int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
@@ -462,8 +608,7 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
 // PathBuilder
 
 int PathBuilder::ArcSegments(float radius, float sweepRad) const {
-    const float scale =
-        std::max(std::fabs(this->xf.a) + std::fabs(this->xf.c), std::fabs(this->xf.b) + std::fabs(this->xf.d));
+    const float scale = std::max(std::fabs(xf.a) + std::fabs(xf.c), std::fabs(xf.b) + std::fabs(xf.d));
     const float rd = std::fabs(radius) * scale;
     const float sweep = std::fabs(sweepRad);
     if (rd <= tol || sweep <= 0.f) return 1;
@@ -487,21 +632,21 @@ void PathBuilder::ArcPoints(float cx, float cy, float r, float a1Rad, float swee
     for (int i = 0; i <= n; ++i) {
         const float a = a1Rad + sweepRad * static_cast<float>(i) / static_cast<float>(n);
         const float rr = (i == 0 || i == n) ? r : rc;
-        const Point p = this->xf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
+        const Point p = xf.Apply(cx + rr * std::sin(a), cy - rr * std::cos(a));
         if (i == 0 && !lineToFirst)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
 void PathBuilder::Polygon(const Point* pts, int n) {
     for (int i = 0; i < n; ++i) {
-        const Point p = this->xf.Apply(pts[i].x, pts[i].y);
+        const Point p = xf.Apply(pts[i].x, pts[i].y);
         if (i == 0)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
@@ -546,11 +691,11 @@ void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
     r = ChordCompensated(r, full / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
         const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
-        const Point p = this->xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
+        const Point p = xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
         if (i == 0)
-            this->path.MoveTo(p);
+            path.MoveTo(p);
         else
-            this->path.LineTo(p);
+            path.LineTo(p);
     }
 }
 
@@ -568,9 +713,9 @@ bool StrokeLineQuad(const Affine& xf, float x0, float y0, float x1, float y1, fl
 
 void PathBuilder::StrokeLine(float x0, float y0, float x1, float y1, float width) {
     Point quad[4];
-    if (!StrokeLineQuad(this->xf, x0, y0, x1, y1, width, quad)) return;
-    this->path.MoveTo(quad[0]);
-    for (int i = 1; i < 4; ++i) this->path.LineTo(quad[i]);
+    if (!StrokeLineQuad(xf, x0, y0, x1, y1, width, quad)) return;
+    path.MoveTo(quad[0]);
+    for (int i = 1; i < 4; ++i) path.LineTo(quad[i]);
 }
 
 void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float sweepDeg, float width) {
@@ -584,7 +729,7 @@ void PathBuilder::StrokeArc(float cx, float cy, float r, float a1Deg, float swee
     if (ri > 0.f)
         ArcPoints(cx, cy, ri, a1 + sw, -sw, n, true);
     else
-        this->path.LineTo(this->xf.Apply(cx, cy));
+        path.LineTo(xf.Apply(cx, cy));
 }
 
 }  // namespace iplug::igraphics::raster

@@ -2,6 +2,7 @@
 // coverage (signed-area accumulation, non-zero winding) and composited into a 32-bit buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,10 @@ struct Affine {
 struct PixelRect {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
-    PixelRect Intersect(const PixelRect& o) const;
+    PixelRect Intersect(const PixelRect& o) const {
+        const PixelRect r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+        return r.Empty() ? PixelRect{} : r;
+    }
     bool operator==(const PixelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
 };
 
@@ -45,20 +49,20 @@ struct Canvas {
 class Path {
 public:
     void Clear() {
-        this->pts.clear();
-        this->starts.clear();
+        pts.clear();
+        starts.clear();
     }
     void MoveTo(Point p) {
-        this->starts.push_back(static_cast<int>(this->pts.size()));
-        this->pts.push_back(p);
+        starts.push_back(static_cast<int>(pts.size()));
+        pts.push_back(p);
     }
     void LineTo(Point p) {
-        if (this->starts.empty()) this->starts.push_back(0);
-        this->pts.push_back(p);
+        if (starts.empty()) starts.push_back(0);
+        pts.push_back(p);
     }
-    bool IsEmpty() const { return this->pts.empty(); }
-    const std::vector<Point>& Points() const { return this->pts; }
-    const std::vector<int>& Starts() const { return this->starts; }
+    bool IsEmpty() const { return pts.empty(); }
+    const std::vector<Point>& Points() const { return pts; }
+    const std::vector<int>& Starts() const { return starts; }
 
 private:
     std::vector<Point> pts;
@@ -90,20 +94,21 @@ private:
                   Sink& sink);
     template <bool KTrack>
     void AddEdge(Point p0, Point p1);
-    template <bool KTrack, bool KClip = true, bool KColumns = false>
+    template <bool KTrack>
     void AddLine(float x0, float y0, float x1, float y1);
+    void AddQuadColumns(const Point (&quad)[4]);
     template <class Sink>
     void SweepNarrow(int by, int bx, Sink& sink);
     void SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
 
-    std::vector<float> acc;
-    std::vector<int> rowMin, rowMax;
-    std::vector<uint8_t> cov;
+    std::vector<float> areas;
+    std::vector<int> rowFirst, rowLast;  // the cells each row's edges touched, first to last
+    std::vector<uint8_t> coverage;
     // One flag per 16 accumulation cells: set where an edge wrote. Runs of untouched blocks have a
     // constant coverage (0 outside, full inside), which the sweep skips or fills without summing.
-    std::vector<uint8_t> touched;
-    int blocks = 0;
-    int w = 0, h = 0, stride = 0;
+    std::vector<uint8_t> touchedBlocks;
+    int blocksPerRow = 0;
+    int width = 0, height = 0, rowStride = 0;
     int columnStride = 0;  // cells between columns when stored by columns (rows padded to four lanes)
     float ox = 0.f, oy = 0.f;
 };
@@ -149,16 +154,14 @@ public:
     /// What Blend does to one pixel of coverage k.
     void BlendPixel(uint32_t& px, uint32_t k) const {
         if (k == 255u)
-            px = (this->color >> 24) == 255u ? this->color : this->color + ScalePixel(px, 255u - (this->color >> 24));
+            px = (color >> 24) == 255u ? color : color + ScalePixel(px, 255u - (color >> 24));
         else if (k != 0u)
-            px = BlendOver(px, this->table ? this->table->scaled[k] : ScalePixel(this->color, k));
+            px = BlendOver(px, table ? table->scaled[k] : ScalePixel(color, k));
     }
-    uint32_t* Pixels(int y, int x) const { return this->canvas.Row(y) + x; }
+    uint32_t* Pixels(int y, int x) const { return canvas.Row(y) + x; }
     /// The scaled values of an opaque colour, where a pixel of coverage k becomes scaled[k] plus
     /// itself scaled by 255 - k (for k = 255 that is the colour); null otherwise.
-    const uint32_t* OpaqueScaled() const {
-        return (this->color >> 24) == 255u && this->table ? this->table->scaled : nullptr;
-    }
+    const uint32_t* OpaqueScaled() const { return (color >> 24) == 255u && table ? table->scaled : nullptr; }
 
 private:
     Canvas canvas;
