@@ -51,7 +51,7 @@ void MovingFramesAvx2(SpanPlan& plan, CompressorCore::State& state, CoefficientC
 void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients, int count, bool kernels,
                     bool stereoSpan) {
     // Frame 0's step of every slot tells which slots move.
-    unsigned movingSlots = 0;
+    movingSlots = 0;
     double* sm = state.smoothed;
     const double* target = state.target;
     const double coeff = state.smoothingCoeff, ramp = state.rampStep;
@@ -68,7 +68,6 @@ void SpanPlan::Plan(CompressorCore::State& state, CoefficientCache& coefficients
         movingSlots |= static_cast<unsigned>(moves) << i;
         sm[i] = stepped0[i];
     }
-    this->movingSlots = movingSlots;
     moving = movingSlots != 0;
     TakeControls(state, 0);
     // Frame 0's knee edge and magnitude; all frames' extremes if threshold or knee move.
