@@ -1,6 +1,6 @@
 // The plug-in's editor as a Windows host meets it: created for "win32", embedded in the host's window,
-// drawn on the host's timer, a click on a button reaching its parameter, sized by the host, and
-// closed and opened again.
+// drawn on the host's timer, a click on a button reaching its parameter, sized by the host, moved to
+// a monitor of another dpi, and closed and opened again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "hostkit/hostkit.h"
 
@@ -210,6 +213,76 @@ TEST(Win32Editor, AKnobDragAndItsTypedValueReachTheParameter) {
     const auto id = rig.inst.FindParam("Threshold")->id;
     const double typed = rig.inst.Parse(id, "-30").value();
     EXPECT_TRUE(TickUntil(rig, [&] { return rig.Value("Threshold") == typed; })) << rig.Value("Threshold");
+}
+
+struct Size {
+    uint32_t w, h;
+    bool operator==(const Size& o) const { return w == o.w && h == o.h; }
+};
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << s.w << "x" << s.h;
+}
+
+// The monitor dpi messages (their names need a newer WINVER than the build's).
+constexpr UINT kDpiChanged = 0x02E0, kDpiChangedAfterParent = 0x02E3;
+
+// A new monitor dpi: the editor keeps its draw scale and asks the host for its size in pixels of the
+// new screen (1400 s wide, the height 13/20 of it rounded half up), then takes the size the host sets.
+// The dpi the message carries counts; a repeat of it asks nothing; the after-parent notice carries
+// none, so the window's own dpi (the one it opened at) brings the first size back.
+TEST(Win32Editor, ANewMonitorDpiAsksTheHostForTheSizeAtItsScale) {
+    struct Case {
+        UINT dpi;
+        Size size;
+    };
+    constexpr Case kCases[] = {{120, {1750, 1138}}, {144, {2100, 1365}}, {192, {2800, 1820}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+        EditorRig rig;
+        ASSERT_NE(rig.gui, nullptr);
+        const clap_plugin_t* p = rig.inst.Clap();
+        const HWND editor = rig.Open();
+        ASSERT_NE(editor, nullptr);
+        Size opened{};
+        ASSERT_TRUE(rig.gui->get_size(p, &opened.w, &opened.h));
+        ASSERT_EQ(opened, (Size{1400, 910})) << "wine's screen is 96 dpi";
+        auto requests = [&] {
+            std::vector<Size> sizes;
+            for (const hostkit::HostCall& call : rig.host.Calls("gui.request_resize"))
+                sizes.push_back({call.a, call.b});
+            return sizes;
+        };
+        // As a host answers an accepted request: its frame first, then the editor.
+        auto hostSets = [&](Size s) {
+            ::SetWindowPos(rig.parent, nullptr, 0, 0, static_cast<int>(s.w), static_cast<int>(s.h),
+                           SWP_NOZORDER | SWP_NOMOVE);
+            EXPECT_TRUE(rig.gui->set_size(p, s.w, s.h));
+            rig.Tick();
+            Size got{};
+            EXPECT_TRUE(rig.gui->get_size(p, &got.w, &got.h));
+            EXPECT_EQ(got, s);
+            EXPECT_EQ(ClientSize(editor).cx, static_cast<LONG>(s.w));
+            EXPECT_EQ(ClientSize(editor).cy, static_cast<LONG>(s.h));
+            Size adjusted = s;
+            EXPECT_TRUE(rig.gui->adjust_size(p, &adjusted.w, &adjusted.h));
+            EXPECT_EQ(adjusted, s);
+        };
+
+        RECT suggested{0, 0, static_cast<LONG>(c.size.w), static_cast<LONG>(c.size.h)};
+        ::SendMessageW(editor, kDpiChanged, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+        rig.Tick();
+        ASSERT_EQ(requests(), std::vector<Size>{c.size});
+        hostSets(c.size);
+
+        ::SendMessageW(editor, kDpiChanged, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+        rig.Tick();
+        EXPECT_EQ(requests().size(), 1u) << "the same dpi again asks nothing";
+
+        ::SendMessageW(editor, kDpiChangedAfterParent, 0, 0);
+        rig.Tick();
+        ASSERT_EQ(requests(), (std::vector<Size>{c.size, opened}));
+        hostSets(opened);
+    }
 }
 
 TEST(Win32Editor, FollowsTheHostsSizeAndOpensAgainAfterClosing) {

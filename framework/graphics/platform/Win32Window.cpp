@@ -427,9 +427,13 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case kDpiChanged:
-        case kDpiChangedAfterParent:
-            listener.OnScreenScaleChanged(static_cast<float>(WindowDpi(hwnd)) / 96.f);
+        case kDpiChangedAfterParent: {
+            // WM_DPICHANGED carries the new dpi (x and y alike); a child told after its parent gets none
+            // and asks its window. The suggested rectangle is left alone: the new size goes through the host.
+            const UINT announced = message == kDpiChanged ? LOWORD(wParam) : 0;
+            listener.OnScreenScaleChanged(static_cast<float>(announced ? announced : WindowDpi(hwnd)) / 96.f);
             return 0;
+        }
         case WM_ERASEBKGND:
             return 1;  // the surface covers everything: no flash of the class background
         case WM_SIZE:
