@@ -63,10 +63,25 @@ run_ardour() {  # log
         timeout -k 5 120 ardour7-lua -- "$here/roundtrip.lua" "$session" "$dir/clip.wav" $((clip_seconds * 48000)) \
         "$uri" "$dir/first" "$dir/second" "$preset" "${settings[@]}" >"$1" 2>&1
 }
-ardour_started=$SECONDS
-run_ardour "$dir/ardour.log"
-status=$?
-log "ardour7-lua took $((SECONDS - ardour_started)) s"
+# ardour7-lua 7.3 now and then dies of heap corruption inside its own export graph ("free(): invalid
+# size", "corrupted size vs. prev_size" in ExportGraphBuilder::reset on the engine thread while the
+# script waits in run_export), as often with x42's darc in Orvane's place as with Orvane: about one run
+# in five on two busy cores, whether Ardour runs one DSP thread or more and whether ports connect by
+# hand or by themselves. An export written before such a death may hold the damage. Such a run tells
+# nothing of the plug-in, so it is made again, five times at most; any other failure stands.
+attempts=5
+for attempt in $(seq 1 $attempts); do
+    ardour_started=$SECONDS
+    run_ardour "$dir/ardour.log"
+    status=$?
+    log "ardour7-lua took $((SECONDS - ardour_started)) s"
+    if [ "$attempt" -lt $attempts ] && { [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; }; then
+        cp "$dir/ardour.log" "$dir/ardour-crashed-$attempt.log"
+        log "WARNING: ardour7-lua died of signal $((status - 128)) (log $dir/ardour-crashed-$attempt.log); once more"
+        continue
+    fi
+    break
+done
 grep -E "^(backend|set|reopened|exported|done)|rror" "$dir/ardour.log" | grep -v "encoder is not available" >&2
 [ "$status" -eq 0 ] || fail "ardour7-lua exited with status $status$([ "$status" -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
 
