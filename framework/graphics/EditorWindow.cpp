@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace iplug::igraphics {
@@ -45,11 +46,8 @@ IGraphics* EditorWindow::Make() {
 }
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
-    error.clear();
-    if (!Make()) {
-        error = "the editor surface could not be made";
-        return nullptr;
-    }
+    if (!Make()) return nullptr;
+    std::string error;
     window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this, error);
     if (!window) {
         graphics.reset();
@@ -66,7 +64,6 @@ IGraphics* EditorWindow::Open(uintptr_t parent) {
 }
 
 IGraphics* EditorWindow::OpenOffscreen() {
-    error.clear();
     if (!Make()) return nullptr;
     if (layout) layout(graphics.get());
     graphics->DrawAll();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/platform/PlatformWindow.h"
@@ -40,8 +39,8 @@ public:
     float WindowScreenScale() const;
     void SetScreenScaleListener(std::function<void(float)> listener) { screenScaleChanged = std::move(listener); }
 
-    // Makes and lays out the surface inside a child window of the host's window; null (with the
-    // reason in LastError) if the window cannot open.
+    // Makes and lays out the surface inside a child window of the host's window; null if the window
+    // cannot open.
     IGraphics* Open(uintptr_t parent);
     // The same surface without a window, for pictures and tests.
     IGraphics* OpenOffscreen();
@@ -56,7 +55,6 @@ public:
     IGraphics* GetUI() const { return graphics.get(); }
     uintptr_t GetWindowHandle() const { return window ? window->Handle() : 0; }
     const platform::WindowQueries* GetWindowQueries() const { return queries.get(); }
-    const std::string& LastError() const { return error; }
 
     // How long the pointer must rest over a control before its tooltip shows.
     static constexpr double kTooltipDelaySeconds = 0.5;
@@ -86,7 +84,6 @@ private:
     std::unique_ptr<IGraphics> graphics;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::WindowQueries> queries;
-    std::string error;
 
     // The size every opening starts with.
     bool hasSize = false;
