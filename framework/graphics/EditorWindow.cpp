@@ -22,10 +22,6 @@ const char* EditorWindow::NativeApi() {
 #endif
 }
 
-float EditorWindow::SystemScreenScale() {
-    return platform::SystemScreenScale();
-}
-
 void EditorWindow::SetSurfaceSize(int newPixelWidth, int newPixelHeight, float newDrawScale, float newScreenScale) {
     hasSize = true;
     pixelWidth = newPixelWidth, pixelHeight = newPixelHeight;

@@ -29,9 +29,6 @@ public:
     // The window API of this build's window system ("x11" or "win32").
     static const char* NativeApi();
 
-    // The screen scale of the window system before a window is open.
-    static float SystemScreenScale();
-
     // The surface's size in pixels and its scales, for this and every later opening; an open
     // surface follows at once (and its window with it).
     void SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale);

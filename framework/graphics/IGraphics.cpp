@@ -185,10 +185,6 @@ void IGraphics::FillRect(const IColor& color, const IRECT& b) {
     FillPath(color);
 }
 
-void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
-    DrawRoundRect(color, b, 0.f, thickness);
-}
-
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
     path.Clear();
     PathBuilder(path, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);

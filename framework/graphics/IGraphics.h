@@ -87,7 +87,6 @@ public:
     // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
 
     void FillRect(const IColor& color, const IRECT& bounds);
-    void DrawRect(const IColor& color, const IRECT& bounds, float thickness = 1.f);
     void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f);
     void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, float thickness = 1.f);
     void FillCircle(const IColor& color, float cx, float cy, float r);

@@ -527,7 +527,7 @@ void IGraphics::DrawTooltip() {
     if (!IsTooltipShown()) return;
     const float unit = 1.f / std::max(drawScale, 0.01f);
     FillRect(IColor(255, 255, 255, 225), tooltipRect);
-    DrawRect(IColor(255, 60, 60, 60), tooltipRect, unit);
+    DrawRoundRect(IColor(255, 60, 60, 60), tooltipRect, 0.f, unit);
     const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
     DrawText(style, tooltipText.c_str(), tooltipRect.GetInset(6.f * unit));
     tooltipDirty = false;
