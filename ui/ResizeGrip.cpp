@@ -3,8 +3,7 @@
 namespace orvane_ui {
 
 ResizeGrip::ResizeGrip(int width, int height)
-    : ICornerResizerControl(IRECT(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)), kGripSize, kMuted,
-                            kAmber, kAmber) {
+    : ICornerResizerControl(IRECT(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)), kGripSize) {
     SetTooltip(kTooltip);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace iplug::igraphics {
@@ -19,10 +20,6 @@ const char* EditorWindow::NativeApi() {
 #else
     return "x11";
 #endif
-}
-
-float EditorWindow::SystemScreenScale() {
-    return platform::SystemScreenScale();
 }
 
 void EditorWindow::SetSurfaceSize(int newPixelWidth, int newPixelHeight, float newDrawScale, float newScreenScale) {
@@ -45,11 +42,8 @@ IGraphics* EditorWindow::Make() {
 }
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
-    error.clear();
-    if (!Make()) {
-        error = "the editor surface could not be made";
-        return nullptr;
-    }
+    if (!Make()) return nullptr;
+    std::string error;
     window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this, error);
     if (!window) {
         graphics.reset();
@@ -66,7 +60,6 @@ IGraphics* EditorWindow::Open(uintptr_t parent) {
 }
 
 IGraphics* EditorWindow::OpenOffscreen() {
-    error.clear();
     if (!Make()) return nullptr;
     if (layout) layout(graphics.get());
     graphics->DrawAll();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/platform/PlatformWindow.h"
@@ -30,9 +29,6 @@ public:
     // The window API of this build's window system ("x11" or "win32").
     static const char* NativeApi();
 
-    // The screen scale of the window system before a window is open.
-    static float SystemScreenScale();
-
     // The surface's size in pixels and its scales, for this and every later opening; an open
     // surface follows at once (and its window with it).
     void SetSurfaceSize(int pixelWidth, int pixelHeight, float drawScale, float screenScale);
@@ -40,8 +36,8 @@ public:
     float WindowScreenScale() const;
     void SetScreenScaleListener(std::function<void(float)> listener) { screenScaleChanged = std::move(listener); }
 
-    // Makes and lays out the surface inside a child window of the host's window; null (with the
-    // reason in LastError) if the window cannot open.
+    // Makes and lays out the surface inside a child window of the host's window; null if the window
+    // cannot open.
     IGraphics* Open(uintptr_t parent);
     // The same surface without a window, for pictures and tests.
     IGraphics* OpenOffscreen();
@@ -56,7 +52,6 @@ public:
     IGraphics* GetUI() const { return graphics.get(); }
     uintptr_t GetWindowHandle() const { return window ? window->Handle() : 0; }
     const platform::WindowQueries* GetWindowQueries() const { return queries.get(); }
-    const std::string& LastError() const { return error; }
 
     // How long the pointer must rest over a control before its tooltip shows.
     static constexpr double kTooltipDelaySeconds = 0.5;
@@ -86,7 +81,6 @@ private:
     std::unique_ptr<IGraphics> graphics;
     std::unique_ptr<platform::Window> window;
     std::unique_ptr<platform::WindowQueries> queries;
-    std::string error;
 
     // The size every opening starts with.
     bool hasSize = false;

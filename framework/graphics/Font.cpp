@@ -42,13 +42,6 @@ std::shared_ptr<FontFace> FontFace::FromStaticMemory(const void* data, size_t si
     return f;
 }
 
-std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<uint8_t> bytes) {
-    std::shared_ptr<FontFace> f(new FontFace());
-    f->owned = std::move(bytes);
-    if (!f->Init(f->owned.data(), f->owned.size())) return nullptr;
-    return f;
-}
-
 float FontFace::ScaleForSize(float size) const {
     return size / static_cast<float>(ascent - descent);
 }

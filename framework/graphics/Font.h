@@ -24,8 +24,6 @@ class FontFace {
 public:
     /// Parses a font from bytes that outlive the face (embedded resources).
     static std::shared_ptr<FontFace> FromStaticMemory(const void* data, size_t size);
-    /// Parses a font and keeps its own copy of the bytes.
-    static std::shared_ptr<FontFace> FromBytes(std::vector<uint8_t> bytes);
     ~FontFace();
 
     /// Scale from font units to pixels for a text size (ascender to descender) in pixels.
@@ -55,7 +53,6 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> impl;
-    std::vector<uint8_t> owned;
     int ascent = 0, descent = 0, lineGap = 0, unitsPerEm = 0;
     mutable std::unordered_map<uint32_t, int> glyphIndex;
     mutable std::unordered_map<int, int> advance;

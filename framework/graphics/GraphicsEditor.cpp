@@ -95,7 +95,7 @@ void GraphicsEditor::OnWindowScreenScale(float scale) {
 
 void GraphicsEditor::OnCreate() {
     hostGaveScale = false;
-    screenScale = FixedAspectSize::SaneScreenScale(EditorWindow::SystemScreenScale());
+    screenScale = FixedAspectSize::SaneScreenScale(platform::SystemScreenScale());
     Rescale();
 }
 

@@ -4,20 +4,11 @@
 
 namespace iplug::igraphics {
 
-ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float size, const IColor& color,
-                                             const IColor& mouseOverColor, const IColor& dragColor)
+ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float size)
     : IControl(
           IRECT(graphicsBounds.R - size, graphicsBounds.B - size, graphicsBounds.R, graphicsBounds.B).GetInset(1.f)),
       initialGraphicsBounds(graphicsBounds),
-      size(size),
-      color(color),
-      mouseOverColor(mouseOverColor),
-      dragColor(dragColor) {}
-
-void ICornerResizerControl::Draw(IGraphics& g) {
-    const IColor& c = g.IsResizing() ? dragColor : mouseIsOver ? mouseOverColor : color;
-    g.FillTriangle(c, rect.L, rect.B, rect.R, rect.T, rect.R, rect.B);
-}
+      size(size) {}
 
 void ICornerResizerControl::OnRescale() {
     if (!graphics) return;

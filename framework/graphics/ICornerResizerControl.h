@@ -10,23 +10,18 @@ namespace iplug::igraphics {
 class ICornerResizerControl : public IControl {
 public:
     /// graphicsBounds: the surface's rectangle (0, 0, W, H), restored by a double click; size: the
-    /// side of the corner square in unscaled window units.
-    ICornerResizerControl(const IRECT& graphicsBounds, float size, const IColor& color = IColor(255, 128, 128, 128),
-                          const IColor& mouseOverColor = kColorWhite, const IColor& dragColor = kColorWhite);
+    /// side of the corner square in unscaled window units. The look is the subclass's Draw.
+    ICornerResizerControl(const IRECT& graphicsBounds, float size);
 
-    void Draw(IGraphics& g) override;
     void OnRescale() override;
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
     void OnMouseOver(float x, float y, const IMouseMod& mod) override;
     void OnMouseOut() override;
 
-    float GetSize() const { return size; }
-
 protected:
     IRECT initialGraphicsBounds;
     float size;
-    IColor color, mouseOverColor, dragColor;
     ECursor prevCursor = ECursor::ARROW;
 };
 

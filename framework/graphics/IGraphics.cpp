@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -38,26 +36,10 @@ std::map<std::string, std::weak_ptr<const APIBitmap>>& ImageCache() {
     return c;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    out.clear();
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
-    return !out.empty();
-}
-
 std::shared_ptr<const APIBitmap> DecodeToBitmap(const void* data, size_t size) {
     DecodedImage img;
     if (!DecodeImage(data, size, img)) return nullptr;
-    if (img.channels == 4 || img.channels == 2) return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data());
-    // Opaque source: drop the alpha channel that the decoder filled with 255.
-    std::vector<uint8_t> rgb(static_cast<size_t>(img.w) * img.h * 3);
-    for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i)
-        std::memcpy(&rgb[i * 3], &img.rgba[i * 4], 3);
-    return MakeAPIBitmap(img.w, img.h, 3, rgb.data());
+    return MakeAPIBitmap(img.w, img.h, 4, img.rgba.data());
 }
 
 }  // namespace
@@ -203,10 +185,6 @@ void IGraphics::FillRect(const IColor& color, const IRECT& b) {
     FillPath(color);
 }
 
-void IGraphics::DrawRect(const IColor& color, const IRECT& b, float thickness) {
-    DrawRoundRect(color, b, 0.f, thickness);
-}
-
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& b, float cornerRadius) {
     path.Clear();
     PathBuilder(path, DeviceTransform()).RoundRect(b.L, b.T, b.R, b.B, cornerRadius);
@@ -283,9 +261,7 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
     float x = bounds.L;
     if (text.align == EAlign::Center) x = bounds.MW() - 0.5f * w;
     if (text.align == EAlign::Far) x = bounds.R - w;
-    float top = bounds.MH() - 0.5f * text.size;
-    if (text.vAlign == EVAlign::Top) top = bounds.T;
-    if (text.vAlign == EVAlign::Bottom) top = bounds.B - text.size;
+    const float top = bounds.MH() - 0.5f * text.size;
     bounds = IRECT(x, top, x + w, top + text.size);
     return w;
 }
@@ -297,17 +273,14 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     const uint32_t color = raster::PremultiplyColor(text.fgColor.A, text.fgColor.R, text.fgColor.G, text.fgColor.B);
     if (color == 0u) return;
 
-    // Layout in design units: the text box (ascender to descender) is text.mSize high.
+    // Layout in design units: the text box (ascender to descender) is text.size high.
     const float scaleDesign = font->ScaleForSize(text.size);
-    const float widthDesign = font->MeasureUnits(str) * scaleDesign;
-    float x = bounds.L;
-    if (text.align == EAlign::Center) x = bounds.MW() - 0.5f * widthDesign;
-    if (text.align == EAlign::Far) x = bounds.R - widthDesign;
+    IRECT box = bounds;
+    MeasureText(text, str, box);
+    const float x = box.L;
     const float asc = static_cast<float>(font->Ascent()) * scaleDesign;
     const float desc = static_cast<float>(font->Descent()) * scaleDesign;
-    float baseline = bounds.MH() + 0.5f * (asc + desc);
-    if (text.vAlign == EVAlign::Top) baseline = bounds.T + asc;
-    if (text.vAlign == EVAlign::Bottom) baseline = bounds.B + desc;
+    const float baseline = bounds.MH() + 0.5f * (asc + desc);
 
     // Rasterise at the device size; the baseline is snapped to a pixel row, pen positions keep
     // quarter-pixel precision.
@@ -412,38 +385,27 @@ bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
     return true;
 }
 
-bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID) {
-    if (!fontID || !fileNameOrResID) return false;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) return LoadFont(fontID, res.data, res.size);
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(fileNameOrResID, bytes)) return false;
-    auto face = FontFace::FromBytes(std::move(bytes));
-    if (!face) return false;
-    fonts[fontID] = std::move(face);
-    return true;
+bool IGraphics::LoadFont(const char* fontID, const char* resourceFileName) {
+    const ResourceData res = FindResourceByFileName(resourceFileName);
+    return res && LoadFont(fontID, res.data, res.size);
 }
 
-IBitmap IGraphics::LoadBitmap(const char* fileNameOrResID, int nStates) {
-    if (!fileNameOrResID || !*fileNameOrResID) return {};
-    const std::string key = ResourceNameForFileName(fileNameOrResID);
+IBitmap IGraphics::LoadBitmap(const char* resourceFileName, int nStates) {
+    if (!resourceFileName || !*resourceFileName) return {};
+    const std::string key = ResourceNameForFileName(resourceFileName);
     {
         std::lock_guard<std::mutex> lock(ImageCacheMutex());
         auto it = ImageCache().find(key);
         if (it != ImageCache().end()) {
-            if (auto image = it->second.lock()) return IBitmap(image, nStates, fileNameOrResID);
+            if (auto image = it->second.lock()) return IBitmap(image, nStates, resourceFileName);
         }
     }
-    std::shared_ptr<const APIBitmap> image;
-    if (ResourceData res = FindResourceByFileName(fileNameOrResID)) {
-        image = DecodeToBitmap(res.data, res.size);
-    } else {
-        std::vector<uint8_t> bytes;
-        if (ReadFile(fileNameOrResID, bytes)) image = DecodeToBitmap(bytes.data(), bytes.size());
-    }
+    const ResourceData res = FindResourceByFileName(resourceFileName);
+    std::shared_ptr<const APIBitmap> image = res ? DecodeToBitmap(res.data, res.size) : nullptr;
     if (!image) return {};
     std::lock_guard<std::mutex> lock(ImageCacheMutex());
     ImageCache()[key] = image;
-    return IBitmap(image, nStates, fileNameOrResID);
+    return IBitmap(image, nStates, resourceFileName);
 }
 
 IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {

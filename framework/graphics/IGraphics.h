@@ -87,7 +87,6 @@ public:
     // ---- Vector drawing (design units, angles in degrees clockwise from 12 o'clock) -------------
 
     void FillRect(const IColor& color, const IRECT& bounds);
-    void DrawRect(const IColor& color, const IRECT& bounds, float thickness = 1.f);
     void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f);
     void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.f, float thickness = 1.f);
     void FillCircle(const IColor& color, float cx, float cy, float r);
@@ -118,13 +117,13 @@ public:
 
     // ---- Resources ------------------------------------------------------------------------------
 
-    /// Registers a font under an id from a resource (or, failing that, a file path).
-    bool LoadFont(const char* fontID, const char* fileNameOrResID);
+    /// Registers a font under an id from a resource of the library, by its file name.
+    bool LoadFont(const char* fontID, const char* resourceFileName);
     /// Registers a font under an id from bytes that outlive the surface.
     bool LoadFont(const char* fontID, const void* data, size_t size);
-    /// Loads a PNG from a resource (or, failing that, a file path). A missing name yields an invalid
+    /// Loads a PNG from a resource of the library, by its file name. A missing name yields an invalid
     /// bitmap.
-    IBitmap LoadBitmap(const char* fileNameOrResID, int nStates = 1);
+    IBitmap LoadBitmap(const char* resourceFileName, int nStates = 1);
     /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
     static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
     const FontFace* GetFont(const std::string& fontID) const;

@@ -119,17 +119,15 @@ void IGraphics::SendControlValueToParam(IControl& control) {
     const int paramIdx = control.GetParamIdx();
     if (paramIdx == kNoParameter) return;
     const double value = control.GetValue();
-    for (auto& c : controls)
-        if (c.get() != &control && c->GetParamIdx() == paramIdx) {
-            c->SetValue(value);
-            c->SetDirty(false);
-        }
-    if (!delegate || !delegate->GetParam(paramIdx)) return;
+    // The control itself is marked for redrawing already.
+    SetControlValueFromDelegate(paramIdx, value);
+    const IParam* param = delegate ? delegate->GetParam(paramIdx) : nullptr;
+    if (!param) return;
     if (std::find(openGestures.begin(), openGestures.end(), paramIdx) == openGestures.end()) {
         delegate->BeginInformHostOfParamChangeFromUI(paramIdx);
         openGestures.push_back(paramIdx);
     }
-    delegate->SendParameterValueFromUI(paramIdx, value);
+    delegate->SendParameterPlainValueFromUI(paramIdx, param->FromNormalized(value));
     // A value sent outside a press, a wheel burst or an entry is an edit of its own.
     if (interaction == EInteraction::None) EndParamGestures();
 }
@@ -529,7 +527,7 @@ void IGraphics::DrawTooltip() {
     if (!IsTooltipShown()) return;
     const float unit = 1.f / std::max(drawScale, 0.01f);
     FillRect(IColor(255, 255, 255, 225), tooltipRect);
-    DrawRect(IColor(255, 60, 60, 60), tooltipRect, unit);
+    DrawRoundRect(IColor(255, 60, 60, 60), tooltipRect, 0.f, unit);
     const IText style(kTooltipTextSize * unit, kColorBlack, fonts.begin()->first.c_str(), EAlign::Near);
     DrawText(style, tooltipText.c_str(), tooltipRect.GetInset(6.f * unit));
     tooltipDirty = false;

@@ -61,8 +61,8 @@ enum class ECursor { ARROW, SIZENWSE, IBEAM };
 
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
 enum class EAlign { Near, Center, Far };
-/// Vertical text alignment in a rectangle.
-enum class EVAlign { Top, Middle, Bottom };
+/// Vertical text alignment in a rectangle: centred, the one alignment the renderer has.
+enum class EVAlign { Middle };
 
 /// Text style: size in design units (the height from the font's ascender to its descender),
 /// colour, font id, alignment and angle (only 0 is supported by the renderer).
@@ -73,21 +73,11 @@ struct IText {
     EAlign align = EAlign::Center;
     EVAlign vAlign = EVAlign::Middle;
     float angle = 0.f;
-    IColor textEntryBGColor = kColorWhite;
-    IColor textEntryFGColor = kColorBlack;
 
     IText() = default;
     IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
-          EVAlign valign = EVAlign::Middle, float angle = 0.f, const IColor& entryBG = kColorWhite,
-          const IColor& entryFG = kColorBlack)
-        : size(size),
-          fgColor(color),
-          font(font ? font : ""),
-          align(align),
-          vAlign(valign),
-          angle(angle),
-          textEntryBGColor(entryBG),
-          textEntryFGColor(entryFG) {}
+          EVAlign valign = EVAlign::Middle, float angle = 0.f)
+        : size(size), fgColor(color), font(font ? font : ""), align(align), vAlign(valign), angle(angle) {}
 };
 
 class APIBitmap;

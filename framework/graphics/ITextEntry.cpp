@@ -69,9 +69,9 @@ ITextEntry::EResult ITextEntry::OnKeyDown(const IKeyPress& key) {
 }
 
 void ITextEntry::Draw(IGraphics& g) const {
-    g.FillRect(style.textEntryBGColor, rect);
+    g.FillRect(kColorWhite, rect);
     IText shown = style;
-    shown.fgColor = style.textEntryFGColor;
+    shown.fgColor = kColorBlack;
     g.DrawText(shown, text.c_str(), rect);
     // The caret sits after the measured width of the text before it, within the aligned text box.
     IRECT box = rect;

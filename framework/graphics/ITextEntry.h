@@ -1,5 +1,5 @@
 // The surface's one-line text field for typing a parameter value: drawn over a control in the
-// control's text style (entry colours), at most kMaxLength characters, edited by key events that
+// control's text style (black on white), at most kMaxLength characters, edited by key events that
 // the platform window (or a test) delivers through IKeyPress.
 #pragma once
 

@@ -114,8 +114,8 @@ inline uint32_t PackPremul(float a, float r, float g, float b) {
 
 }  // namespace
 
-APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale)
-    : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha), channels(sourceChannels), scale(scale) {}
+APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, float scale)
+    : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha), scale(scale) {}
 
 size_t APIBitmap::CachedTileCount() const {
     std::lock_guard<std::mutex> lock(mutex);
@@ -264,7 +264,7 @@ std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8
         auto mul = [a](uint32_t c) { return (c * a + 127u) / 255u; };
         px[i] = (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
     }
-    return std::make_shared<APIBitmap>(w, h, std::move(px), channels == 4 || hasAlpha, channels, scale);
+    return std::make_shared<APIBitmap>(w, h, std::move(px), hasAlpha, scale);
 }
 
 bool WritePNGFile(const char* path, int w, int h, int channels, const uint8_t* data, int strideBytes) {

@@ -37,15 +37,14 @@ struct TileKey {
 /// loaded from the same name; resampled copies are cached per target placement.
 class APIBitmap {
 public:
-    APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, int sourceChannels, float scale = 1.f);
+    APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, float scale = 1.f);
 
     int Width() const { return w; }
     int Height() const { return h; }
+    /// Whether any pixel is less than opaque.
     bool HasAlpha() const { return hasAlpha; }
     /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
     float GetScale() const { return scale; }
-    const uint32_t* Pixels() const { return px.data(); }
-    uint32_t Pixel(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
 
     /// Resampled copy of the source rectangle (sx0, sy0)-(sx1, sy1) (image pixels) for a device
     /// rectangle (dx0, dy0)-(dx1, dy1). The tile's pixel (0, 0) is device pixel (floor dx0, floor dy0).
@@ -63,7 +62,6 @@ private:
     int w, h;
     std::vector<uint32_t> px;
     bool hasAlpha;
-    int channels;
     float scale;
 
     struct CacheEntry {

@@ -11,8 +11,6 @@ class IByteChunk {
 public:
     int Size() const { return static_cast<int>(bytes.size()); }
     const uint8_t* GetData() const { return bytes.data(); }
-    uint8_t* GetData() { return bytes.data(); }
-    void Clear() { bytes.clear(); }
 
     // Returns false when the buffer cannot grow.
     bool PutBytes(const void* data, std::size_t size) {

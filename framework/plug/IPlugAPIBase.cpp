@@ -3,22 +3,14 @@
 namespace iplug {
 
 void IPlugAPIBase::QueueToHost(const ParamChangeToHost& change) {
+    if (!GetParam(change.paramIdx)) return;
     // A full queue drops the message: the value itself is already stored in the parameter.
     paramChangesToHost.Push(change);
     RequestParamFlush();
 }
 
 void IPlugAPIBase::BeginInformHostOfParamChangeFromUI(int paramIdx) {
-    if (!GetParam(paramIdx)) return;
     QueueToHost({ParamChangeToHost::kBeginGesture, paramIdx, 0.0});
-}
-
-void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue) {
-    IParam* param = GetParam(paramIdx);
-    if (!param) return;
-    param->SetNormalized(normalizedValue);
-    OnParamChange(paramIdx, kUI, -1);
-    QueueToHost({ParamChangeToHost::kValue, paramIdx, param->GetNormalized()});
 }
 
 void IPlugAPIBase::SendParameterPlainValueFromUI(int paramIdx, double plainValue) {
@@ -30,7 +22,6 @@ void IPlugAPIBase::SendParameterPlainValueFromUI(int paramIdx, double plainValue
 }
 
 void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx) {
-    if (!GetParam(paramIdx)) return;
     QueueToHost({ParamChangeToHost::kEndGesture, paramIdx, 0.0});
 }
 

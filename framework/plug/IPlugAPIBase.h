@@ -17,12 +17,11 @@ class IPlugAPIBase : public IPluginBase {
 public:
     explicit IPlugAPIBase(const Config& config) : IPluginBase(config) {}
 
-    // Called by editor controls on the main thread.
+    // Called by the editor on the main thread: an edit of a parameter, its value stored and sent to
+    // the host between the gesture's begin and end.
     void BeginInformHostOfParamChangeFromUI(int paramIdx);
-    void SendParameterValueFromUI(int paramIdx, double normalizedValue);
-    void EndInformHostOfParamChangeFromUI(int paramIdx);
-    // As SendParameterValueFromUI, with a plain value, which is stored exactly (a preset's row).
     void SendParameterPlainValueFromUI(int paramIdx, double plainValue);
+    void EndInformHostOfParamChangeFromUI(int paramIdx);
 
     // Called about every 20 ms on the main thread, with or without an editor.
     virtual void OnIdle() {}

@@ -37,9 +37,8 @@ struct ClapExtensions {
         return static_cast<uint32_t>(std::max(Self(p)->GetLatency(), 0));
     }};
 
-    static constexpr clap_plugin_tail_t kTail = {[](const clap_plugin_t* p) noexcept -> uint32_t {
-        return static_cast<uint32_t>(std::max(Self(p)->GetTailSize(), 0));
-    }};
+    // The output ends with the input: no tail.
+    static constexpr clap_plugin_tail_t kTail = {[](const clap_plugin_t*) noexcept -> uint32_t { return 0; }};
 
     static constexpr clap_plugin_render_t kRender = {
         [](const clap_plugin_t*) noexcept { return false; },
@@ -182,9 +181,7 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
       defaultConfig(config.defaultIOConfig),
       latencyHostKnows(config.latency),
       idleTimer(CLAP_INVALID_ID),
-      frameTimer(CLAP_INVALID_ID) {
-    SetTailSize(0);
-}
+      frameTimer(CLAP_INVALID_ID) {}
 
 IPlugCLAP::~IPlugCLAP() {
     StopEditorTicks();
@@ -370,12 +367,6 @@ void IPlugCLAP::SendLatencyChanged() {
     if (mHostLatency && mHostLatency->changed) mHostLatency->changed(host());
 }
 
-void IPlugCLAP::SetTailSize(int samples) {
-    const bool changed = samples != GetTailSize();
-    IPlugProcessor::SetTailSize(samples);
-    if (changed && isActive()) tailChangedPending.store(true);
-}
-
 void IPlugCLAP::RequestParamFlush() {
     if (isProcessing()) return;  // the next process call delivers the changes
     if (isMainThread()) {
@@ -528,7 +519,6 @@ clap_process_status IPlugCLAP::process(const clap_process_t* process) {
     ProcessInputEvents(process->in_events);
     ProcessAudio(process);
     EmitParamChangesToHost(process->out_events);
-    if (tailChangedPending.exchange(false) && hostHasTail) mHostTail->changed(host());
     return hostHasTail ? CLAP_PROCESS_TAIL : CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 }
 

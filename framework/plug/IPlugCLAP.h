@@ -24,7 +24,6 @@ public:
     ~IPlugCLAP() override;
 
     void SetLatency(int samples) override;
-    void SetTailSize(int samples) override;
 
 protected:
     // The editor wants another size: asks the host, and applies it (OnParentWindowResize) once the
@@ -98,7 +97,6 @@ private:
     std::atomic<int> latencyHostKnows;
     bool hostHasTail = false;
     std::atomic<bool> latencyChangedPending{false};
-    std::atomic<bool> tailChangedPending{false};
     std::atomic<bool> flushRequested{false};
 
     // 64-bit scratch channels for 32-bit hosts and for channels a host leaves out.

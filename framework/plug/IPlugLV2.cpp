@@ -49,7 +49,6 @@ IPlugLV2::IPlugLV2(const Config& config, const char* pluginUri, double sampleRat
             uridMap->map(uridMap->handle, (std::string(pluginUri ? pluginUri : "") + kLV2EditorMessageSuffix).c_str());
     }
     SetSampleRate(sampleRate);
-    SetTailSize(0);
     controls.assign(static_cast<std::size_t>(NParams()), nullptr);
     seen.assign(static_cast<std::size_t>(NParams()), std::numeric_limits<float>::quiet_NaN());
     scratch.assign(static_cast<std::size_t>(kScratchChannels) * kMaxBlockSize, 0.0);

@@ -37,8 +37,6 @@ public:
 
     virtual void SetLatency(int samples) { latency = samples; }
     int GetLatency() const { return latency; }
-    virtual void SetTailSize(int samples) { tailSize = samples; }
-    int GetTailSize() const { return tailSize; }
 
     const std::vector<IOConfig>& IOConfigs() const { return ioConfigs; }
 
@@ -58,7 +56,6 @@ private:
     int inputsConnected = 0;
     int outputsConnected = 0;
     int latency = 0;
-    int tailSize = 0;
     std::vector<IOConfig> ioConfigs;
 };
 

@@ -7,7 +7,7 @@ namespace iplug {
 IPluginBase::IPluginBase(const Config& config)
     : nParams(config.nParams > 0 ? config.nParams : 0), params(new IParam[nParams > 0 ? nParams : 1]) {}
 
-bool IPluginBase::SerializeParams(IByteChunk& chunk) const {
+bool IPluginBase::SerializeState(IByteChunk& chunk) const {
     for (int i = 0; i < nParams; ++i)
         if (!chunk.PutDouble(params[i].Value())) return false;
     return true;

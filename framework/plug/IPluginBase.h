@@ -17,13 +17,12 @@ public:
     IParam* GetParam(int idx) { return idx >= 0 && idx < nParams ? &params[idx] : nullptr; }
     const IParam* GetParam(int idx) const { return idx >= 0 && idx < nParams ? &params[idx] : nullptr; }
 
-    // Appends every parameter's value, in index order; false only if the chunk cannot grow.
-    bool SerializeParams(IByteChunk& chunk) const;
+    // The state: every parameter's value, in index order; false only if the chunk cannot grow.
+    bool SerializeState(IByteChunk& chunk) const;
     // Reads every value from startPos; returns the position after the last one, or -1, changing
     // nothing, if the chunk ends first. A value that is not finite sets the parameter's default.
     int UnserializeParams(const IByteChunk& chunk, int startPos);
 
-    virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     virtual int UnserializeState(const IByteChunk& chunk, int startPos) { return UnserializeParams(chunk, startPos); }
     // The most bytes of a stored state that UnserializeState reads; a longer state's further bytes
     // (written by a later version) are left unread.

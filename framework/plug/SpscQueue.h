@@ -20,14 +20,6 @@ public:
         return true;
     }
 
-    bool Pop(T& item) {
-        const uint64_t r = read.load(std::memory_order_relaxed);
-        if (r == write.load(std::memory_order_acquire)) return false;
-        item = items[r & (Capacity - 1)];
-        read.store(r + 1, std::memory_order_release);
-        return true;
-    }
-
     // Peeks without consuming, so a consumer can stop when its output is full and keep the item.
     bool Front(T& item) const {
         const uint64_t r = read.load(std::memory_order_relaxed);
@@ -36,7 +28,11 @@ public:
         return true;
     }
 
-    bool Empty() const { return read.load(std::memory_order_acquire) == write.load(std::memory_order_acquire); }
+    bool Pop(T& item) {
+        if (!Front(item)) return false;
+        read.store(read.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        return true;
+    }
 
 private:
     std::array<T, Capacity> items{};
