@@ -300,21 +300,30 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     // The correction and the level-match exponents, then the gains and the output stage. While Level
     // Match is off in every frame, the gains are expected to be 1 (every exponent +-0, as it is while the
     // correction is finite): the output stage then runs in the correction's pass, whose chain of dependent
-    // operations hides it, and runs again with the gains if an exponent is not 0 after all.
-    alignas(32) double gm[kMax + 1];
+    // operations hides it, the exponents are taken four frames at a time after it, and the output stage
+    // runs again with the gains if an exponent is not 0 after all.
+    alignas(32) double gm[kMax + 3];
     alignas(32) double y[2 * kMax];
     double matchDb = state.matchDb;
     int raised = 0;
     const bool levelMatchOff = p.levelMatch[0] == 0.0 && !(Moving && p.Moves(Core::kCtlLevelMatch));
     if (levelMatchOff) {
+        alignas(32) double correction[kMax + 3];
         const V4 one = Splat4(1.0);
         for (int i = 0; i < pairs; ++i) {
-            for (int f = 2 * i; f < 2 * i + 2 && f < count; ++f) {
-                matchDb = TrackCorrection(matchDb, target[f], p.slow);
-                gm[f] = LevelMatchExponent(matchDb, p.levelMatch[Moving ? f : 0]);
-                raised += gm[f] != 0.0;
-            }
+            correction[2 * i] = matchDb = TrackCorrection(matchDb, target[2 * i], p.slow);
+            if (2 * i + 1 < count)
+                correction[2 * i + 1] = matchDb = TrackCorrection(matchDb, target[2 * i + 1], p.slow);
             OutputPair<Moving, kCoefficientsMove>(p, x, wet, one, y, outputPeak, i);
+        }
+        for (int f = count; f < count + 3; ++f) correction[f] = 0.0;
+        // A resting control has frame 0's value in every frame.
+        const V4 levelMatch = Splat4(p.levelMatch[0]);
+        for (int i = 0; i < count; i += 4) {
+            const V4 exponent = LevelMatchExponent(Load4(correction + i), levelMatch);
+            Store4(gm + i, exponent);
+            const M4 nonZero = exponent != zero;
+            raised += (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
         }
     } else {
         for (int f = 0; f < count; ++f) {
