@@ -70,7 +70,8 @@ inline double TrackCorrection(double matchDb, double target, double slow) {
 
 // Applied level-match gain: the correction scaled by the Level Match switch.
 // 10 to this power.
-inline double LevelMatchExponent(double matchDb, double levelMatch) {
+template <class T>
+ORVANE_LANEWISE T LevelMatchExponent(T matchDb, Like<T> levelMatch) {
     return matchDb * levelMatch / 20.0;
 }
 

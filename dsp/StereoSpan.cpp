@@ -101,6 +101,21 @@ ORVANE_VECTOR_INLINE void DetectorLevels(const double* value, double belowKnee, 
         for (int i = 0; i < samples; ++i) level[i] = kernels::FlooredLevel(value[i], floor, belowKnee, scale);
 }
 
+// Output stage of frames 2 i and 2 i + 1 (mix, output gain, Delta and Active) with their level-match
+// gains g, and the frames' output peaks.
+template <bool Moving, bool CoefficientsMove>
+ORVANE_VECTOR_INLINE void OutputPair(const SpanPlan& p, const double* x, const double* wet, V4 g, double* y,
+                                     double* outputPeak, int i) {
+    const V4 zero = Splat4(0.0);
+    const V4 yv =
+        OutputSample(Load4(x + 4 * i), Load4(wet + 4 * i), g, PairOf<CoefficientsMove>(p.outputGain, 2 * i),
+                     PairOf<Moving>(p.mix, 2 * i), PairOf<Moving>(p.delta, 2 * i), PairOf<Moving>(p.active, 2 * i));
+    Store4(y + 4 * i, yv);
+    const V4 a = Abs(yv);
+    const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
+    outputPeak[2 * i] = peak[0], outputPeak[2 * i + 1] = peak[2];
+}
+
 // Deferred (with Moving): the controls are stepped in the detector pass, and the coefficients rest.
 template <bool Moving, bool Kernel, bool Deferred = false>
 ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p, const double* const* in,
@@ -114,21 +129,12 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     alignas(32) double x[2 * kMax], xd[2 * kMax];
     alignas(32) double inputPeak[kMax + 1], outputPeak[kMax + 1], reductionPeak[kMax + 1];
 
-    // Input: sanitised samples, its peak and the detector input. Every input frame is read here, before
-    // any output frame is written.
+    // Input and detectors, both channels at once, a pair of frames per pass: the sanitised samples, their
+    // peak and the detector input of both frames, then each frame's detector steps, whose chain of
+    // dependent operations hides the pair's other work. Every input frame is read here, before any output
+    // frame is written.
     for (int f = 0; f < count; ++f) x[2 * f] = in[0][f], x[2 * f + 1] = in[1][f];
     if (count & 1) x[samples] = x[samples + 1] = 0.0;
-    for (int i = 0; i < pairs; ++i) {
-        const V4 raw = Load4(x + 4 * i);
-        const V4 s = SanitiseSample(raw);
-        Store4(x + 4 * i, s);
-        Store4(xd + 4 * i, DetectorInput(s));
-        const V4 a = Abs(s);
-        const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
-        inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
-    }
-
-    // Detectors, both channels at once.
     alignas(32) double meanSquare[2 * kMax], peakHold[2 * kMax];
     {
         V2 lp = {state.channels[0].hpfLowpass, state.channels[1].hpfLowpass};
@@ -141,25 +147,34 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
         bool stepped[ControlSteps::kVectors] = {};
         if constexpr (Deferred)
             for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = p.lanes[j], stepped[j] = steps.AnyMoves(j);
-        for (int f = 0; f < count; ++f) {
-            if constexpr (Deferred) {
-                if (f + 1 < count) {
-                    if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
-                    if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
-                    if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
-                    if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
+        for (int i = 0; i < pairs; ++i) {
+            const V4 raw = Load4(x + 4 * i);
+            const V4 s = SanitiseSample(raw);
+            Store4(x + 4 * i, s);
+            Store4(xd + 4 * i, DetectorInput(s));
+            const V4 a = Abs(s);
+            const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
+            inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
+            for (int f = 2 * i; f < 2 * i + 2 && f < count; ++f) {
+                if constexpr (Deferred) {
+                    if (f + 1 < count) {
+                        if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
+                        if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
+                        if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
+                        if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
+                    }
                 }
+                const int pf = kCoefficientsMove ? f : 0;
+                const V2 hp = Splat2(p.highPass[pf]);
+                const V2 r = Splat2(p.release[pf]);
+                const V2 xv = Load2(xd + 2 * f);
+                lp = DetectorLowpass(lp, xv, hp);
+                const V2 h = xv - lp;
+                ms = RmsDetector(ms, h, e);
+                ph = PeakDetector(ph, h, r);
+                Store2(meanSquare + 2 * f, ms);
+                Store2(peakHold + 2 * f, ph);
             }
-            const int pf = kCoefficientsMove ? f : 0;
-            const V2 a = Splat2(p.highPass[pf]);
-            const V2 r = Splat2(p.release[pf]);
-            const V2 xv = Load2(xd + 2 * f);
-            lp = DetectorLowpass(lp, xv, a);
-            const V2 h = xv - lp;
-            ms = RmsDetector(ms, h, e);
-            ph = PeakDetector(ph, h, r);
-            Store2(meanSquare + 2 * f, ms);
-            Store2(peakHold + 2 * f, ph);
         }
         state.channels[0].hpfLowpass = lp[0], state.channels[1].hpfLowpass = lp[1];
         state.channels[0].meanSquare = ms[0], state.channels[1].meanSquare = ms[1];
@@ -228,28 +243,27 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     Powers<Kernel>(exponent, gain, samples);
     if (count & 1) gain[samples] = gain[samples + 1] = 1.0;
 
-    // Wet samples and the dry and wet power sums (channel 0 first).
-    alignas(32) double wet[2 * kMax], drySum[kMax + 1], wetSum[kMax + 1];
-    for (int i = 0; i < pairs; ++i) {
-        const V4 xv = Load4(x + 4 * i);
-        const V4 w = xv * Load4(gain + 4 * i);
-        Store4(wet + 4 * i, w);
-        const V4 tx = PowerSumTerm(xv, 2), tw = PowerSumTerm(w, 2);
-        const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
-        const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
-        drySum[2 * i] = dry[0], drySum[2 * i + 1] = dry[2];
-        wetSum[2 * i] = wt[0], wetSum[2 * i + 1] = wt[2];
-    }
-
-    // Level match: running power means, dry, wet and gate side by side, stored apart. The last quad of
-    // frames is completed with closed-gate means.
+    // Wet samples, the dry and wet power sums (channel 0 first) and the level match's running power means
+    // (dry, wet and gate side by side, stored apart), a pair of frames per pass: the means' chain of
+    // dependent operations hides the pair's other work. The last quad of frames is completed with
+    // closed-gate means.
+    alignas(32) double wet[2 * kMax];
     alignas(32) double dryMean[kMax + 3], wetMean[kMax + 3], gateMean[kMax + 3];
     {
         V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
-        for (int f = 0; f < count; ++f) {
-            m = TrackPowerMean(m, V4{drySum[f], wetSum[f], drySum[f], 0.0}, k);
-            dryMean[f] = m[0], wetMean[f] = m[1], gateMean[f] = m[2];
+        for (int i = 0; i < pairs; ++i) {
+            const V4 xv = Load4(x + 4 * i);
+            const V4 w = xv * Load4(gain + 4 * i);
+            Store4(wet + 4 * i, w);
+            const V4 tx = PowerSumTerm(xv, 2), tw = PowerSumTerm(w, 2);
+            const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
+            const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
+            for (int j = 0; j < 2 && 2 * i + j < count; ++j) {
+                const int f = 2 * i + j;
+                m = TrackPowerMean(m, V4{dry[2 * j], wt[2 * j], dry[2 * j], 0.0}, k);
+                dryMean[f] = m[0], wetMean[f] = m[1], gateMean[f] = m[2];
+            }
         }
         state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
         for (int f = count; f < count + 3; ++f) dryMean[f] = wetMean[f] = 1.0, gateMean[f] = 0.0;
@@ -283,34 +297,52 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             for (int j = 0; j < openCount; ++j) target[open[j]] = LevelMatchClamp(10 * ratio[j]);
         }
     }
-    double matchDb[kMax];
-    for (int f = 0; f < count; ++f) matchDb[f] = state.matchDb = TrackCorrection(state.matchDb, target[f], p.slow);
-    alignas(32) double gm[kMax + 1];
-    int raised = 0;
-    for (int f = 0; f < count; ++f) {
-        gm[f] = LevelMatchExponent(matchDb[f], p.levelMatch[Moving ? f : 0]);
-        raised += gm[f] != 0.0;
-    }
-    // With Level Match off every exponent is +-0, whose power is 1 exactly.
-    if (raised == 0)
-        for (int f = 0; f < count; ++f) gm[f] = 1.0;
-    else
-        Powers<Kernel>(gm, gm, count);
-    if (count & 1) gm[count] = 1.0;
-
-    // Output stage: mix, output gain, Delta and Active.
+    // The correction and the level-match exponents, then the gains and the output stage. While Level
+    // Match is off in every frame, the gains are expected to be 1 (every exponent +-0, as it is while the
+    // correction is finite): the output stage then runs in the correction's pass, whose chain of dependent
+    // operations hides it, the exponents are taken four frames at a time after it, and the output stage
+    // runs again with the gains if an exponent is not 0 after all.
+    alignas(32) double gm[kMax + 3];
     alignas(32) double y[2 * kMax];
-    for (int i = 0; i < pairs; ++i) {
-        const V4 xv = Load4(x + 4 * i);
-        const V4 w = Load4(wet + 4 * i);
-        const V4 g = {gm[2 * i], gm[2 * i], gm[2 * i + 1], gm[2 * i + 1]};
-        const V4 yv =
-            OutputSample(xv, w, g, PairOf<kCoefficientsMove>(p.outputGain, 2 * i), PairOf<Moving>(p.mix, 2 * i),
-                         PairOf<Moving>(p.delta, 2 * i), PairOf<Moving>(p.active, 2 * i));
-        Store4(y + 4 * i, yv);
-        const V4 a = Abs(yv);
-        const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
-        outputPeak[2 * i] = peak[0], outputPeak[2 * i + 1] = peak[2];
+    double matchDb = state.matchDb;
+    int raised = 0;
+    const bool levelMatchOff = p.levelMatch[0] == 0.0 && !(Moving && p.Moves(Core::kCtlLevelMatch));
+    if (levelMatchOff) {
+        alignas(32) double correction[kMax + 3];
+        const V4 one = Splat4(1.0);
+        for (int i = 0; i < pairs; ++i) {
+            correction[2 * i] = matchDb = TrackCorrection(matchDb, target[2 * i], p.slow);
+            if (2 * i + 1 < count)
+                correction[2 * i + 1] = matchDb = TrackCorrection(matchDb, target[2 * i + 1], p.slow);
+            OutputPair<Moving, kCoefficientsMove>(p, x, wet, one, y, outputPeak, i);
+        }
+        for (int f = count; f < count + 3; ++f) correction[f] = 0.0;
+        // A resting control has frame 0's value in every frame.
+        const V4 levelMatch = Splat4(p.levelMatch[0]);
+        for (int i = 0; i < count; i += 4) {
+            const V4 exponent = LevelMatchExponent(Load4(correction + i), levelMatch);
+            Store4(gm + i, exponent);
+            const M4 nonZero = exponent != zero;
+            raised += (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
+        }
+    } else {
+        for (int f = 0; f < count; ++f) {
+            matchDb = TrackCorrection(matchDb, target[f], p.slow);
+            gm[f] = LevelMatchExponent(matchDb, p.levelMatch[Moving ? f : 0]);
+            raised += gm[f] != 0.0;
+        }
+    }
+    state.matchDb = matchDb;
+    if (!levelMatchOff || raised != 0) {
+        // With Level Match off every exponent is +-0, whose power is 1 exactly.
+        if (raised == 0)
+            for (int f = 0; f < count; ++f) gm[f] = 1.0;
+        else
+            Powers<Kernel>(gm, gm, count);
+        if (count & 1) gm[count] = 1.0;
+        for (int i = 0; i < pairs; ++i)
+            OutputPair<Moving, kCoefficientsMove>(p, x, wet, V4{gm[2 * i], gm[2 * i], gm[2 * i + 1], gm[2 * i + 1]}, y,
+                                                  outputPeak, i);
     }
     for (int f = 0; f < count; ++f) {
         out[0][f] = y[2 * f], out[1][f] = y[2 * f + 1];
