@@ -58,18 +58,23 @@ void GraphicsEditor::ApplySurface() {
 }
 
 // Keeps the draw scale on a new screen scale: the window's size in pixels changes, through the host
-// while a window is open.
-void GraphicsEditor::Rescale() {
+// while a window is open. A host that refuses the size keeps the editor as it was, at its former
+// screen scale, so that its size and every size question still agree; false then.
+bool GraphicsEditor::Rescale(float formerScreenScale) {
     const uint32_t w = policy.WidthForScale(drawScale, screenScale);
     const uint32_t h = policy.HeightForWidth(w);
+    bool applied = true;
     if (GetUI()) {
         const float keep = drawScale;
         AskHostForSize(static_cast<int>(w), static_cast<int>(h));
         drawScale = keep;
+        applied = Width() == static_cast<int>(w) && Height() == static_cast<int>(h);
+        if (!applied) screenScale = formerScreenScale;
     } else {
         SetSize(static_cast<int>(w), static_cast<int>(h));
     }
     ApplySurface();
+    return applied;
 }
 
 // The width of a scale outside the limits is the limit's width: the one place a scale the user asks
@@ -89,22 +94,25 @@ void GraphicsEditor::AskHostForSize(int newWidth, int newHeight) {
 void GraphicsEditor::OnWindowScreenScale(float scale) {
     // The host's scale is its answer for the screen the editor is on.
     if (hostGaveScale || !(scale > 0.f) || FixedAspectSize::SaneScreenScale(scale) == screenScale) return;
+    const float former = screenScale;
     screenScale = FixedAspectSize::SaneScreenScale(scale);
-    Rescale();
+    Rescale(former);
 }
 
 void GraphicsEditor::OnCreate() {
     hostGaveScale = false;
+    const float former = screenScale;
     screenScale = FixedAspectSize::SaneScreenScale(platform::SystemScreenScale());
-    Rescale();
+    Rescale(former);
 }
 
 bool GraphicsEditor::SetHostScale(double scale) {
     if (!(scale >= 0.25 && scale <= 8.0)) return false;
-    hostGaveScale = true;
-    if (static_cast<float>(scale) == screenScale) return true;
+    if (static_cast<float>(scale) == screenScale) return hostGaveScale = true;
+    const float former = screenScale;
     screenScale = static_cast<float>(scale);
-    Rescale();
+    if (!Rescale(former)) return false;
+    hostGaveScale = true;
     return true;
 }
 

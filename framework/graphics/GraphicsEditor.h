@@ -44,7 +44,7 @@ public:
 
 private:
     void ApplySurface();
-    void Rescale();
+    bool Rescale(float formerScreenScale);
     void RequestScale(float drawScale);
     void OnWindowScreenScale(float scale);
     void AskHostForSize(int width, int height);

@@ -67,7 +67,7 @@ TestHost::TestHost(HostConfig hostConfig) : config(hostConfig), mainThread(std::
     if (config.gui != EOffer::Partial)
         gui.request_resize = [](const clap_host_t* h, uint32_t w, uint32_t ht) {
             Self(h)->Record("gui.request_resize", w, ht);
-            return true;
+            return Self(h)->config.accept_resize;
         };
     gui.request_show = [](const clap_host_t* h) {
         Self(h)->Record("gui.request_show");

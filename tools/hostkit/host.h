@@ -31,6 +31,8 @@ struct HostConfig {
     bool timer_support = true;
     bool posix_fd_support = true;
     bool preset_load = true;
+    // gui.request_resize's answer: false as a host whose frame cannot take the size asked for.
+    bool accept_resize = true;
     // Also print each log message to stderr as it arrives (command-line use).
     bool echo_log = false;
 

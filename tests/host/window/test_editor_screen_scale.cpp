@@ -212,4 +212,25 @@ TEST_F(EditorScreenScaleTest, HostScaleIsUsed) {
     EXPECT_EQ(ChildSize(), (Size{2100, 1365}));
 }
 
+// A host whose frame cannot take the size a new scale needs: the editor stays as it was, at the
+// scale it had, so that its size and every size question still agree.
+TEST_F(EditorScreenScaleTest, ARefusedResizeKeepsTheFormerScale) {
+    SetDpi(96);
+    hostkit::HostConfig config;
+    config.accept_resize = false;
+    rig = std::make_unique<Rig>(config);
+    ASSERT_TRUE(OpenInFrameOfGetSize());
+    Run();
+    const Size before = GetSize();
+    ASSERT_EQ(before, (Size{1400, 910}));
+
+    EXPECT_FALSE(Gui()->set_scale(P(), 2.0)) << "the scale could not be applied";
+    Run();
+    EXPECT_EQ(ResizeRequests(), 1u);
+    EXPECT_EQ(GetSize(), before);
+    EXPECT_EQ(Adjust(before), before) << "the size kept is one the editor takes at the scale it keeps";
+    EXPECT_EQ(ChildSize(), before);
+    EXPECT_EQ(Adjust({1000, 700}), (Size{1000, 650})) << "sizes still answered at the former scale";
+}
+
 }  // namespace
