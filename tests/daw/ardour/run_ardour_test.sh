@@ -55,33 +55,23 @@ clip_seconds=4
 preset="$(sed -n 's/^<ExportPreset id="\([^"]*\)".*/\1/p' "$here/export-formats/float-wav.preset")"
 session="$dir/session"
 first="$dir/first/export.wav" second="$dir/second/export.wav"
+# With Ardour 7.3's AVX-512F mixing routines in use, its heap is corrupted now and then: on an AMD EPYC
+# with AVX-512, half of the runs died inside the export ("free(): invalid size" in
+# ExportGraphBuilder::reset), as often with x42's darc in Orvane's place, and none of twenty with
+# ARDOUR_FPU_FLAGS=127, the mask Ardour reads to turn processor features off, which leaves out
+# AVX-512F's bit (0x80).
 run_ardour() {  # log
     rm -rf "$session" "${dir:?}/first" "${dir:?}/second" "${dir:?}/home"
     mkdir -p "$dir/first" "$dir/second" "$dir/home"
-    HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
+    ARDOUR_FPU_FLAGS=127 HOME="$dir/home" XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share" \
         XDG_CACHE_HOME="$dir/home/.cache" LV2_PATH="$dir/lv2" ARDOUR_EXPORT_FORMATS_PATH="$here/export-formats" \
         timeout -k 5 120 ardour7-lua -- "$here/roundtrip.lua" "$session" "$dir/clip.wav" $((clip_seconds * 48000)) \
         "$uri" "$dir/first" "$dir/second" "$preset" "${settings[@]}" >"$1" 2>&1
 }
-# ardour7-lua 7.3 now and then dies of heap corruption inside its own export graph ("free(): invalid
-# size", "corrupted size vs. prev_size" in ExportGraphBuilder::reset on the engine thread while the
-# script waits in run_export), as often with x42's darc in Orvane's place as with Orvane: about one run
-# in five on two busy cores, whether Ardour runs one DSP thread or more and whether ports connect by
-# hand or by themselves. An export written before such a death may hold the damage. Such a run tells
-# nothing of the plug-in, so it is made again, five times at most; any other failure stands.
-attempts=5
-for attempt in $(seq 1 $attempts); do
-    ardour_started=$SECONDS
-    run_ardour "$dir/ardour.log"
-    status=$?
-    log "ardour7-lua took $((SECONDS - ardour_started)) s"
-    if [ "$attempt" -lt $attempts ] && { [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; }; then
-        cp "$dir/ardour.log" "$dir/ardour-crashed-$attempt.log"
-        log "WARNING: ardour7-lua died of signal $((status - 128)) (log $dir/ardour-crashed-$attempt.log); once more"
-        continue
-    fi
-    break
-done
+ardour_started=$SECONDS
+run_ardour "$dir/ardour.log"
+status=$?
+log "ardour7-lua took $((SECONDS - ardour_started)) s"
 grep -E "^(backend|set|reopened|exported|done)|rror" "$dir/ardour.log" | grep -v "encoder is not available" >&2
 [ "$status" -eq 0 ] || fail "ardour7-lua exited with status $status$([ "$status" -eq 124 ] && echo " (timed out)") (log $dir/ardour.log)"
 
