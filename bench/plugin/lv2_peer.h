@@ -3,7 +3,8 @@
 // through lilv, gives it the features a plain effect needs (URID map and unmap, options with the block
 // length, bounded block length), connects every port (audio to float buffers, controls to their
 // defaults or the given settings, atom ports to empty sequences) and runs it on the benchmark's drum
-// signal block by block, the way a host's audio thread would.
+// signal block by block, the way a host's audio thread would. Controls given as moves alternate between
+// two values every 64 frames, each run split there the way a host applies automation to LV2 controls.
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -36,13 +37,20 @@ private:
     std::vector<std::string> uris;
 };
 
+// A control that alternates between two values.
+struct Move {
+    std::string symbol;
+    float low, high;
+};
+
 class Peer {
 public:
     static constexpr int kFramesPerRun = 512;
+    static constexpr int kMoveFrames = 64;
 
     // Loads the plug-in with the given URI; settings map port symbols to control values. Ok() tells
-    // whether it is installed and instantiated.
-    Peer(const char* uri, const std::map<std::string, float>& settings) {
+    // whether it is installed and instantiated, with every move's control found.
+    Peer(const char* uri, const std::map<std::string, float>& settings, const std::vector<Move>& moves = {}) {
         world = lilv_world_new();
         lilv_world_load_all(world);
         LilvNode* uriNode = lilv_new_uri(world, uri);
@@ -85,12 +93,15 @@ public:
             if (lilv_port_is_a(plugin, port, audioPort)) {
                 audio.emplace_back(kFramesPerRun, 0.0f);
                 (isInput ? inputs : outputs).push_back(audio.size() - 1);
+                audioPorts.push_back(i);
                 lilv_instance_connect_port(instance, i, audio.back().data());
             } else if (lilv_port_is_a(plugin, port, control)) {
                 const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
                 const auto it = settings.find(symbol);
                 controls[i] = it != settings.end() ? it->second : (defaults[i] == defaults[i] ? defaults[i] : 0.0f);
                 lilv_instance_connect_port(instance, i, &controls[i]);
+                for (const Move& m : moves)
+                    if (m.symbol == symbol) moving.push_back({i, m.low, m.high});
             } else if (lilv_port_is_a(plugin, port, atom)) {
                 atoms.push_back({std::make_unique<uint8_t[]>(kAtomCapacity), isInput});
                 lilv_instance_connect_port(instance, i, atoms.back().buffer.get());
@@ -99,6 +110,11 @@ public:
             }
         }
         lilv_node_free(audioPort), lilv_node_free(control), lilv_node_free(atom), lilv_node_free(input);
+        if (moving.size() != moves.size()) {
+            lilv_instance_free(instance);
+            instance = nullptr;
+            return;
+        }
 
         const std::vector<double>& signal = orvane_bench::DrumSignal();
         left.resize(orvane_bench::kSignalFrames), right.resize(orvane_bench::kSignalFrames);
@@ -120,10 +136,40 @@ public:
     bool Ok() const { return instance != nullptr && inputs.size() == outputs.size() && !inputs.empty(); }
     size_t Channels() const { return inputs.size(); }
 
-    // One block: the next frames of the signal into the inputs, the plug-in's run.
+    // One block: the next frames of the signal into the inputs, the plug-in's run (one per 64 frames
+    // while controls move).
     void Run() {
         std::memcpy(audio[inputs[0]].data(), left.data() + pos, sizeof(float) * kFramesPerRun);
         if (inputs.size() > 1) std::memcpy(audio[inputs[1]].data(), right.data() + pos, sizeof(float) * kFramesPerRun);
+        if (moving.empty()) {
+            ResetAtoms();
+            lilv_instance_run(instance, kFramesPerRun);
+        } else {
+            for (int offset = 0; offset < kFramesPerRun; offset += kMoveFrames) {
+                high = !high;
+                for (const MovingControl& m : moving) controls[m.port] = high ? m.high : m.low;
+                for (size_t a = 0; a < audioPorts.size(); ++a)
+                    lilv_instance_connect_port(instance, audioPorts[a], audio[a].data() + offset);
+                ResetAtoms();
+                lilv_instance_run(instance, kMoveFrames);
+            }
+        }
+        pos = (pos + kFramesPerRun) % orvane_bench::kSignalFrames;
+    }
+
+private:
+    static constexpr uint32_t kAtomCapacity = 8192;
+    struct AtomPort {
+        std::unique_ptr<uint8_t[]> buffer;
+        bool input;
+    };
+    struct MovingControl {
+        uint32_t port;
+        float low, high;
+    };
+
+    // Input sequences empty, output sequences with their whole capacity, before each run.
+    void ResetAtoms() {
         for (AtomPort& a : atoms) {
             auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(a.buffer.get());
             if (a.input) {
@@ -135,16 +181,7 @@ public:
                 seq->atom.type = chunkType;
             }
         }
-        lilv_instance_run(instance, kFramesPerRun);
-        pos = (pos + kFramesPerRun) % orvane_bench::kSignalFrames;
     }
-
-private:
-    static constexpr uint32_t kAtomCapacity = 8192;
-    struct AtomPort {
-        std::unique_ptr<uint8_t[]> buffer;
-        bool input;
-    };
 
     LilvWorld* world = nullptr;
     LilvInstance* instance = nullptr;
@@ -158,7 +195,10 @@ private:
     std::vector<float> controls;
     std::vector<std::vector<float>> audio;
     std::vector<size_t> inputs, outputs;
+    std::vector<uint32_t> audioPorts;  // the port of each audio buffer
     std::vector<AtomPort> atoms;
+    std::vector<MovingControl> moving;
+    bool high = false;
     std::vector<float> left, right;
     int pos = 0;
 };
