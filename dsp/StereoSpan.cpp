@@ -1,5 +1,6 @@
 #include "dsp/StereoSpan.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -147,7 +148,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
         bool stepped[ControlSteps::kVectors] = {};
         if constexpr (Deferred)
             for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = p.lanes[j], stepped[j] = steps.AnyMoves(j);
-        for (int i = 0; i < pairs; ++i) {
+        // The pair's input, then a frame's detector steps (and, deferred, the next frame's control steps).
+        auto input = [&](int i) __attribute__((always_inline)) {
             const V4 raw = Load4(x + 4 * i);
             const V4 s = SanitiseSample(raw);
             Store4(x + 4 * i, s);
@@ -155,26 +157,35 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             const V4 a = Abs(s);
             const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
             inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
-            for (int f = 2 * i; f < 2 * i + 2 && f < count; ++f) {
-                if constexpr (Deferred) {
-                    if (f + 1 < count) {
-                        if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
-                        if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
-                        if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
-                        if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
-                    }
+        };
+        auto detect = [&](int f) __attribute__((always_inline)) {
+            if constexpr (Deferred) {
+                if (f + 1 < count) {
+                    if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
+                    if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
+                    if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
+                    if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
                 }
-                const int pf = kCoefficientsMove ? f : 0;
-                const V2 hp = Splat2(p.highPass[pf]);
-                const V2 r = Splat2(p.release[pf]);
-                const V2 xv = Load2(xd + 2 * f);
-                lp = DetectorLowpass(lp, xv, hp);
-                const V2 h = xv - lp;
-                ms = RmsDetector(ms, h, e);
-                ph = PeakDetector(ph, h, r);
-                Store2(meanSquare + 2 * f, ms);
-                Store2(peakHold + 2 * f, ph);
             }
+            const int pf = kCoefficientsMove ? f : 0;
+            const V2 hp = Splat2(p.highPass[pf]);
+            const V2 r = Splat2(p.release[pf]);
+            const V2 xv = Load2(xd + 2 * f);
+            lp = DetectorLowpass(lp, xv, hp);
+            const V2 h = xv - lp;
+            ms = RmsDetector(ms, h, e);
+            ph = PeakDetector(ph, h, r);
+            Store2(meanSquare + 2 * f, ms);
+            Store2(peakHold + 2 * f, ph);
+        };
+        for (int i = 0; i < count / 2; ++i) {
+            input(i);
+            detect(2 * i);
+            detect(2 * i + 1);
+        }
+        if (count & 1) {
+            input(count / 2);
+            detect(count - 1);
         }
         state.channels[0].hpfLowpass = lp[0], state.channels[1].hpfLowpass = lp[1];
         state.channels[0].meanSquare = ms[0], state.channels[1].meanSquare = ms[1];
@@ -253,7 +264,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     alignas(32) double wet[2 * kMax];
     alignas(32) double dryMean[kMax + 3], wetMean[kMax + 3], gateMean[kMax + 3];
     {
-        V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
+        // The three means side by side, the gate's twice: vectors built by shuffles alone, which every tool
+        // decodes.
+        static_assert(offsetof(CompressorCore::State, gatePower) == offsetof(CompressorCore::State, dryPower) + 16 &&
+                      offsetof(CompressorCore::State, matchDb) == offsetof(CompressorCore::State, dryPower) + 24);
+        V4 m = __builtin_shuffle(Load4(&state.dryPower), M4{0, 1, 2, 2});
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
         for (int i = 0; i < pairs; ++i) {
             const V4 xv = Load4(x + 4 * i);
@@ -262,10 +277,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             const V4 tx = PowerSumTerm(xv, 2), tw = PowerSumTerm(w, 2);
             const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
             const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
-            for (int j = 0; j < 2 && 2 * i + j < count; ++j) {
-                const int f = 2 * i + j;
-                m = TrackPowerMean(m, V4{dry[2 * j], wt[2 * j], dry[2 * j], 0.0}, k);
-                dryMean[f] = m[0], wetMean[f] = m[1], gateMean[f] = m[2];
+            m = TrackPowerMean(m, __builtin_shuffle(dry, wt, M4{0, 4, 0, 0}), k);
+            dryMean[2 * i] = m[0], wetMean[2 * i] = m[1], gateMean[2 * i] = m[2];
+            if (2 * i + 1 < count) {
+                m = TrackPowerMean(m, __builtin_shuffle(dry, wt, M4{2, 6, 2, 2}), k);
+                dryMean[2 * i + 1] = m[0], wetMean[2 * i + 1] = m[1], gateMean[2 * i + 1] = m[2];
             }
         }
         state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
