@@ -25,7 +25,7 @@ ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, CompressorCore::State& state, 
     plan.RunCoefficients(state.sampleRate, 0, count, kernels);
     plan.SeedCache(state, coefficients, count - 1);
     plan.TakeCoefficients(state, coefficients, count - 1);
-    plan.KeepRestingCoefficients(0, count - 1);
+    plan.KeepRestingCoefficients(count - 1, count);
     if (plan.Moves(CompressorCore::kCtlThreshold) || plan.Moves(CompressorCore::kCtlKnee))
         KneeExtremes(plan.threshold, plan.knee, count, edgeDb, magnitudeDb);
 }

@@ -144,11 +144,10 @@ struct SpanPlan {
         if (seed(Core::kCtlOutput, k.outputDbBits)) k.outputGain = outputGain[f];
     }
 
-    // The coefficients of frames first..first+n-1 whose controls rest: those of the frame after the run
-    // (a control at rest has the same bits in every frame).
-    void KeepRestingCoefficients(int first, int n) {
-        const int end = first + n;
-        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[end]); };
+    // The coefficients of frames 0..count-1 whose controls rest: those of frame last (a control at rest
+    // has the same bits in every frame).
+    ORVANE_LANEWISE void KeepRestingCoefficients(int last, int count) {
+        auto keep = [last, count](double* a) { FillFrames(a, a[last], count); };
         if (!Moves(Core::kCtlDetectorHpf)) keep(highPass);
         if (!Moves(Core::kCtlRelease)) keep(release), keep(slowRelease);
         if (!Moves(Core::kCtlAttack)) keep(attack);
