@@ -94,16 +94,23 @@ ORVANE_LANEWISE void StepVector(const ControlSteps& s, V4& lane, M4& snapped,
     for (int k = 0; k < 4 && 4 * J + k < CompressorCore::kNumControls; ++k) controls[4 * J + k][f] = lane[k];
 }
 
+// Frames 0..count-1 of a plan's column (and up to fifteen after them, within the column) to one value,
+// sixteen at a time.
+ORVANE_LANEWISE void FillFrames(double* column, double value, int count) {
+    static_assert(CompressorCore::kMaxSpan % 16 == 0);
+    const V4 v = Splat<V4>(value);
+    for (int f = 0; f < count; f += 16)
+        for (int j = 0; j < 16; j += 4) std::memcpy(column + f + j, &v, sizeof v);
+}
+
 // Frame 0's values into the slots of the vectors left at rest, which the signal takes frame by frame
 // (the coefficients' controls are read only while they move), from frame 0 in whole vectors.
 ORVANE_LANEWISE void FillRestingSlots(const ControlSteps& s, double (*controls)[CompressorCore::kMaxSpan], int count) {
     constexpr unsigned kPerFrameSlots =
         ~(1u << CompressorCore::kCtlRatio | 1u << CompressorCore::kCtlAttack | 1u << CompressorCore::kCtlRelease |
           1u << CompressorCore::kCtlDetectorHpf | 1u << CompressorCore::kCtlOutput);
-    const int filled = std::min((count + 3) & ~3, CompressorCore::kMaxSpan);
     for (int i = 0; i < CompressorCore::kNumControls; ++i)
-        if (!s.AnyMoves(i / 4) && (kPerFrameSlots >> i & 1u) != 0)
-            std::fill(controls[i], controls[i] + filled, controls[i][0]);
+        if (!s.AnyMoves(i / 4) && (kPerFrameSlots >> i & 1u) != 0) FillFrames(controls[i], controls[i][0], count);
 }
 
 // Frames 1..count-1 of every slot into controls[slot][frame]. Only the vectors with a moving slot are

@@ -122,4 +122,88 @@ inline void GatherRowAt(const double* table, FourBits offset, Four& a, Four& b, 
     d = _mm256_permute2f128_pd(t1, t3, 0x31);
 }
 
+// Two vectors of four lanes as one lane type: each operation is the four-lane one on both, side by side,
+// so that the two chains of a kernel interleave and the processor overlaps them.
+struct FourPair {
+    Four a, b;
+    FourPair() = default;
+    FourPair(Four x, Four y) : a(x), b(y) {}
+    explicit FourPair(double v) : a(v), b(v) {}
+};
+
+struct FourBitsPair {
+    FourBits a, b;
+};
+
+struct FourMaskPair {
+    FourMask a, b;
+};
+
+inline FourPair operator+(FourPair x, FourPair y) {
+    return {x.a + y.a, x.b + y.b};
+}
+inline FourPair operator-(FourPair x, FourPair y) {
+    return {x.a - y.a, x.b - y.b};
+}
+inline FourPair operator*(FourPair x, FourPair y) {
+    return {x.a * y.a, x.b * y.b};
+}
+inline FourMaskPair operator<(FourPair x, FourPair y) {
+    return {x.a < y.a, x.b < y.b};
+}
+inline FourMaskPair operator>(FourPair x, FourPair y) {
+    return {x.a > y.a, x.b > y.b};
+}
+inline FourMaskPair operator==(FourPair x, FourPair y) {
+    return {x.a == y.a, x.b == y.b};
+}
+inline FourMaskPair operator!=(FourPair x, FourPair y) {
+    return {x.a != y.a, x.b != y.b};
+}
+
+inline FourPair Select(FourMaskPair condition, FourPair x, FourPair y) {
+    return {Select(condition.a, x.a, y.a), Select(condition.b, x.b, y.b)};
+}
+
+inline FourBitsPair Bits(FourPair x) {
+    return {Bits(x.a), Bits(x.b)};
+}
+inline FourPair FromBits(FourBitsPair x) {
+    return {FromBits(x.a), FromBits(x.b)};
+}
+inline FourBitsPair operator&(FourBitsPair x, uint64_t y) {
+    return {x.a & y, x.b & y};
+}
+inline FourBitsPair operator|(FourBitsPair x, uint64_t y) {
+    return {x.a | y, x.b | y};
+}
+inline FourBitsPair operator|(FourBitsPair x, FourBitsPair y) {
+    return {x.a | y.a, x.b | y.b};
+}
+inline FourBitsPair operator+(FourBitsPair x, FourBitsPair y) {
+    return {x.a + y.a, x.b + y.b};
+}
+inline FourBitsPair operator^(FourBitsPair x, uint64_t y) {
+    return {x.a ^ y, x.b ^ y};
+}
+inline FourBitsPair operator+(FourBitsPair x, uint64_t y) {
+    return {x.a + y, x.b + y};
+}
+inline FourBitsPair operator<<(FourBitsPair x, int n) {
+    return {x.a << n, x.b << n};
+}
+inline FourBitsPair operator>>(FourBitsPair x, int n) {
+    return {x.a >> n, x.b >> n};
+}
+
+inline void GatherPair(const double* table, FourBitsPair index, FourPair& x, FourPair& y) {
+    GatherPair(table, index.a, x.a, y.a);
+    GatherPair(table, index.b, x.b, y.b);
+}
+
+inline void GatherRowAt(const double* table, FourBitsPair offset, FourPair& a, FourPair& b, FourPair& c, FourPair& d) {
+    GatherRowAt(table, offset.a, a.a, b.a, c.a, d.a);
+    GatherRowAt(table, offset.b, a.b, b.b, c.b, d.b);
+}
+
 }  // namespace orvane::kernels

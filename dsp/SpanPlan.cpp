@@ -11,8 +11,8 @@
 namespace orvane {
 namespace {
 
-// Frames 1..count-1 of a moving span: the smoothing steps, then the last frame's coefficients through
-// the cache (which keeps them for the next span), the other frames' coefficients at once and, if the
+// Frames 1..count-1 of a moving span: the smoothing steps, then the moving coefficients of every frame
+// at once, the last frame's through the cache (which keeps them for the next span), and, if the
 // threshold or the knee move, their extremes.
 ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, CompressorCore::State& state, CoefficientCache& coefficients,
                                   int count, bool kernels, double& edgeDb, double& magnitudeDb) {
@@ -22,8 +22,10 @@ ORVANE_LANEWISE void MovingFrames(SpanPlan& plan, CompressorCore::State& state, 
     constexpr unsigned kRampSlots = 1u << CompressorCore::kCtlActive | 1u << CompressorCore::kCtlDelta;
     StepAllFrames(steps, lanes, plan.controls, count, (plan.movingSlots & kRampSlots) != 0);
     ControlSteps::Store(lanes, state.smoothed);
+    plan.RunCoefficients(state.sampleRate, 0, count, kernels);
+    plan.SeedCache(state, coefficients, count - 1);
     plan.TakeCoefficients(state, coefficients, count - 1);
-    plan.RunCoefficients(state.sampleRate, 0, count - 1, kernels);
+    plan.KeepRestingCoefficients(count - 1, count);
     if (plan.Moves(CompressorCore::kCtlThreshold) || plan.Moves(CompressorCore::kCtlKnee))
         KneeExtremes(plan.threshold, plan.knee, count, edgeDb, magnitudeDb);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/CoefficientCache.h"
 #include "dsp/CompressorCore.h"
@@ -98,36 +99,24 @@ struct SpanPlan {
         for (int i = 0; i < Core::kNumControls; ++i) controls[i][f] = state.smoothed[i];
     }
 
-    // The coefficients of frames first..first+n-1 from their controls' values: those whose controls
-    // move take their exponentials for the whole run at once, the others keep those of the frame after
-    // the run (taken through the cache; a control at rest has the same bits in every frame). Always
-    // inlined, so that the loops take the instruction set of the caller.
+    // The coefficients of frames first..first+n-1 whose controls move, from their controls' values: each
+    // takes its exponentials for the whole run at once. Always inlined, so that the loops take the
+    // instruction set of the caller.
     ORVANE_LANEWISE void RunCoefficients(double fs, int first, int n, bool kernels) {
         const int end = first + n;
-        auto keep = [first, end](double* a) { std::fill(a + first, a + end, a[end]); };
         const double* releaseMs = controls[Core::kCtlRelease];
         const double* ratio = controls[Core::kCtlRatio];
         const double* outputDb = controls[Core::kCtlOutput];
         if (Moves(Core::kCtlDetectorHpf))
             RunExponentials<HighPassExponent>(fs, controls[Core::kCtlDetectorHpf], highPass, first, n, kernels);
-        else
-            keep(highPass);
         if (Moves(Core::kCtlRelease)) {
             RunExponentials<ReleaseExponent>(fs, releaseMs, release, first, n, kernels);
             RunExponentials<SlowReleaseExponent>(fs, releaseMs, slowRelease, first, n, kernels);
-        } else {
-            keep(release);
-            keep(slowRelease);
         }
         if (Moves(Core::kCtlAttack))
             RunExponentials<AttackExponent>(fs, controls[Core::kCtlAttack], attack, first, n, kernels);
-        else
-            keep(attack);
-        if (Moves(Core::kCtlRatio)) {
+        if (Moves(Core::kCtlRatio))
             for (int f = first; f < end; ++f) slope[f] = CurveSlope(ratio[f]);
-        } else {
-            keep(slope);
-        }
         if (Moves(Core::kCtlOutput)) {
             if (kernels) {
                 double exponent[kSpanPlanFrames];
@@ -136,9 +125,34 @@ struct SpanPlan {
             } else {
                 for (int f = first; f < end; ++f) outputGain[f] = OutputGain(outputDb[f]);
             }
-        } else {
-            keep(outputGain);
         }
+    }
+
+    // The cache takes the coefficients of frame f whose controls move: those RunCoefficients gave, the
+    // formulas' own bits for the controls' values. Its Update then recomputes none of them.
+    void SeedCache(const CompressorCore::State& state, CoefficientCache& k, int f) const {
+        if (!k.valid || CoefficientCache::Bits(state.sampleRate) != k.fsBits) return;
+        auto seed = [&](int slot, uint64_t& bits) {
+            if (!Moves(slot)) return false;
+            bits = CoefficientCache::Bits(controls[slot][f]);
+            return true;
+        };
+        if (seed(Core::kCtlDetectorHpf, k.highPassHzBits)) k.highPass = highPass[f];
+        if (seed(Core::kCtlRelease, k.releaseMsBits)) k.release = release[f], k.slowRelease = slowRelease[f];
+        if (seed(Core::kCtlAttack, k.attackMsBits)) k.attack = attack[f];
+        if (seed(Core::kCtlRatio, k.ratioBits)) k.slope = slope[f];
+        if (seed(Core::kCtlOutput, k.outputDbBits)) k.outputGain = outputGain[f];
+    }
+
+    // The coefficients of frames 0..count-1 whose controls rest: those of frame last (a control at rest
+    // has the same bits in every frame).
+    ORVANE_LANEWISE void KeepRestingCoefficients(int last, int count) {
+        auto keep = [last, count](double* a) { FillFrames(a, a[last], count); };
+        if (!Moves(Core::kCtlDetectorHpf)) keep(highPass);
+        if (!Moves(Core::kCtlRelease)) keep(release), keep(slowRelease);
+        if (!Moves(Core::kCtlAttack)) keep(attack);
+        if (!Moves(Core::kCtlRatio)) keep(slope);
+        if (!Moves(Core::kCtlOutput)) keep(outputGain);
     }
 
     // out[f] = e^ExponentOf(fs, value[f]) over frames first..first+n-1.

@@ -1,5 +1,6 @@
 #include "dsp/StereoSpan.h"
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -147,7 +148,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
         bool stepped[ControlSteps::kVectors] = {};
         if constexpr (Deferred)
             for (int j = 0; j < ControlSteps::kVectors; ++j) lanes[j] = p.lanes[j], stepped[j] = steps.AnyMoves(j);
-        for (int i = 0; i < pairs; ++i) {
+        // The pair's input, then a frame's detector steps (and, deferred, the next frame's control steps).
+        auto input = [&](int i) __attribute__((always_inline)) {
             const V4 raw = Load4(x + 4 * i);
             const V4 s = SanitiseSample(raw);
             Store4(x + 4 * i, s);
@@ -155,26 +157,35 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             const V4 a = Abs(s);
             const V4 peak = Max(Max(zero, Channel0(a)), Channel1(a));
             inputPeak[2 * i] = peak[0], inputPeak[2 * i + 1] = peak[2];
-            for (int f = 2 * i; f < 2 * i + 2 && f < count; ++f) {
-                if constexpr (Deferred) {
-                    if (f + 1 < count) {
-                        if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
-                        if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
-                        if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
-                        if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
-                    }
+        };
+        auto detect = [&](int f) __attribute__((always_inline)) {
+            if constexpr (Deferred) {
+                if (f + 1 < count) {
+                    if (stepped[0]) StepVector<true, 0>(steps, lanes[0], snapped, p.controls, f + 1);
+                    if (stepped[1]) StepVector<true, 1>(steps, lanes[1], snapped, p.controls, f + 1);
+                    if (stepped[2]) StepVector<true, 2>(steps, lanes[2], snapped, p.controls, f + 1);
+                    if (stepped[3]) StepVector<true, 3>(steps, lanes[3], snapped, p.controls, f + 1);
                 }
-                const int pf = kCoefficientsMove ? f : 0;
-                const V2 hp = Splat2(p.highPass[pf]);
-                const V2 r = Splat2(p.release[pf]);
-                const V2 xv = Load2(xd + 2 * f);
-                lp = DetectorLowpass(lp, xv, hp);
-                const V2 h = xv - lp;
-                ms = RmsDetector(ms, h, e);
-                ph = PeakDetector(ph, h, r);
-                Store2(meanSquare + 2 * f, ms);
-                Store2(peakHold + 2 * f, ph);
             }
+            const int pf = kCoefficientsMove ? f : 0;
+            const V2 hp = Splat2(p.highPass[pf]);
+            const V2 r = Splat2(p.release[pf]);
+            const V2 xv = Load2(xd + 2 * f);
+            lp = DetectorLowpass(lp, xv, hp);
+            const V2 h = xv - lp;
+            ms = RmsDetector(ms, h, e);
+            ph = PeakDetector(ph, h, r);
+            Store2(meanSquare + 2 * f, ms);
+            Store2(peakHold + 2 * f, ph);
+        };
+        for (int i = 0; i < count / 2; ++i) {
+            input(i);
+            detect(2 * i);
+            detect(2 * i + 1);
+        }
+        if (count & 1) {
+            input(count / 2);
+            detect(count - 1);
         }
         state.channels[0].hpfLowpass = lp[0], state.channels[1].hpfLowpass = lp[1];
         state.channels[0].meanSquare = ms[0], state.channels[1].meanSquare = ms[1];
@@ -188,18 +199,22 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     DetectorLevels<Kernel>(peakHold, p.peakBelowKnee, PeakLogArgument, 20.0, peakLevel, samples);
     if (count & 1) rmsLevel[samples] = rmsLevel[samples + 1] = peakLevel[samples] = peakLevel[samples + 1] = 0.0;
 
-    // Static curve.
-    alignas(32) double peakReduction[2 * kMax], rmsReduction[2 * kMax];
+    // Static curve; each frame's reductions side by side as the followers take them: peak of channels 0
+    // and 1, then RMS of channels 0 and 1.
+    alignas(32) double reductions[4 * kMax];
     for (int i = 0; i < pairs; ++i) {
         const V4 T = PairOf<Moving>(p.threshold, 2 * i);
         const V4 S = PairOf<kCoefficientsMove>(p.slope, 2 * i);
         const V4 K = PairOf<Moving>(p.knee, 2 * i);
-        Store4(peakReduction + 4 * i, StaticCurve(Load4(peakLevel + 4 * i) - T, S, K));
-        Store4(rmsReduction + 4 * i, StaticCurve(Load4(rmsLevel + 4 * i) - T, S, K));
+        const V4 peakReduction = StaticCurve(Load4(peakLevel + 4 * i) - T, S, K);
+        const V4 rmsReduction = StaticCurve(Load4(rmsLevel + 4 * i) - T, S, K);
+        Store4(reductions + 8 * i, __builtin_shuffle(peakReduction, rmsReduction, M4{0, 1, 4, 5}));
+        Store4(reductions + 8 * i + 4, __builtin_shuffle(peakReduction, rmsReduction, M4{2, 3, 6, 7}));
     }
 
-    // Envelopes: CLEAN and GLUE of both channels in one vector, the slow GLUE follower in another.
-    alignas(32) double clean[2 * kMax], glue[2 * kMax], glueSlow[2 * kMax];
+    // Envelopes: CLEAN and GLUE of both channels in one vector, stored as they are, the slow GLUE follower
+    // in another.
+    alignas(32) double envelopes[4 * kMax + 4], glueSlow[2 * kMax];
     {
         ChannelState& c0 = state.channels[0];
         ChannelState& c1 = state.channels[1];
@@ -209,27 +224,26 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             const int pf = kCoefficientsMove ? f : 0;
             const V4 ca = Splat4(p.attack[pf]), cr = Splat4(p.release[pf]);
             const V2 ca2 = Splat2(p.attack[pf]), cs2 = Splat2(p.slowRelease[pf]);
-            const V2 pr = Load2(peakReduction + 2 * f), rr = Load2(rmsReduction + 2 * f);
-            const V4 v = {pr[0], pr[1], rr[0], rr[1]};
-            y = FollowEnvelope(y, v, ca, cr);
-            slow = FollowEnvelope(slow, rr, ca2, cs2);
-            clean[2 * f] = y[0], clean[2 * f + 1] = y[1];
-            glue[2 * f] = y[2], glue[2 * f + 1] = y[3];
+            y = FollowEnvelope(y, Load4(reductions + 4 * f), ca, cr);
+            slow = FollowEnvelope(slow, Load2(reductions + 4 * f + 2), ca2, cs2);
+            Store4(envelopes + 4 * f, y);
             Store2(glueSlow + 2 * f, slow);
         }
         c0.envClean = y[0], c1.envClean = y[1], c0.envGlue = y[2], c1.envGlue = y[3];
         c0.envGlueSlow = slow[0], c1.envGlueSlow = slow[1];
     }
-    if (count & 1)
-        clean[samples] = clean[samples + 1] = glue[samples] = glue[samples + 1] = glueSlow[samples] =
-            glueSlow[samples + 1] = 0.0;
+    if (count & 1) {
+        Store4(envelopes + 4 * count, zero);
+        glueSlow[samples] = glueSlow[samples + 1] = 0.0;
+    }
 
     // Mode blend, stereo link, the frame's gain reduction and the gains' exponents.
     alignas(32) double exponent[2 * kMax];
     for (int i = 0; i < pairs; ++i) {
-        const V4 cl = Load4(clean + 4 * i);
-        const V4 reduction =
-            BlendModes(cl, GlueReduction(Load4(glue + 4 * i), Load4(glueSlow + 4 * i)), PairOf<Moving>(p.mode, 2 * i));
+        const V4 first = Load4(envelopes + 8 * i), second = Load4(envelopes + 8 * i + 4);
+        const V4 cl = __builtin_shuffle(first, second, M4{0, 1, 4, 5});
+        const V4 gl = __builtin_shuffle(first, second, M4{2, 3, 6, 7});
+        const V4 reduction = BlendModes(cl, GlueReduction(gl, Load4(glueSlow + 4 * i)), PairOf<Moving>(p.mode, 2 * i));
         const V4 r0 = Channel0(reduction), r1 = Channel1(reduction);
         const V4 strongest = r1 > r0 ? r1 : r0;
         const V4 linked = LinkReduction(reduction, strongest, PairOf<Moving>(p.link, 2 * i));
@@ -250,7 +264,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     alignas(32) double wet[2 * kMax];
     alignas(32) double dryMean[kMax + 3], wetMean[kMax + 3], gateMean[kMax + 3];
     {
-        V4 m = {state.dryPower, state.wetPower, state.gatePower, 0.0};
+        // The three means side by side, the gate's twice: vectors built by shuffles alone, which every tool
+        // decodes.
+        static_assert(offsetof(CompressorCore::State, gatePower) == offsetof(CompressorCore::State, dryPower) + 16 &&
+                      offsetof(CompressorCore::State, matchDb) == offsetof(CompressorCore::State, dryPower) + 24);
+        V4 m = __builtin_shuffle(Load4(&state.dryPower), M4{0, 1, 2, 2});
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
         for (int i = 0; i < pairs; ++i) {
             const V4 xv = Load4(x + 4 * i);
@@ -259,10 +277,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
             const V4 tx = PowerSumTerm(xv, 2), tw = PowerSumTerm(w, 2);
             const V4 dry = (zero + Channel0(tx)) + Channel1(tx);
             const V4 wt = (zero + Channel0(tw)) + Channel1(tw);
-            for (int j = 0; j < 2 && 2 * i + j < count; ++j) {
-                const int f = 2 * i + j;
-                m = TrackPowerMean(m, V4{dry[2 * j], wt[2 * j], dry[2 * j], 0.0}, k);
-                dryMean[f] = m[0], wetMean[f] = m[1], gateMean[f] = m[2];
+            m = TrackPowerMean(m, __builtin_shuffle(dry, wt, M4{0, 4, 0, 0}), k);
+            dryMean[2 * i] = m[0], wetMean[2 * i] = m[1], gateMean[2 * i] = m[2];
+            if (2 * i + 1 < count) {
+                m = TrackPowerMean(m, __builtin_shuffle(dry, wt, M4{2, 6, 2, 2}), k);
+                dryMean[2 * i + 1] = m[0], wetMean[2 * i + 1] = m[1], gateMean[2 * i + 1] = m[2];
             }
         }
         state.dryPower = m[0], state.wetPower = m[1], state.gatePower = m[2];
@@ -276,11 +295,11 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
         for (int i = 0; i < count; i += 4) Store4(quotient + i, Load4(dryMean + i) / Load4(wetMean + i));
         // While the signal plays, every frame's gate is open and the logarithms are taken in place; the
         // means past the last frame are closed-gate ones.
-        int closed = 0;
-        for (int i = 0; i < count; i += 4) {
-            const auto open = LevelMatchGateOpen(Load4(dryMean + i), Load4(wetMean + i), Load4(gateMean + i));
-            closed += (open[0] == 0) + (open[1] == 0) + (open[2] == 0) + (open[3] == 0);
-        }
+        // A lane's mask is -1 where open, 0 where closed: the mask plus 1 counts the closed ones.
+        M4 closedLanes = {};
+        for (int i = 0; i < count; i += 4)
+            closedLanes += (M4)LevelMatchGateOpen(Load4(dryMean + i), Load4(wetMean + i), Load4(gateMean + i)) + 1;
+        const long long closed = (closedLanes[0] + closedLanes[1]) + (closedLanes[2] + closedLanes[3]);
         if (closed == (4 - count % 4) % 4) {
             Logarithms<Kernel>(quotient, count);
             for (int f = 0; f < count; ++f) target[f] = LevelMatchClamp(10 * quotient[f]);
@@ -305,7 +324,7 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     alignas(32) double gm[kMax + 3];
     alignas(32) double y[2 * kMax];
     double matchDb = state.matchDb;
-    int raised = 0;
+    bool raised = false;
     const bool levelMatchOff = p.levelMatch[0] == 0.0 && !(Moving && p.Moves(Core::kCtlLevelMatch));
     if (levelMatchOff) {
         alignas(32) double correction[kMax + 3];
@@ -319,23 +338,24 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
         for (int f = count; f < count + 3; ++f) correction[f] = 0.0;
         // A resting control has frame 0's value in every frame.
         const V4 levelMatch = Splat4(p.levelMatch[0]);
+        M4 nonZero = {};
         for (int i = 0; i < count; i += 4) {
             const V4 exponent = LevelMatchExponent(Load4(correction + i), levelMatch);
             Store4(gm + i, exponent);
-            const M4 nonZero = exponent != zero;
-            raised += (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
+            nonZero |= exponent != zero;
         }
+        raised = (nonZero[0] | nonZero[1] | nonZero[2] | nonZero[3]) != 0;
     } else {
         for (int f = 0; f < count; ++f) {
             matchDb = TrackCorrection(matchDb, target[f], p.slow);
             gm[f] = LevelMatchExponent(matchDb, p.levelMatch[Moving ? f : 0]);
-            raised += gm[f] != 0.0;
+            raised |= gm[f] != 0.0;
         }
     }
     state.matchDb = matchDb;
-    if (!levelMatchOff || raised != 0) {
+    if (!levelMatchOff || raised) {
         // With Level Match off every exponent is +-0, whose power is 1 exactly.
-        if (raised == 0)
+        if (!raised)
             for (int f = 0; f < count; ++f) gm[f] = 1.0;
         else
             Powers<Kernel>(gm, gm, count);
