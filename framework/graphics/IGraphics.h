@@ -110,7 +110,7 @@ public:
     // ---- Bitmaps --------------------------------------------------------------------------------
 
     /// Draws the bitmap's pixels from the source offset (srcX, srcY) into bounds, one image pixel
-    /// per design unit (at the bitmap's own scale), under the current transform.
+    /// per design unit, under the current transform.
     void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY);
     /// Draws the whole bitmap scaled into bounds (x and y scaled independently).
     void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds);
@@ -123,9 +123,9 @@ public:
     bool LoadFont(const char* fontID, const void* data, size_t size);
     /// Loads a PNG from a resource of the library, by its file name. A missing name yields an invalid
     /// bitmap.
-    IBitmap LoadBitmap(const char* resourceFileName, int nStates = 1);
+    IBitmap LoadBitmap(const char* resourceFileName);
     /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
-    static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
+    static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels);
     const FontFace* GetFont(const std::string& fontID) const;
 
     // ---- The plug-in behind the surface ------------------------------------------------------------
