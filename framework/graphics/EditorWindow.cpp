@@ -89,8 +89,7 @@ void EditorWindow::Pump() {
     }
     if (!graphics) return;
     graphics->OnIdle();
-    if (graphics->TooltipsEnabled() && pointerInside && !buttonDown && !graphics->IsTooltipShown() &&
-        clock() - lastMoveTime >= kTooltipDelaySeconds)
+    if (pointerInside && !buttonDown && !graphics->IsTooltipShown() && clock() - lastMoveTime >= kTooltipDelaySeconds)
         graphics->ShowTooltip(graphics->GetTooltip(), lastX, lastY);
     if (graphics->IsDirty()) graphics->Draw();
     PresentDrawn();

@@ -47,8 +47,6 @@ public:
 
     /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
     void SetScaleConstraints(float lo, float hi);
-    float GetMinScale() const { return minScale; }
-    float GetMaxScale() const { return maxScale; }
     /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
     /// pixel buffer.
     void Resize(int width, int height, float drawScale);
@@ -137,7 +135,7 @@ public:
     // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
 
     /// Takes ownership of a control; later controls draw on top and receive the mouse first.
-    IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
+    IControl* AttachControl(IControl* control, int tag = kNoTag);
     /// Takes ownership of the corner resizer, which is hit-tested before every control.
     void AttachCornerResizer(ICornerResizerControl* control);
     int NControls() const { return static_cast<int>(controls.size()); }
@@ -146,10 +144,7 @@ public:
     IControl* GetControlWithTag(int tag) const;
     ICornerResizerControl* GetCornerResizer() const { return cornerResizer.get(); }
 
-    void EnableMouseOver(bool enable) { mouseOverEnabled = enable; }
-    void EnableTooltips(bool enable) { tooltipsEnabled = enable; }
-    bool TooltipsEnabled() const { return tooltipsEnabled; }
-    /// The tooltip of the control under the pointer ("" when none or tooltips are off).
+    /// The tooltip of the control under the pointer ("" when none).
     const char* GetTooltip() const;
     /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
     IControl* GetMouseControl(float x, float y) const;
@@ -274,8 +269,6 @@ private:
     std::vector<int> openGestures;
     std::function<double()> clock;
     double lastWheelTime = 0.0;
-    bool mouseOverEnabled = false;
-    bool tooltipsEnabled = false;
     bool allDirty = true;
     bool textEntryDirty = false;
     ECursor cursor = ECursor::ARROW;

@@ -287,8 +287,6 @@ TEST(Raster, RoundRectFillAndStroke) {
 TEST(Raster, DesignUnitsMapToPixelsThroughDrawAndScreenScale) {
     IGraphics g(1400, 910, 1.f);
     g.SetScaleConstraints(1.5f, 0.65f);
-    EXPECT_FLOAT_EQ(g.GetMinScale(), 0.65f);
-    EXPECT_FLOAT_EQ(g.GetMaxScale(), 1.5f);
     g.Resize(1400, 910, 3.f);
     EXPECT_FLOAT_EQ(g.GetDrawScale(), 1.5f);
     EXPECT_EQ(g.PixelWidth(), 2100);

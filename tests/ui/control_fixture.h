@@ -109,8 +109,6 @@ struct EditorFixture {
         g->SetScaleConstraints(0.65f, 1.5f);
         EXPECT_TRUE(g->LoadFont(kFontId, orvane_resources::kFontTTF));
         g->SetDelegate(&host);
-        g->EnableMouseOver(true);
-        g->EnableTooltips(true);
         g->SetClock([this] { return now; });
     }
 
