@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
 namespace iplug::igraphics {
@@ -43,8 +42,7 @@ IGraphics* EditorWindow::Make() {
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
     if (!Make()) return nullptr;
-    std::string error;
-    window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this, error);
+    window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this);
     if (!window) {
         graphics.reset();
         return nullptr;
