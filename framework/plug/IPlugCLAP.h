@@ -26,7 +26,7 @@ public:
     void SetLatency(int samples) override;
 
 protected:
-    // The editor wants another size: asks the host, and applies it (OnParentWindowResize) once the
+    // The editor wants another size: asks the host, and applies it (IEditor::OnHostResize) once the
     // host accepts; a refused size leaves everything as it was.
     void EditorResizeFromUI(int width, int height) override;
     // Closes the editor if one is open; the editor-closed hook runs either way.
