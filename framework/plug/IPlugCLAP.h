@@ -94,7 +94,7 @@ private:
     const int defaultConfig;
     int selectedConfig = 0;
     // The latency the host was last told of, or could read before the first activation.
-    std::atomic<int> latencyHostKnows;
+    std::atomic<int> latencyHostKnows{0};
     bool hostHasTail = false;
     std::atomic<bool> latencyChangedPending{false};
     std::atomic<bool> flushRequested{false};

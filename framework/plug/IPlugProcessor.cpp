@@ -2,7 +2,6 @@
 
 namespace iplug {
 
-IPlugProcessor::IPlugProcessor(const Config& config)
-    : latency(config.latency), ioConfigs(ParseChannelIOStr(config.channelIOStr)) {}
+IPlugProcessor::IPlugProcessor(const Config& config) : ioConfigs(ParseChannelIOStr(config.channelIOStr)) {}
 
 }  // namespace iplug
