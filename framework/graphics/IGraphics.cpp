@@ -406,10 +406,4 @@ IBitmap IGraphics::LoadBitmap(const char* resourceFileName) {
     return IBitmap(image);
 }
 
-IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels) {
-    auto image = MakeAPIBitmap(w, h, channels, pixels);
-    if (!image) return {};
-    return IBitmap(image);
-}
-
 }  // namespace iplug::igraphics

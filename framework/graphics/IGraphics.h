@@ -122,8 +122,6 @@ public:
     /// Loads a PNG from a resource of the library, by its file name. A missing name yields an invalid
     /// bitmap.
     IBitmap LoadBitmap(const char* resourceFileName);
-    /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
-    static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels);
     const FontFace* GetFont(const std::string& fontID) const;
 
     // ---- The plug-in behind the surface ------------------------------------------------------------

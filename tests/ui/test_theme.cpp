@@ -72,7 +72,7 @@ IBitmap SyntheticAtlas() {
                 }
                 p[3] = 255;
             }
-    return IGraphics::MakeBitmap(w, h, 4, px.data());
+    return IBitmap(iplug::igraphics::MakeAPIBitmap(w, h, 4, px.data()));
 }
 
 int CellShown(const IGraphics& g, const IRECT& r) {
