@@ -375,17 +375,12 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
 
 // ---- Resources --------------------------------------------------------------------------------
 
-bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
-    if (!fontID) return false;
-    auto face = FontFace::FromStaticMemory(data, size);
+bool IGraphics::LoadFont(const char* fontID, const char* resourceFileName) {
+    const ResourceData res = FindResourceByFileName(resourceFileName);
+    auto face = res && fontID ? FontFace::FromStaticMemory(res.data, res.size) : nullptr;
     if (!face) return false;
     fonts[fontID] = std::move(face);
     return true;
-}
-
-bool IGraphics::LoadFont(const char* fontID, const char* resourceFileName) {
-    const ResourceData res = FindResourceByFileName(resourceFileName);
-    return res && LoadFont(fontID, res.data, res.size);
 }
 
 IBitmap IGraphics::LoadBitmap(const char* resourceFileName) {

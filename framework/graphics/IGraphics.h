@@ -117,8 +117,6 @@ public:
 
     /// Registers a font under an id from a resource of the library, by its file name.
     bool LoadFont(const char* fontID, const char* resourceFileName);
-    /// Registers a font under an id from bytes that outlive the surface.
-    bool LoadFont(const char* fontID, const void* data, size_t size);
     /// Loads a PNG from a resource of the library, by its file name. A missing name yields an invalid
     /// bitmap.
     IBitmap LoadBitmap(const char* resourceFileName);
