@@ -31,8 +31,6 @@ void LayoutEditor(IGraphics* g, const EditorModel& model) {
     const IBitmap background = g->LoadBitmap(orvane_resources::kBackgroundPNG);
     const IBitmap face = g->LoadBitmap(orvane_resources::kKnobFacePNG);
     const IBitmap plates = g->LoadBitmap(orvane_resources::kButtonStatesPNG);
-    g->EnableMouseOver(true);
-    g->EnableTooltips(true);
     g->SetScaleConstraints(editor_size::kMinScale, editor_size::kMaxScale);
 
     g->AttachControl(new Panel(background, IRECT(0, 0, 1400, 910)));

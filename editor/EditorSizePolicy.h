@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-
 #include "framework/graphics/FixedAspectSize.h"
 
 // The editor keeps its 1400 x 910 design size and changes only its draw scale, between 0.65 and 1.5.
@@ -12,10 +10,5 @@ constexpr float kMinScale = 0.65f;
 constexpr float kMaxScale = 1.5f;
 constexpr iplug::igraphics::FixedAspectSize kPolicy{kDesignWidth, kDesignHeight, kMinScale, kMaxScale};
 static_assert(kPolicy.AspectW() == 20 && kPolicy.AspectH() == 13);
-
-// The draw scale that fits a window of width x height pixels at the screen scale.
-inline float ScaleForWindow(uint32_t width, uint32_t height, float screenScale) {
-    return kPolicy.ScaleForWindow(width, height, screenScale);
-}
 
 }  // namespace editor_size

@@ -22,7 +22,6 @@ iplug::Config Orvane::MakeConfig() {
     config.nParams = kNumParams;
     config.channelIOStr = "1-1 2-2";
     config.defaultIOConfig = 1;  // a bus compressor comes up stereo
-    config.latency = 0;
     return config;
 }
 

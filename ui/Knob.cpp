@@ -29,7 +29,6 @@ Knob::Knob(const IBitmap& face, float centreX, float centreY, float radius, int 
       centreY(centreY),
       radius(radius),
       label(label ? label : "") {
-    disablePrompt = false;
     text = ThemeText(24.f, kCream, EAlign::Center);
     SetTooltip(kTooltip);
 }

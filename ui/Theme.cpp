@@ -3,7 +3,7 @@
 namespace orvane_ui {
 
 IText ThemeText(float size, const IColor& color, EAlign align) {
-    return IText(size, color, kFontId, align, EVAlign::Middle, 0.f);
+    return IText(size, color, kFontId, align);
 }
 
 void DrawShadowedText(IGraphics& g, const char* text, const IRECT& rect, float size, const IColor& color,

@@ -7,7 +7,6 @@
 namespace orvane_ui {
 
 using iplug::igraphics::EAlign;
-using iplug::igraphics::EVAlign;
 using iplug::igraphics::IBitmap;
 using iplug::igraphics::IColor;
 using iplug::igraphics::IGraphics;

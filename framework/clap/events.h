@@ -6,11 +6,6 @@ extern "C" {
 static const uint16_t CLAP_CORE_EVENT_SPACE_ID = 0;
 
 enum {
-    CLAP_EVENT_IS_LIVE = 1 << 0,
-    CLAP_EVENT_DONT_RECORD = 1 << 1,
-};
-
-enum {
     CLAP_EVENT_NOTE_ON = 0,
     CLAP_EVENT_NOTE_OFF = 1,
     CLAP_EVENT_NOTE_CHOKE = 2,
@@ -72,13 +67,7 @@ typedef struct clap_event_param_gesture {
 
 enum {
     CLAP_TRANSPORT_HAS_TEMPO = 1 << 0,
-    CLAP_TRANSPORT_HAS_BEATS_TIMELINE = 1 << 1,
-    CLAP_TRANSPORT_HAS_SECONDS_TIMELINE = 1 << 2,
-    CLAP_TRANSPORT_HAS_TIME_SIGNATURE = 1 << 3,
     CLAP_TRANSPORT_IS_PLAYING = 1 << 4,
-    CLAP_TRANSPORT_IS_RECORDING = 1 << 5,
-    CLAP_TRANSPORT_IS_LOOP_ACTIVE = 1 << 6,
-    CLAP_TRANSPORT_IS_WITHIN_PRE_ROLL = 1 << 7,
 };
 
 typedef struct clap_event_transport {

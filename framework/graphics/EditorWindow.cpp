@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
 namespace iplug::igraphics {
@@ -43,8 +42,7 @@ IGraphics* EditorWindow::Make() {
 
 IGraphics* EditorWindow::Open(uintptr_t parent) {
     if (!Make()) return nullptr;
-    std::string error;
-    window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this, error);
+    window = platform::OpenChildWindow(parent, graphics->PixelWidth(), graphics->PixelHeight(), *this);
     if (!window) {
         graphics.reset();
         return nullptr;
@@ -89,8 +87,7 @@ void EditorWindow::Pump() {
     }
     if (!graphics) return;
     graphics->OnIdle();
-    if (graphics->TooltipsEnabled() && pointerInside && !buttonDown && !graphics->IsTooltipShown() &&
-        clock() - lastMoveTime >= kTooltipDelaySeconds)
+    if (pointerInside && !buttonDown && !graphics->IsTooltipShown() && clock() - lastMoveTime >= kTooltipDelaySeconds)
         graphics->ShowTooltip(graphics->GetTooltip(), lastX, lastY);
     if (graphics->IsDirty()) graphics->Draw();
     PresentDrawn();

@@ -67,12 +67,6 @@ struct FixedAspectSize {
     float ScaleForWidth(uint32_t width, float screenScale) const {
         return static_cast<float>(width) / (SaneScreenScale(screenScale) * static_cast<float>(designWidth));
     }
-
-    // The draw scale that fits a window of width x height pixels at the screen scale.
-    float ScaleForWindow(uint32_t width, uint32_t height, float screenScale) const {
-        AdjustSize(width, height, screenScale);
-        return ScaleForWidth(width, screenScale);
-    }
 };
 
 }  // namespace iplug::igraphics

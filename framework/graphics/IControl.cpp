@@ -68,7 +68,7 @@ void IControl::SetDirty(bool triggerAction) {
 }
 
 void IControl::PromptUserInput(const IRECT& bounds) {
-    if (disablePrompt || !graphics) return;
+    if (!graphics) return;
     const IParam* p = GetParam();
     if (!p) return;
     char shown[IParam::kMaxTextLen];

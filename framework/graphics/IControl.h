@@ -105,11 +105,9 @@ public:
     const char* GetTooltip() const { return tooltip.c_str(); }
     int GetTag() const { return tag; }
     void SetTag(int newTag) { tag = newTag; }
-    void DisablePrompt(bool disable) { disablePrompt = disable; }
 
     /// Opens the surface's text entry over bounds for the value, pre-filled with the parameter's
-    /// display text (without unit). Nothing happens when prompts are disabled or no parameter is
-    /// linked.
+    /// display text (without unit). Nothing happens when no parameter is linked.
     void PromptUserInput(const IRECT& bounds);
 
     IGraphics* GetUI() const { return graphics; }
@@ -126,7 +124,6 @@ protected:
     bool dirty = true;
     bool mouseIsOver = false;
     bool ignoreMouse = false;
-    bool disablePrompt = true;
     /// A double click is handled as a second single click.
     bool dblAsSingleClick = false;
 };

@@ -16,8 +16,7 @@ using raster::PixelRect;
 // ---------------------------------------------------------------------------------------------
 // IBitmap
 
-IBitmap::IBitmap(std::shared_ptr<const APIBitmap> decoded, int nStates, std::string name)
-    : image(std::move(decoded)), n(std::max(nStates, 1)), name(std::move(name)) {
+IBitmap::IBitmap(std::shared_ptr<const APIBitmap> decoded) : image(std::move(decoded)) {
     if (image) {
         w = image->Width();
         h = image->Height();
@@ -328,26 +327,25 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY) {
     const APIBitmap* image = bitmap.GetAPIBitmap();
     if (!image || bounds.Empty()) return;
-    const float s = image->GetScale();
-    float sx0 = static_cast<float>(srcX) * s, sy0 = static_cast<float>(srcY) * s;
-    float sx1 = sx0 + bounds.W() * s, sy1 = sy0 + bounds.H() * s;
+    float sx0 = static_cast<float>(srcX), sy0 = static_cast<float>(srcY);
+    float sx1 = sx0 + bounds.W(), sy1 = sy0 + bounds.H();
     IRECT dest = bounds;
     // Only the part of the image under the rectangle is drawn; beyond the image nothing is.
     const float W = static_cast<float>(image->Width()), H = static_cast<float>(image->Height());
     if (sx0 < 0.f) {
-        dest.L -= sx0 / s;
+        dest.L -= sx0;
         sx0 = 0.f;
     }
     if (sy0 < 0.f) {
-        dest.T -= sy0 / s;
+        dest.T -= sy0;
         sy0 = 0.f;
     }
     if (sx1 > W) {
-        dest.R -= (sx1 - W) / s;
+        dest.R -= sx1 - W;
         sx1 = W;
     }
     if (sy1 > H) {
-        dest.B -= (sy1 - H) / s;
+        dest.B -= sy1 - H;
         sy1 = H;
     }
     if (!(sx1 > sx0) || !(sy1 > sy0) || dest.Empty()) return;
@@ -377,27 +375,22 @@ void IGraphics::DrawBitmapRegion(const APIBitmap& image, float sx0, float sy0, f
 
 // ---- Resources --------------------------------------------------------------------------------
 
-bool IGraphics::LoadFont(const char* fontID, const void* data, size_t size) {
-    if (!fontID) return false;
-    auto face = FontFace::FromStaticMemory(data, size);
+bool IGraphics::LoadFont(const char* fontID, const char* resourceFileName) {
+    const ResourceData res = FindResourceByFileName(resourceFileName);
+    auto face = res && fontID ? FontFace::FromStaticMemory(res.data, res.size) : nullptr;
     if (!face) return false;
     fonts[fontID] = std::move(face);
     return true;
 }
 
-bool IGraphics::LoadFont(const char* fontID, const char* resourceFileName) {
-    const ResourceData res = FindResourceByFileName(resourceFileName);
-    return res && LoadFont(fontID, res.data, res.size);
-}
-
-IBitmap IGraphics::LoadBitmap(const char* resourceFileName, int nStates) {
+IBitmap IGraphics::LoadBitmap(const char* resourceFileName) {
     if (!resourceFileName || !*resourceFileName) return {};
     const std::string key = ResourceNameForFileName(resourceFileName);
     {
         std::lock_guard<std::mutex> lock(ImageCacheMutex());
         auto it = ImageCache().find(key);
         if (it != ImageCache().end()) {
-            if (auto image = it->second.lock()) return IBitmap(image, nStates, resourceFileName);
+            if (auto image = it->second.lock()) return IBitmap(image);
         }
     }
     const ResourceData res = FindResourceByFileName(resourceFileName);
@@ -405,13 +398,7 @@ IBitmap IGraphics::LoadBitmap(const char* resourceFileName, int nStates) {
     if (!image) return {};
     std::lock_guard<std::mutex> lock(ImageCacheMutex());
     ImageCache()[key] = image;
-    return IBitmap(image, nStates, resourceFileName);
-}
-
-IBitmap IGraphics::MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name) {
-    auto image = MakeAPIBitmap(w, h, channels, pixels);
-    if (!image) return {};
-    return IBitmap(image, 1, name ? name : "");
+    return IBitmap(image);
 }
 
 }  // namespace iplug::igraphics

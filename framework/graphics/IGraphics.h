@@ -47,8 +47,6 @@ public:
 
     /// Limits of the draw scale; the smaller value becomes the minimum whatever the order.
     void SetScaleConstraints(float lo, float hi);
-    float GetMinScale() const { return minScale; }
-    float GetMaxScale() const { return maxScale; }
     /// Sets the logical size and the draw scale (clamped to the constraints) and reallocates the
     /// pixel buffer.
     void Resize(int width, int height, float drawScale);
@@ -110,7 +108,7 @@ public:
     // ---- Bitmaps --------------------------------------------------------------------------------
 
     /// Draws the bitmap's pixels from the source offset (srcX, srcY) into bounds, one image pixel
-    /// per design unit (at the bitmap's own scale), under the current transform.
+    /// per design unit, under the current transform.
     void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY);
     /// Draws the whole bitmap scaled into bounds (x and y scaled independently).
     void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds);
@@ -119,13 +117,9 @@ public:
 
     /// Registers a font under an id from a resource of the library, by its file name.
     bool LoadFont(const char* fontID, const char* resourceFileName);
-    /// Registers a font under an id from bytes that outlive the surface.
-    bool LoadFont(const char* fontID, const void* data, size_t size);
     /// Loads a PNG from a resource of the library, by its file name. A missing name yields an invalid
     /// bitmap.
-    IBitmap LoadBitmap(const char* resourceFileName, int nStates = 1);
-    /// Wraps pixels in memory (straight RGBA or RGB) as a bitmap.
-    static IBitmap MakeBitmap(int w, int h, int channels, const uint8_t* pixels, const char* name = "");
+    IBitmap LoadBitmap(const char* resourceFileName);
     const FontFace* GetFont(const std::string& fontID) const;
 
     // ---- The plug-in behind the surface ------------------------------------------------------------
@@ -137,7 +131,7 @@ public:
     // ---- Controls (IGraphicsControls.cpp) ---------------------------------------------------------
 
     /// Takes ownership of a control; later controls draw on top and receive the mouse first.
-    IControl* AttachControl(IControl* control, int tag = kNoTag, const char* group = "");
+    IControl* AttachControl(IControl* control, int tag = kNoTag);
     /// Takes ownership of the corner resizer, which is hit-tested before every control.
     void AttachCornerResizer(ICornerResizerControl* control);
     int NControls() const { return static_cast<int>(controls.size()); }
@@ -146,10 +140,7 @@ public:
     IControl* GetControlWithTag(int tag) const;
     ICornerResizerControl* GetCornerResizer() const { return cornerResizer.get(); }
 
-    void EnableMouseOver(bool enable) { mouseOverEnabled = enable; }
-    void EnableTooltips(bool enable) { tooltipsEnabled = enable; }
-    bool TooltipsEnabled() const { return tooltipsEnabled; }
-    /// The tooltip of the control under the pointer ("" when none or tooltips are off).
+    /// The tooltip of the control under the pointer ("" when none).
     const char* GetTooltip() const;
     /// The topmost control that takes the mouse at a point (the corner resizer first), or null.
     IControl* GetMouseControl(float x, float y) const;
@@ -274,8 +265,6 @@ private:
     std::vector<int> openGestures;
     std::function<double()> clock;
     double lastWheelTime = 0.0;
-    bool mouseOverEnabled = false;
-    bool tooltipsEnabled = false;
     bool allDirty = true;
     bool textEntryDirty = false;
     ECursor cursor = ECursor::ARROW;

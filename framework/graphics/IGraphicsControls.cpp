@@ -60,7 +60,7 @@ double IGraphics::Now() const {
 
 // ---- Controls --------------------------------------------------------------------------------------
 
-IControl* IGraphics::AttachControl(IControl* control, int tag, const char* /*group*/) {
+IControl* IGraphics::AttachControl(IControl* control, int tag) {
     if (!control) return nullptr;
     control->SetUI(this);
     control->SetTag(tag);
@@ -91,7 +91,7 @@ IControl* IGraphics::GetControlWithTag(int tag) const {
 }
 
 const char* IGraphics::GetTooltip() const {
-    if (!tooltipsEnabled || !mouseOver) return "";
+    if (!mouseOver) return "";
     return mouseOver->GetTooltip();
 }
 
@@ -198,7 +198,6 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 }
 
 void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod) {
-    if (!mouseOverEnabled) return;
     IControl* c = GetMouseControl(x, y);
     if (c != mouseOver) {
         EndWheelGesture();

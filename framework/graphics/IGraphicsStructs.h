@@ -61,23 +61,18 @@ enum class ECursor { ARROW, SIZENWSE, IBEAM };
 
 /// Horizontal text alignment in a rectangle: Near = left edge, Far = right edge.
 enum class EAlign { Near, Center, Far };
-/// Vertical text alignment in a rectangle: centred, the one alignment the renderer has.
-enum class EVAlign { Middle };
 
 /// Text style: size in design units (the height from the font's ascender to its descender),
-/// colour, font id, alignment and angle (only 0 is supported by the renderer).
+/// colour, font id and alignment; the text is centred vertically in its rectangle.
 struct IText {
     float size = 14.f;
     IColor fgColor = kColorBlack;
     std::string font;
     EAlign align = EAlign::Center;
-    EVAlign vAlign = EVAlign::Middle;
-    float angle = 0.f;
 
     IText() = default;
-    IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center,
-          EVAlign valign = EVAlign::Middle, float angle = 0.f)
-        : size(size), fgColor(color), font(font ? font : ""), align(align), vAlign(valign), angle(angle) {}
+    IText(float size, const IColor& color, const char* font = nullptr, EAlign align = EAlign::Center)
+        : size(size), fgColor(color), font(font ? font : ""), align(align) {}
 };
 
 class APIBitmap;
@@ -88,21 +83,17 @@ class APIBitmap;
 class IBitmap {
 public:
     IBitmap() = default;
-    IBitmap(std::shared_ptr<const APIBitmap> image, int nStates, std::string name);
+    explicit IBitmap(std::shared_ptr<const APIBitmap> image);
 
     bool IsValid() const { return static_cast<bool>(image); }
     /// Width and height of the whole image in pixels.
     int W() const { return w; }
     int H() const { return h; }
-    /// Size of one frame in pixels.
-    int N() const { return n; }
-    const std::string& GetResourceName() const { return name; }
     const APIBitmap* GetAPIBitmap() const { return image.get(); }
 
 private:
     std::shared_ptr<const APIBitmap> image;
-    int w = 0, h = 0, n = 1;
-    std::string name;
+    int w = 0, h = 0;
 };
 
 }  // namespace iplug::igraphics

@@ -114,8 +114,8 @@ inline uint32_t PackPremul(float a, float r, float g, float b) {
 
 }  // namespace
 
-APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, float scale)
-    : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha), scale(scale) {}
+APIBitmap::APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha)
+    : w(w), h(h), px(std::move(premulPixels)), hasAlpha(hasAlpha) {}
 
 size_t APIBitmap::CachedTileCount() const {
     std::lock_guard<std::mutex> lock(mutex);
@@ -253,7 +253,7 @@ bool DecodeImage(const void* data, size_t size, DecodedImage& out) {
     return true;
 }
 
-std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels, float scale) {
+std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels) {
     if (w <= 0 || h <= 0 || !pixels || (channels != 3 && channels != 4)) return nullptr;
     std::vector<uint32_t> px(static_cast<size_t>(w) * h);
     bool hasAlpha = false;
@@ -264,7 +264,7 @@ std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8
         auto mul = [a](uint32_t c) { return (c * a + 127u) / 255u; };
         px[i] = (a << 24) | (mul(p[0]) << 16) | (mul(p[1]) << 8) | mul(p[2]);
     }
-    return std::make_shared<APIBitmap>(w, h, std::move(px), hasAlpha, scale);
+    return std::make_shared<APIBitmap>(w, h, std::move(px), hasAlpha);
 }
 
 bool WritePNGFile(const char* path, int w, int h, int channels, const uint8_t* data, int strideBytes) {

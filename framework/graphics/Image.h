@@ -37,14 +37,12 @@ struct TileKey {
 /// loaded from the same name; resampled copies are cached per target placement.
 class APIBitmap {
 public:
-    APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha, float scale = 1.f);
+    APIBitmap(int w, int h, std::vector<uint32_t> premulPixels, bool hasAlpha);
 
     int Width() const { return w; }
     int Height() const { return h; }
     /// Whether any pixel is less than opaque.
     bool HasAlpha() const { return hasAlpha; }
-    /// Image pixels per design unit at draw scale 1 (1 for all shipped artwork).
-    float GetScale() const { return scale; }
 
     /// Resampled copy of the source rectangle (sx0, sy0)-(sx1, sy1) (image pixels) for a device
     /// rectangle (dx0, dy0)-(dx1, dy1). The tile's pixel (0, 0) is device pixel (floor dx0, floor dy0).
@@ -62,7 +60,6 @@ private:
     int w, h;
     std::vector<uint32_t> px;
     bool hasAlpha;
-    float scale;
 
     struct CacheEntry {
         TileKey key;
@@ -84,7 +81,7 @@ struct DecodedImage {
 bool DecodeImage(const void* data, size_t size, DecodedImage& out);
 
 /// Makes a shared image from straight RGBA (channels = 4) or RGB (channels = 3) pixels.
-std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels, float scale = 1.f);
+std::shared_ptr<APIBitmap> MakeAPIBitmap(int w, int h, int channels, const uint8_t* pixels);
 
 /// Writes 8-bit pixels (1 to 4 channels, straight alpha) as a PNG file.
 bool WritePNGFile(const char* path, int w, int h, int channels, const uint8_t* data, int strideBytes);

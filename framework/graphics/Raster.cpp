@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,14 +18,6 @@ constexpr int kNarrowWidth = 32;
 
 // Per-span and per-edge work of many small fills: call overhead is a large part of it.
 #define ORVANE_RASTER_INLINE inline __attribute__((always_inline))
-
-void EmitSpan(SpanSink& sink, int y, int x, int n, const uint8_t* coverage) {
-    sink.Span(y, x, n, coverage);
-}
-
-ORVANE_RASTER_INLINE void EmitSpan(SolidSink& sink, int y, int x, int n, const uint8_t* coverage) {
-    sink.Blend(y, x, n, coverage);
-}
 
 // The whole pixels the points touch; false if any point is not finite. Coordinates far outside any
 // buffer are limited before they become integers.
@@ -95,10 +86,6 @@ uint32_t PremultiplyColor(int a, int r, int g, int b, float weight) {
     const uint32_t A = static_cast<uint32_t>(af + 0.5f);
     auto mul = [A](uint32_t c) { return (c * A + 127u) / 255u; };
     return (A << 24) | (mul(clamp8(r)) << 16) | (mul(clamp8(g)) << 8) | mul(clamp8(b));
-}
-
-void SolidSink::Span(int y, int x, int n, const uint8_t* coverage) {
-    Blend(y, x, n, coverage);
 }
 
 ORVANE_RASTER_INLINE void SolidSink::Blend(int y, int x, int n, const uint8_t* coverage) {
@@ -257,10 +244,6 @@ ORVANE_RASTER_INLINE void Rasterizer::AddEdge(Point p0, Point p1) {
     }
 }
 
-void Rasterizer::Fill(const Path& path, const PixelRect& clip, SpanSink& sink) {
-    FillWith(path.Points().data(), path.Points().size(), path.Starts().data(), path.Starts().size(), clip, sink);
-}
-
 void Rasterizer::Fill(const Path& path, const PixelRect& clip, SolidSink& sink) {
     FillWith(path.Points().data(), path.Points().size(), path.Starts().data(), path.Starts().size(), clip, sink);
 }
@@ -396,38 +379,21 @@ void Rasterizer::AddQuadColumns(const Point (&quad)[4]) {
 
 // A narrow box's row: every cell summed and cleared, every pixel's coverage emitted. Cells that no
 // edge wrote hold zero, so each pixel's sum is the one the tracked sweep forms.
-template <class Sink>
-ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, Sink& sink) {
-    uint8_t* const cov = coverage.data();
+ORVANE_RASTER_INLINE void Rasterizer::SweepNarrow(int by, int bx, SolidSink& sink) {
     const int w = width, stride = rowStride;
     for (int y = 0; y < height; ++y) {
         float* row = areas.data() + static_cast<std::ptrdiff_t>(y) * stride;
         float sum = 0.f;
-        if constexpr (std::is_same_v<Sink, SolidSink>) {
-            // Blended as they come: no span to gather and scan.
-            uint32_t* px = sink.Pixels(by + y, bx);
-            for (int x = 0; x < w; ++x) {
-                sum += row[x];
-                row[x] = 0.f;
-                const float cv = std::min(std::fabs(sum), 1.f);
-                sink.BlendPixel(px[x], static_cast<uint8_t>(cv * 255.f + 0.5f));
-            }
-            row[w] = 0.f;
-            row[w + 1] = 0.f;
-            continue;
-        }
+        // Blended as they come: no span to gather and scan.
+        uint32_t* px = sink.Pixels(by + y, bx);
         for (int x = 0; x < w; ++x) {
             sum += row[x];
             row[x] = 0.f;
             const float cv = std::min(std::fabs(sum), 1.f);
-            cov[x] = static_cast<uint8_t>(cv * 255.f + 0.5f);
+            sink.BlendPixel(px[x], static_cast<uint8_t>(cv * 255.f + 0.5f));
         }
         row[w] = 0.f;
         row[w + 1] = 0.f;
-        int lo = 0, hi = w;
-        while (lo < hi && cov[lo] == 0) ++lo;
-        while (hi > lo && cov[hi - 1] == 0) --hi;
-        if (hi > lo) EmitSpan(sink, by + y, bx + lo, hi - lo, cov + lo);
     }
 }
 
@@ -506,9 +472,8 @@ void Rasterizer::SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const
     }
 }
 
-template <class Sink>
 void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size_t nStarts, const PixelRect& clip,
-                          Sink& sink) {
+                          SolidSink& sink) {
     if (nPts < 3 || clip.Empty()) return;
     PixelRect box;
     if (!PixelBounds(pts, nPts, box)) return;
@@ -567,7 +532,7 @@ void Rasterizer::FillWith(const Point* pts, size_t nPts, const int* starts, size
             int spanStart = lo;  // first pixel of the pending span (coverage in cov from index 0)
             int x = lo;
             auto flush = [&](int end) {
-                if (end > spanStart) EmitSpan(sink, by + y, box.x0 + spanStart, end - spanStart, cov);
+                if (end > spanStart) sink.Blend(by + y, box.x0 + spanStart, end - spanStart, cov);
             };
             while (x <= hi) {
                 const int block = x >> 4;
@@ -684,13 +649,13 @@ void PathBuilder::RoundRect(float l, float t, float r, float b, float radius, bo
     }
 }
 
-void PathBuilder::Circle(float cx, float cy, float r, bool reverse) {
+void PathBuilder::Circle(float cx, float cy, float r) {
     if (!(r > 0.f)) return;
     const float full = 2.f * kPi;
     const int n = std::max(ArcSegments(r, full), 8);
     r = ChordCompensated(r, full / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
-        const float a = (reverse ? -full : full) * static_cast<float>(i) / static_cast<float>(n);
+        const float a = full * static_cast<float>(i) / static_cast<float>(n);
         const Point p = xf.Apply(cx + r * std::sin(a), cy - r * std::cos(a));
         if (i == 0)
             path.MoveTo(p);

@@ -69,36 +69,25 @@ private:
     std::vector<int> starts;
 };
 
-/// Receives coverage of one row: n values (0..255) for pixels x .. x + n - 1 of row y.
-class SpanSink {
-public:
-    virtual ~SpanSink() = default;
-    virtual void Span(int y, int x, int n, const uint8_t* coverage) = 0;
-};
-
 class SolidSink;
 
-/// Computes exact area coverage of a path under the non-zero rule, clipped to a pixel rectangle.
-/// Reusable: keeps its scratch buffers between calls.
+/// Computes exact area coverage of a path under the non-zero rule, clipped to a pixel rectangle, and
+/// blends a solid colour by it. Reusable: keeps its scratch buffers between calls.
 class Rasterizer {
 public:
-    void Fill(const Path& path, const PixelRect& clip, SpanSink& sink);
-    /// The same for a solid colour, whose spans are blended inline (many small fills).
     void Fill(const Path& path, const PixelRect& clip, SolidSink& sink);
     /// The same for one closed quadrilateral, without a path (many thick lines of one colour).
     void FillQuad(const Point (&quad)[4], const PixelRect& clip, SolidSink& sink);
 
 private:
-    template <class Sink>
     void FillWith(const Point* pts, std::size_t nPts, const int* starts, std::size_t nStarts, const PixelRect& clip,
-                  Sink& sink);
+                  SolidSink& sink);
     template <bool KTrack>
     void AddEdge(Point p0, Point p1);
     template <bool KTrack>
     void AddLine(float x0, float y0, float x1, float y1);
     void AddQuadColumns(const Point (&quad)[4]);
-    template <class Sink>
-    void SweepNarrow(int by, int bx, Sink& sink);
+    void SweepNarrow(int by, int bx, SolidSink& sink);
     void SweepColumnsOpaque(int by, int bx, const SolidSink& sink, const uint32_t* scaled);
 
     std::vector<float> areas;
@@ -144,12 +133,11 @@ struct CoverageColors {
 };
 
 /// Fills spans with one premultiplied colour (its scaled values from `table` when given).
-class SolidSink final : public SpanSink {
+class SolidSink final {
 public:
     SolidSink(const Canvas& canvas, uint32_t premulColor, const CoverageColors* table = nullptr)
         : canvas(canvas), color(premulColor), table(table) {}
-    void Span(int y, int x, int n, const uint8_t* coverage) override;
-    /// What Span does, where the rasteriser can inline it.
+    /// Blends the coverage of one row: n values (0..255) for pixels x .. x + n - 1 of row y.
     void Blend(int y, int x, int n, const uint8_t* coverage);
     /// What Blend does to one pixel of coverage k.
     void BlendPixel(uint32_t& px, uint32_t k) const {
@@ -183,7 +171,7 @@ public:
     void Polygon(const Point* pts, int n);
     void Rect(float l, float t, float r, float b);
     void RoundRect(float l, float t, float r, float b, float radius, bool reverse = false);
-    void Circle(float cx, float cy, float r, bool reverse = false);
+    void Circle(float cx, float cy, float r);
     /// A thick segment with butt ends.
     void StrokeLine(float x0, float y0, float x1, float y1, float width);
     /// A thick circular arc with butt ends; angles in degrees clockwise from 12 o'clock, a1 to a1 + sweep.

@@ -9,7 +9,6 @@ struct Config {
     const char* channelIOStr = "2-2";
     // The channel configuration in use until the host selects another; most hosts never do.
     int defaultIOConfig = 0;
-    int latency = 0;
 };
 
 }  // namespace iplug

@@ -179,7 +179,6 @@ IPlugCLAP::IPlugCLAP(const Config& config, const clap_plugin_descriptor_t* desc,
       IPlugProcessor(config),
       clap::helpers::Plugin(desc, host),
       defaultConfig(config.defaultIOConfig),
-      latencyHostKnows(config.latency),
       idleTimer(CLAP_INVALID_ID),
       frameTimer(CLAP_INVALID_ID) {}
 

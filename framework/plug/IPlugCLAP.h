@@ -26,7 +26,7 @@ public:
     void SetLatency(int samples) override;
 
 protected:
-    // The editor wants another size: asks the host, and applies it (OnParentWindowResize) once the
+    // The editor wants another size: asks the host, and applies it (IEditor::OnHostResize) once the
     // host accepts; a refused size leaves everything as it was.
     void EditorResizeFromUI(int width, int height) override;
     // Closes the editor if one is open; the editor-closed hook runs either way.
@@ -94,7 +94,7 @@ private:
     const int defaultConfig;
     int selectedConfig = 0;
     // The latency the host was last told of, or could read before the first activation.
-    std::atomic<int> latencyHostKnows;
+    std::atomic<int> latencyHostKnows{0};
     bool hostHasTail = false;
     std::atomic<bool> latencyChangedPending{false};
     std::atomic<bool> flushRequested{false};

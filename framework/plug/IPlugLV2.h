@@ -48,9 +48,6 @@ protected:
     // The editor's momentary switch moved (its port changed since the last run); audio thread.
     virtual void OnEditorSwitch(bool on) { (void)on; }
 
-    // The host's URID map the binding took.
-    LV2_URID_Map* UridMap() const { return uridMap; }
-
 private:
     // Takes each control port whose value moved since it was last taken; as host events, or, before
     // the first block after activation, as the settings the controls start at.

@@ -16,7 +16,7 @@ public:
     virtual ~IPlugProcessor() = default;
 
     // inputs[c] and outputs[c] hold nFrames 64-bit samples of channel c.
-    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames);
+    virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
     virtual void OnReset() {}
     virtual void OnActivate(bool active) { (void)active; }
 

@@ -202,7 +202,7 @@ TEST(Raster, ClippingToARectangle) {
 TEST(Raster, ClipAppliesToTextAndBitmaps) {
     IGraphics g(40, 40);
     std::vector<uint8_t> white(16 * 16 * 4, 255);
-    const IBitmap bmp = IGraphics::MakeBitmap(16, 16, 4, white.data());
+    const IBitmap bmp(MakeAPIBitmap(16, 16, 4, white.data()));
     g.PathClipRegion(IRECT(0.f, 0.f, 8.f, 40.f));
     g.DrawFittedBitmap(bmp, IRECT(0.f, 0.f, 40.f, 40.f));
     const InkBox b = FindInk(g);
@@ -287,8 +287,6 @@ TEST(Raster, RoundRectFillAndStroke) {
 TEST(Raster, DesignUnitsMapToPixelsThroughDrawAndScreenScale) {
     IGraphics g(1400, 910, 1.f);
     g.SetScaleConstraints(1.5f, 0.65f);
-    EXPECT_FLOAT_EQ(g.GetMinScale(), 0.65f);
-    EXPECT_FLOAT_EQ(g.GetMaxScale(), 1.5f);
     g.Resize(1400, 910, 3.f);
     EXPECT_FLOAT_EQ(g.GetDrawScale(), 1.5f);
     EXPECT_EQ(g.PixelWidth(), 2100);
@@ -317,7 +315,7 @@ TEST(Raster, BitmapSourceOffsetAndFitting) {
             px[(y * 4 + x) * 3 + 1] = static_cast<uint8_t>(10 * y);
             px[(y * 4 + x) * 3 + 2] = 0;
         }
-    const IBitmap bmp = IGraphics::MakeBitmap(4, 4, 3, px.data());
+    const IBitmap bmp(MakeAPIBitmap(4, 4, 3, px.data()));
     IGraphics g(20, 20);
     g.DrawBitmap(bmp, IRECT(10.f, 10.f, 12.f, 12.f), 1, 2);
     EXPECT_EQ(Red(g.GetPixel(10, 10)), 10);
@@ -345,7 +343,7 @@ TEST(Raster, StrongReductionIsAreaFilteredNotAliased) {
             p[0] = p[1] = p[2] = v;
             p[3] = 255;
         }
-    const IBitmap bmp = IGraphics::MakeBitmap(n, n, 4, px.data());
+    const IBitmap bmp(MakeAPIBitmap(n, n, 4, px.data()));
     for (float size : {20.f, 13.7f, 66.f}) {
         IGraphics g(80, 80);
         g.DrawFittedBitmap(bmp, IRECT(3.f, 3.f, 3.f + size, 3.f + size));
@@ -367,7 +365,7 @@ TEST(Raster, StrongReductionIsAreaFilteredNotAliased) {
 
 TEST(Raster, FittedBitmapEdgesAreAntiAliased) {
     std::vector<uint8_t> white(8 * 8 * 4, 255);
-    const IBitmap bmp = IGraphics::MakeBitmap(8, 8, 4, white.data());
+    const IBitmap bmp(MakeAPIBitmap(8, 8, 4, white.data()));
     IGraphics g(20, 20);
     g.DrawFittedBitmap(bmp, IRECT(2.5f, 2.f, 10.25f, 10.f));
     EXPECT_NEAR(Alpha(g.GetPixel(2, 5)), 127.5, 1.0);

@@ -94,8 +94,6 @@ TEST(Resources, BitmapsLoadByNameAndMissingOnesAreInvalid) {
     EXPECT_EQ(knob.H(), 1254);
     EXPECT_EQ(atlas.W(), 1774);
     EXPECT_EQ(atlas.H(), 887);
-    EXPECT_EQ(bg.N(), 1);
-    EXPECT_EQ(bg.GetResourceName(), "orvane-background-relic-v2.png");
     EXPECT_FALSE(bg.GetAPIBitmap()->HasAlpha());
     EXPECT_TRUE(knob.GetAPIBitmap()->HasAlpha());
     // Copies and reloads share the decoded image.
@@ -118,7 +116,6 @@ TEST(Resources, ScreenScaleTwoFallsBackToTheSingleImage) {
     const IBitmap knob = g.LoadBitmap("knob-face-relic-v1.png");
     ASSERT_TRUE(knob.IsValid());
     EXPECT_EQ(knob.W(), 1254);
-    EXPECT_FLOAT_EQ(knob.GetAPIBitmap()->GetScale(), 1.f);
     g.DrawFittedBitmap(knob, IRECT(100.f, 100.f, 166.f, 166.f));
     EXPECT_GT(g.GetPixel(2 * 133, 2 * 133) >> 24, 250u);
 }

@@ -21,7 +21,7 @@ std::unique_ptr<IGraphics> MakeSurface(int w, int h, float scale = 1.f) {
 }
 
 IText Style(float size, EAlign align) {
-    return IText(size, kColorWhite, "OrvaneFont", align, EVAlign::Middle);
+    return IText(size, kColorWhite, "OrvaneFont", align);
 }
 
 }  // namespace

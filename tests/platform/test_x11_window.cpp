@@ -61,9 +61,8 @@ protected:
     }
 
     std::unique_ptr<X11Window> OpenIn(::Window into, RecordingListener& rec, X11WindowOptions options = {}) {
-        std::string error;
-        auto w = X11Window::Open(into, kWidth, kHeight, rec, error, options);
-        EXPECT_NE(w, nullptr) << error;
+        auto w = X11Window::Open(into, kWidth, kHeight, rec, options);
+        EXPECT_NE(w, nullptr);
         if (!w) return w;
         w->Show(true);
         EXPECT_TRUE(PumpUntil(*w, [&] { return rec.Count(Kind::Exposed) > 0; }));
@@ -126,19 +125,14 @@ TEST_F(X11WindowTest, RefusesParentsThatDoNotExist) {
     const ::Window destroyed = host->MakeTopLevel(0, 0, 10, 10);
     XDestroyWindow(host->GetDisplay(), destroyed);
     XSync(host->GetDisplay(), False);
-    for (uintptr_t bad : {uintptr_t{0}, uintptr_t{destroyed}, uintptr_t{0x7ffffff}}) {
-        std::string error;
-        EXPECT_EQ(OpenChildWindow(bad, kWidth, kHeight, rec, error), nullptr) << bad;
-        EXPECT_FALSE(error.empty()) << bad;
-    }
+    for (uintptr_t bad : {uintptr_t{0}, uintptr_t{destroyed}, uintptr_t{0x7ffffff}})
+        EXPECT_EQ(OpenChildWindow(bad, kWidth, kHeight, rec), nullptr) << bad;
 }
 
 TEST_F(X11WindowTest, RefusesWithoutServer) {
     const std::string display = server->Name();
     setenv("DISPLAY", ":9999", 1);
-    std::string error;
-    EXPECT_EQ(OpenChildWindow(parent, kWidth, kHeight, rec, error), nullptr);
-    EXPECT_NE(error.find(":9999"), std::string::npos) << error;
+    EXPECT_EQ(OpenChildWindow(parent, kWidth, kHeight, rec), nullptr);
     setenv("DISPLAY", display.c_str(), 1);
 }
 
@@ -718,9 +712,8 @@ TEST(X11WindowConnection, LostServerIsReportedNotFatal) {
             hostDisplay, [](void*) {}, nullptr);  // the test's own connection breaks too
         const ::Window parent = host->MakeTopLevel(0, 0, 300, 200);
         RecordingListener rec;
-        std::string error;
-        auto window = X11Window::Open(parent, kWidth, kHeight, rec, error);
-        ASSERT_NE(window, nullptr) << error;
+        auto window = X11Window::Open(parent, kWidth, kHeight, rec);
+        ASSERT_NE(window, nullptr);
         window->Show(true);
         EXPECT_TRUE(window->DispatchEvents());
         own.Stop();

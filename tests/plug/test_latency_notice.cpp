@@ -14,6 +14,7 @@ class LatencyPlugin : public iplug::IPlugCLAP {
 public:
     LatencyPlugin(const clap_plugin_descriptor_t* desc, const clap_host_t* host)
         : IPlugCLAP(MakeConfig(), desc, host) {}
+    void ProcessBlock(double**, double**, int) override {}
     void OnReset() override { SetLatency(latency); }
     int latency = 0;
 

@@ -97,7 +97,7 @@ inline ::testing::AssertionResult ColourNear(const IGraphics& g, float x, float 
 inline IBitmap PlainBitmap(int w, int h, uint8_t r = 0, uint8_t g = 0, uint8_t b = 0, uint8_t a = 0) {
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = a;
-    return IGraphics::MakeBitmap(w, h, 4, px.data(), "plain.png");
+    return IBitmap(iplug::igraphics::MakeAPIBitmap(w, h, 4, px.data()));
 }
 
 /// An editor surface of 1400 x 910 design units at a draw scale, with the font, mouse-over, a clock
@@ -109,8 +109,6 @@ struct EditorFixture {
         g->SetScaleConstraints(0.65f, 1.5f);
         EXPECT_TRUE(g->LoadFont(kFontId, orvane_resources::kFontTTF));
         g->SetDelegate(&host);
-        g->EnableMouseOver(true);
-        g->EnableTooltips(true);
         g->SetClock([this] { return now; });
     }
 

@@ -22,7 +22,7 @@ IBitmap SyntheticAtlas() {
                 p[2] = static_cast<uint8_t>(kPlateColours[c].B);
                 p[3] = 255;
             }
-    return IGraphics::MakeBitmap(w, h, 4, px.data(), "synthetic-atlas.png");
+    return IBitmap(iplug::igraphics::MakeAPIBitmap(w, h, 4, px.data()));
 }
 
 // Count of pixels inside a rectangle close to a colour.

@@ -311,13 +311,7 @@ TEST(KnobEntry, FieldDrawsBlackOnWhiteOverTheValueText) {
     EXPECT_GT(dark, 20);
 }
 
-TEST(KnobEntry, NoPromptWhenPromptsAreDisabledOrNoParameterIsLinked) {
-    KnobFixture f;
-    f.knob->DisablePrompt(true);
-    f.g->OnMouseDown(224, 630, Left());
-    EXPECT_EQ(f.g->GetTextEntry(), nullptr);
-    f.g->OnMouseUp(224, 630, Left());
-
+TEST(KnobEntry, NoPromptWhenNoParameterIsLinked) {
     EditorFixture e;
     auto* unlinked = e.Attach(new Knob(IBitmap(), 224, 516, 75, iplug::igraphics::kNoParameter, "X"));
     unlinked->PromptUserInput(unlinked->ValueRect());

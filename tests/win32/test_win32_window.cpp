@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "editor/DeltaWatchdog.h"
@@ -123,9 +122,8 @@ struct Editor {
     std::unique_ptr<platform::Window> window;
 
     explicit Editor(int width = 320, int height = 200) {
-        std::string error;
-        window = platform::OpenChildWindow(host.Handle(), width, height, listener, error);
-        EXPECT_TRUE(window) << error;
+        window = platform::OpenChildWindow(host.Handle(), width, height, listener);
+        EXPECT_TRUE(window);
         if (!window) return;
         window->Show(true);
         Settle();
@@ -200,13 +198,10 @@ TEST(Win32Window, OpensAsAChildOfTheHostWindowOrSaysWhyNot) {
     EXPECT_LE(scale, 4.f);
 
     RecordingListener listener;
-    std::string error;
-    EXPECT_FALSE(platform::OpenChildWindow(0, 10, 10, listener, error));
-    EXPECT_EQ(error, "no parent window");
+    EXPECT_FALSE(platform::OpenChildWindow(0, 10, 10, listener));
     HWND gone = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ::DestroyWindow(gone);
-    EXPECT_FALSE(platform::OpenChildWindow(reinterpret_cast<uintptr_t>(gone), 10, 10, listener, error));
-    EXPECT_EQ(error, "parent window does not exist");
+    EXPECT_FALSE(platform::OpenChildWindow(reinterpret_cast<uintptr_t>(gone), 10, 10, listener));
 }
 
 TEST(Win32Window, PresentedPixelsReadBackExactlyAndAfterAResize) {
@@ -411,10 +406,9 @@ TEST(Win32Window, QueriesAnswerAboutTheLiveWindows) {
 TEST(Win32Window, ClosesAndReopensAndSurvivesAHostThatDestroysItsWindowFirst) {
     HostWindow host;
     RecordingListener listener;
-    std::string error;
     for (int i = 0; i < 40; ++i) {
-        auto window = platform::OpenChildWindow(host.Handle(), 200, 100, listener, error);
-        ASSERT_TRUE(window) << i << ": " << error;
+        auto window = platform::OpenChildWindow(host.Handle(), 200, 100, listener);
+        ASSERT_TRUE(window) << i;
         window->Show(true);
         const HWND hwnd = reinterpret_cast<HWND>(window->Handle());
         EXPECT_TRUE(window->DispatchEvents());
@@ -422,8 +416,8 @@ TEST(Win32Window, ClosesAndReopensAndSurvivesAHostThatDestroysItsWindowFirst) {
         EXPECT_FALSE(::IsWindow(hwnd));
     }
 
-    auto window = platform::OpenChildWindow(host.Handle(), 200, 100, listener, error);
-    ASSERT_TRUE(window) << error;
+    auto window = platform::OpenChildWindow(host.Handle(), 200, 100, listener);
+    ASSERT_TRUE(window);
     window->Show(true);
     window->TakeKeyboardFocus(true);
     window->CapturePointer(true);

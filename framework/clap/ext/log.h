@@ -6,13 +6,8 @@ extern "C" {
 static const char CLAP_EXT_LOG[] = "clap.log";
 
 enum {
-    CLAP_LOG_DEBUG = 0,
-    CLAP_LOG_INFO = 1,
     CLAP_LOG_WARNING = 2,
-    CLAP_LOG_ERROR = 3,
-    CLAP_LOG_FATAL = 4,
     CLAP_LOG_HOST_MISBEHAVING = 5,
-    CLAP_LOG_PLUGIN_MISBEHAVING = 6,
 };
 typedef int32_t clap_log_severity;
 

@@ -12,15 +12,7 @@ enum {
     CLAP_PARAM_IS_READONLY = 1 << 3,
     CLAP_PARAM_IS_BYPASS = 1 << 4,
     CLAP_PARAM_IS_AUTOMATABLE = 1 << 5,
-    CLAP_PARAM_IS_AUTOMATABLE_PER_NOTE_ID = 1 << 6,
-    CLAP_PARAM_IS_AUTOMATABLE_PER_KEY = 1 << 7,
-    CLAP_PARAM_IS_AUTOMATABLE_PER_CHANNEL = 1 << 8,
-    CLAP_PARAM_IS_AUTOMATABLE_PER_PORT = 1 << 9,
     CLAP_PARAM_IS_MODULATABLE = 1 << 10,
-    CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID = 1 << 11,
-    CLAP_PARAM_IS_MODULATABLE_PER_KEY = 1 << 12,
-    CLAP_PARAM_IS_MODULATABLE_PER_CHANNEL = 1 << 13,
-    CLAP_PARAM_IS_MODULATABLE_PER_PORT = 1 << 14,
     CLAP_PARAM_REQUIRES_PROCESS = 1 << 15,
     CLAP_PARAM_IS_ENUM = 1 << 16,
 };
@@ -50,17 +42,9 @@ typedef struct clap_plugin_params {
 
 enum {
     CLAP_PARAM_RESCAN_VALUES = 1 << 0,
-    CLAP_PARAM_RESCAN_TEXT = 1 << 1,
-    CLAP_PARAM_RESCAN_INFO = 1 << 2,
-    CLAP_PARAM_RESCAN_ALL = 1 << 3,
 };
 typedef uint32_t clap_param_rescan_flags;
 
-enum {
-    CLAP_PARAM_CLEAR_ALL = 1 << 0,
-    CLAP_PARAM_CLEAR_AUTOMATIONS = 1 << 1,
-    CLAP_PARAM_CLEAR_MODULATIONS = 1 << 2,
-};
 typedef uint32_t clap_param_clear_flags;
 
 typedef struct clap_host_params {

@@ -7,7 +7,6 @@ static const char CLAP_EXT_POSIX_FD_SUPPORT[] = "clap.posix-fd-support";
 
 enum {
     CLAP_POSIX_FD_READ = 1 << 0,
-    CLAP_POSIX_FD_WRITE = 1 << 1,
     CLAP_POSIX_FD_ERROR = 1 << 2,
 };
 typedef uint32_t clap_posix_fd_flags;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "framework/graphics/ITextEntry.h"
 
@@ -74,9 +73,8 @@ public:
 // the system dpi); 1 when the system cannot tell.
 float SystemScreenScale();
 
-// Opens a child window of the host's native window, or returns null (with the reason in error).
-std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
-                                        std::string& error);
+// Opens a child window of the host's native window, or returns null.
+std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener);
 
 // The window-system questions of the delta watchdog, asked about live windows. Handles are native
 // handles; 0 means none.

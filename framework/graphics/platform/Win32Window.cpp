@@ -19,10 +19,6 @@ std::wstring ClassName() {
     return L"OrvaneEditorWindow_" + std::to_wstring(reinterpret_cast<uintptr_t>(ThisModule()));
 }
 
-std::string LastErrorText(const char* what) {
-    return std::string(what) + " (Windows error " + std::to_string(::GetLastError()) + ")";
-}
-
 bool AltHeld() {
     return (::GetKeyState(VK_MENU) & 0x8000) != 0;
 }
@@ -65,8 +61,7 @@ int VirtualKey(WPARAM vk) {
 
 class Win32Window final : public Window {
 public:
-    static std::unique_ptr<Win32Window> Open(HWND parent, int width, int height, WindowListener& listener,
-                                             std::string& error);
+    static std::unique_ptr<Win32Window> Open(HWND parent, int width, int height, WindowListener& listener);
     ~Win32Window() override;
 
     uintptr_t Handle() const override { return reinterpret_cast<uintptr_t>(hwnd); }
@@ -89,7 +84,7 @@ private:
     void OnButton(UINT message, WPARAM keys, LPARAM position);
     void OnCharacter(wchar_t unit);
     void FreeSurface();
-    static bool RegisterClassOnce(std::string& error);
+    static bool RegisterClassOnce();
     static void UnregisterClassIfUnused();
 
     static inline int windows = 0;  // open windows of this module's class (main thread only)
@@ -109,7 +104,7 @@ private:
     wchar_t highSurrogate = 0;
 };
 
-bool Win32Window::RegisterClassOnce(std::string& error) {
+bool Win32Window::RegisterClassOnce() {
     if (windows > 0) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -121,38 +116,22 @@ bool Win32Window::RegisterClassOnce(std::string& error) {
     wc.hbrBackground = nullptr;
     const std::wstring name = ClassName();
     wc.lpszClassName = name.c_str();
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        error = LastErrorText("cannot register the window class");
-        return false;
-    }
-    return true;
+    return ::RegisterClassExW(&wc) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 void Win32Window::UnregisterClassIfUnused() {
     if (windows == 0) ::UnregisterClassW(ClassName().c_str(), ThisModule());
 }
 
-std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int height, WindowListener& listener,
-                                               std::string& error) {
-    if (!parent || !::IsWindow(parent)) {
-        error = parent ? "parent window does not exist" : "no parent window";
-        return nullptr;
-    }
-    if (!RegisterClassOnce(error)) return nullptr;
+std::unique_ptr<Win32Window> Win32Window::Open(HWND parent, int width, int height, WindowListener& listener) {
+    if (!parent || !::IsWindow(parent) || !RegisterClassOnce()) return nullptr;
     std::unique_ptr<Win32Window> self(new Win32Window(listener));
     ++windows;
     width = std::max(width, 1);
     height = std::max(height, 1);
     self->hwnd = ::CreateWindowExW(0, ClassName().c_str(), L"Orvane", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
                                    0, width, height, parent, nullptr, ThisModule(), self.get());
-    if (!self->hwnd) {
-        error = LastErrorText("cannot create the window");
-        return nullptr;
-    }
-    if (!self->ResizeSurface(width, height)) {
-        error = LastErrorText("cannot create the window's pixel surface");
-        return nullptr;
-    }
+    if (!self->hwnd || !self->ResizeSurface(width, height)) return nullptr;
     return self;
 }
 
@@ -460,9 +439,8 @@ float SystemScreenScale() {
     return static_cast<float>(SystemDpi()) / 96.f;
 }
 
-std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
-                                        std::string& error) {
-    return Win32Window::Open(reinterpret_cast<HWND>(parent), width, height, listener, error);
+std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener) {
+    return Win32Window::Open(reinterpret_cast<HWND>(parent), width, height, listener);
 }
 
 }  // namespace iplug::igraphics::platform

@@ -18,7 +18,6 @@ public:
 
     // Waits for the server to process the requests so far; true if any of the scope failed.
     bool Sync();
-    unsigned char ErrorCode() const { return errorCode; }
 
 private:
     static int Handle(Display* display, XErrorEvent* error);

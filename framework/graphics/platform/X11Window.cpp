@@ -10,7 +10,6 @@
 #include <X11/cursorfont.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 namespace iplug::igraphics::platform {
@@ -84,9 +83,8 @@ float SystemScreenScale() {
     return scale;
 }
 
-std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener,
-                                        std::string& error) {
-    return X11Window::Open(parent, width, height, listener, error);
+std::unique_ptr<Window> OpenChildWindow(uintptr_t parent, int width, int height, WindowListener& listener) {
+    return X11Window::Open(parent, width, height, listener);
 }
 
 X11Window::X11Window(Display* display, WindowListener& listener)
@@ -95,35 +93,20 @@ X11Window::X11Window(Display* display, WindowListener& listener)
 }
 
 std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int height, WindowListener& listener,
-                                           std::string& error, const X11WindowOptions& options) {
-    if (parent == 0) {
-        error = "no parent window";
-        return nullptr;
-    }
+                                           const X11WindowOptions& options) {
+    if (parent == 0) return nullptr;
     Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot connect to the X server '") + (name ? name : "") + "'";
-        return nullptr;
-    }
+    if (!display) return nullptr;
     std::unique_ptr<X11Window> self(new X11Window(display, listener));
     // The server must not end the process if the connection breaks; DispatchEvents reports it.
     WatchConnection(display, &X11Window::OnConnectionLost, self.get());
 
     X11ErrorTrap trap(display);
     XWindowAttributes parentAttributes{};
-    if (!XGetWindowAttributes(display, static_cast<::Window>(parent), &parentAttributes) || trap.Sync()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "parent window 0x%lx does not exist", static_cast<unsigned long>(parent));
-        error = text;
-        return nullptr;
-    }
+    if (!XGetWindowAttributes(display, static_cast<::Window>(parent), &parentAttributes) || trap.Sync()) return nullptr;
     const int screen = XScreenNumberOfScreen(parentAttributes.screen);
     XVisualInfo visual{};
-    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &visual)) {
-        error = "the X server offers no 24-bit TrueColor visual";
-        return nullptr;
-    }
+    if (!XMatchVisualInfo(display, screen, 24, TrueColor, &visual)) return nullptr;
     self->parent = static_cast<::Window>(parent);
     width = std::max(width, 1);
     height = std::max(height, 1);
@@ -143,18 +126,12 @@ std::unique_ptr<X11Window> X11Window::Open(uintptr_t parent, int width, int heig
     const ::Window window =
         XCreateWindow(display, self->parent, 0, 0, width, height, 0, visual.depth, InputOutput, visual.visual,
                       CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
-    if (trap.Sync() || !window) {
-        error = "cannot create the window (X error " + std::to_string(trap.ErrorCode()) + ")";
-        return nullptr;
-    }
+    if (trap.Sync() || !window) return nullptr;
     self->state->window = window;
     self->gc = XCreateGC(display, window, 0, nullptr);
     self->presenter = std::make_unique<X11Presenter>(display, visual.visual, visual.depth, options.allowSharedMemory);
     self->screenScale = ScaleFromResources(display);
-    if (trap.Sync()) {
-        error = "cannot prepare the window (X error " + std::to_string(trap.ErrorCode()) + ")";
-        return nullptr;
-    }
+    if (trap.Sync()) return nullptr;
     return self;
 }
 

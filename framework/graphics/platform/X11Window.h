@@ -28,7 +28,7 @@ struct X11WindowOptions {
 class X11Window final : public Window {
 public:
     static std::unique_ptr<X11Window> Open(uintptr_t parent, int width, int height, WindowListener& listener,
-                                           std::string& error, const X11WindowOptions& options = {});
+                                           const X11WindowOptions& options = {});
     ~X11Window() override;
 
     uintptr_t Handle() const override { return state->window; }

@@ -410,7 +410,7 @@ TEST_F(EditorWindowTest, GripDragWithAHostThatResizesFromInsideTheRequest) {
     TickSome();
     rig->host.SetCallObserver({});
     EXPECT_GT(setW, 1400u);
-    EXPECT_TRUE(Shows(RenderOffscreen(editor_size::ScaleForWindow(setW, setH, 1.f))));
+    EXPECT_TRUE(Shows(RenderOffscreen(editor_size::kPolicy.ScaleForWidth(setW, 1.f))));
     const XWindowAttributes a = x->Attributes(Child());
     EXPECT_EQ(a.width, static_cast<int>(setW));
     EXPECT_EQ(a.height, static_cast<int>(setH));
