@@ -1,6 +1,5 @@
 #include "dsp/StereoSpan.h"
 
-#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -264,11 +263,8 @@ ORVANE_VECTOR_INLINE void StereoStages(CompressorCore::State& state, SpanPlan& p
     alignas(32) double wet[2 * kMax];
     alignas(32) double dryMean[kMax + 3], wetMean[kMax + 3], gateMean[kMax + 3];
     {
-        // The three means side by side, the gate's twice: vectors built by shuffles alone, which every tool
-        // decodes.
-        static_assert(offsetof(CompressorCore::State, gatePower) == offsetof(CompressorCore::State, dryPower) + 16 &&
-                      offsetof(CompressorCore::State, matchDb) == offsetof(CompressorCore::State, dryPower) + 24);
-        V4 m = __builtin_shuffle(Load4(&state.dryPower), M4{0, 1, 2, 2});
+        // The three means side by side, the gate's twice.
+        V4 m = {state.dryPower, state.wetPower, state.gatePower, state.gatePower};
         const V4 k = {p.slow, p.slow, p.gate, p.gate};
         for (int i = 0; i < pairs; ++i) {
             const V4 xv = Load4(x + 4 * i);
